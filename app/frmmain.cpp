@@ -1,0 +1,349 @@
+#include "frmmain.h"
+
+#include "archivio.h"
+#include "aspetto.h"
+#include "messaggi.h"
+#include "numeri.h"
+#include "statopreventivo.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace offertix {
+
+using namespace Aspetto;
+
+namespace {
+
+// The number at the start of a typed code, read with "." as the decimal point and ending at
+// the first character that cannot continue it ("12abc" is 12, "abc" is 0), rounded half to
+// even. nullopt when it lies outside the 32-bit range.
+std::optional<qint32> numeroIniziale(const QString& testo) {
+    const QByteArray byte = testo.trimmed().toLatin1();
+    const char* inizio = byte.constData();
+    const char* fine = inizio + byte.size();
+    bool negativo = false;
+    if (inizio != fine && (*inizio == '+' || *inizio == '-')) {
+        negativo = *inizio == '-';
+        ++inizio;
+    }
+    double valore = 0;
+    const auto letto = std::from_chars(inizio, fine, valore, std::chars_format::general);
+    if (letto.ec == std::errc::result_out_of_range)
+        return std::nullopt;
+    if (letto.ec != std::errc())
+        valore = 0;
+    const double intero = std::nearbyint(negativo ? -valore : valore);
+    if (!std::isfinite(intero) || intero < std::numeric_limits<qint32>::min() ||
+        intero > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return qint32(intero);
+}
+
+QComboBox* casella(QWidget* genitore, const QString& nome, int l, int t, int w, int h) {
+    auto* c = new QComboBox(genitore);
+    c->setObjectName(nome);
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    c->setFont(carattere(9.75));
+    c->setGeometry(rettangolo(l, t, w, h));
+    return c;
+}
+
+} // namespace
+
+frmMain::frmMain(Archivio& archivio, StatoPreventivo& stato, Messaggi& messaggi, FinestreMain finestre,
+                 QWidget* parent)
+    : QMainWindow(parent), m_archivio(archivio), m_stato(stato), m_messaggi(messaggi),
+      m_finestre(std::move(finestre)) {
+    costruisci();
+    CaricaTutto();
+    m_stato.CodiceModello = 0;
+    m_stato.DescrModello.clear();
+    m_stato.TotaliValidi = true;
+}
+
+frmMain::~frmMain() {
+    // Windows still open go with the program, without their own close handling.
+    for (auto& finestra : m_aperte)
+        delete finestra.data();
+}
+
+void frmMain::costruisci() {
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Preventivo"));
+
+    auto* centro = new QWidget(this);
+    centro->setObjectName(QStringLiteral("centro"));
+    setCentralWidget(centro);
+
+    QGroupBox* frame1 = cornice(centro, QStringLiteral("Frame1"), QString(), 0, 120, 9855, 2295);
+    etichetta(frame1, QStringLiteral("Label1"), QStringLiteral("Codice"), 240, 240, 1455, 255);
+    m_codice = casella(frame1, QStringLiteral("cboCodice"), 240, 480, 1575, 360);
+    etichetta(frame1, QStringLiteral("Label2"), QStringLiteral("Descrizione"), 2040, 240, 1575, 255);
+    m_descr = casella(frame1, QStringLiteral("cboDescr"), 2040, 480, 6135, 360);
+    QPushButton* nuovo = pulsante(frame1, QStringLiteral("cmdNuovo"), QStringLiteral("&Nuovo"), 8400, 360, 1215, 495);
+    QPushButton* salva = pulsante(frame1, QStringLiteral("cmdSalva"), QStringLiteral("&Salva"), 8400, 960, 1215, 495);
+    QPushButton* elimina =
+        pulsante(frame1, QStringLiteral("cmdElimina"), QStringLiteral("&Elimina"), 8400, 1560, 1215, 495);
+
+    QPushButton* c5 = pulsante(centro, QStringLiteral("Command5"), QStringLiteral("&Parametri"), 3480, 2760, 2895, 615);
+    QPushButton* c1 = pulsante(centro, QStringLiteral("Command1"), QStringLiteral("1) Calcolo costi di lavorazione"),
+                               3480, 3480, 2895, 615);
+    QPushButton* c2 = pulsante(centro, QStringLiteral("Command2"), QStringLiteral("2) Calcolo costo dei materiali  "),
+                               3480, 4200, 2895, 615);
+    QPushButton* c3 = pulsante(centro, QStringLiteral("Command3"),
+                               QStringLiteral("3) Calcolo costi aggiuntivi        "), 3480, 4920, 2895, 615);
+    QPushButton* c4 = pulsante(centro, QStringLiteral("Command4"),
+                               QStringLiteral("4) Visualizza preventivo           "), 3480, 5640, 2895, 615);
+
+    auto voce = [this](QMenu* menu, const QString& nome, const QString& testo) {
+        QAction* a = menu->addAction(testo);
+        a->setObjectName(nome);
+        return a;
+    };
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("mnuFile"));
+    QAction* esci = voce(file, QStringLiteral("Esci"), QStringLiteral("&Esci"));
+    esci->setShortcut(QKeySequence(Qt::Key_F12));
+    QMenu* lavorazioni = menuBar()->addMenu(QStringLiteral("&Lavorazioni"));
+    lavorazioni->setObjectName(QStringLiteral("mnuLavorazioni"));
+    QAction* lavorazione = voce(lavorazioni, QStringLiteral("Lavorazione"), QStringLiteral("Costi &Lavorazione"));
+    QAction* materiali = voce(lavorazioni, QStringLiteral("Materiali"), QStringLiteral("Costi &Materiali"));
+    QAction* aggiuntivi = voce(lavorazioni, QStringLiteral("Aggiuntivi"), QStringLiteral("Costi &Aggiuntivi"));
+    QAction* preventivo = voce(lavorazioni, QStringLiteral("Preventivo"), QStringLiteral("&Visualizza Preventivo"));
+    QMenu* parametri = menuBar()->addMenu(QStringLiteral("&Parametri"));
+    parametri->setObjectName(QStringLiteral("mnuParametri"));
+    QAction* voceParametri = voce(parametri, QStringLiteral("Parametri"), QStringLiteral("&Parametri"));
+
+    // The design's outer size is what the controls need: make it the client area.
+    resize(px(9900), px(6540) + menuBar()->sizeHint().height());
+    centra(this);
+
+    connect(m_codice, &QComboBox::activated, this, &frmMain::sceltaCodice);
+    connect(m_descr, &QComboBox::activated, this, &frmMain::sceltaDescrizione);
+    connect(nuovo, &QPushButton::clicked, this, &frmMain::nuovo);
+    connect(salva, &QPushButton::clicked, this, &frmMain::salva);
+    connect(elimina, &QPushButton::clicked, this, &frmMain::elimina);
+    connect(c1, &QPushButton::clicked, this, [this] {
+        setWindowState((windowState() & ~Qt::WindowMaximized) | Qt::WindowMinimized);
+        apri(Tipo::Lavorazioni);
+    });
+    connect(lavorazione, &QAction::triggered, this, [this] { apri(Tipo::Lavorazioni); });
+    connect(c2, &QPushButton::clicked, this, [this] { apri(Tipo::Materiali); });
+    connect(materiali, &QAction::triggered, this, [this] { apri(Tipo::Materiali); });
+    connect(c3, &QPushButton::clicked, this, [this] { apri(Tipo::Costi); });
+    connect(aggiuntivi, &QAction::triggered, this, [this] { apri(Tipo::Costi); });
+    connect(c4, &QPushButton::clicked, this, [this] { apri(Tipo::Calcolo); });
+    connect(preventivo, &QAction::triggered, this, [this] { apri(Tipo::Calcolo); });
+    auto apriParametri = [this] {
+        if (m_finestre.parametri)
+            m_finestre.parametri(this);
+    };
+    connect(c5, &QPushButton::clicked, this, apriParametri);
+    connect(voceParametri, &QAction::triggered, this, apriParametri);
+    connect(esci, &QAction::triggered, this, &QWidget::close);
+}
+
+void frmMain::CaricaTutto() {
+    m_codice->clear();
+    m_descr->clear();
+    const auto modelli = m_archivio.modelli();
+    if (!modelli) {
+        m_messaggi.avvisa(QStringLiteral("Impossibile leggere l'elenco dei modelli: %1 !").arg(modelli.errore()));
+        return;
+    }
+    QStringList codici, descrizioni;
+    codici.reserve(modelli->size());
+    descrizioni.reserve(modelli->size());
+    for (const Modello& m : *modelli) {
+        codici << QString::number(m.codice);
+        descrizioni << m.descr;
+    }
+    m_codice->addItems(codici);
+    m_descr->addItems(descrizioni);
+    // Filling a list selects its first entry; the text parts stay empty.
+    m_codice->setCurrentIndex(-1);
+    m_descr->setCurrentIndex(-1);
+    m_codice->setEditText(QString());
+    m_descr->setEditText(QString());
+}
+
+void frmMain::Vedi(const Modello& modello) {
+    m_codice->setEditText(QString::number(modello.codice));
+    m_descr->setEditText(modello.descr);
+    m_stato.CodiceModello = modello.codice;
+    m_stato.DescrModello = modello.descr;
+    m_stato.TotaliValidi = false;
+}
+
+qint64 frmMain::MaxCodice() {
+    const auto codice = m_archivio.prossimoCodice();
+    if (!codice) {
+        m_messaggi.avvisa(QStringLiteral("Impossibile leggere i codici dei modelli: %1 !").arg(codice.errore()));
+        return 0;
+    }
+    return *codice;
+}
+
+void frmMain::sceltaCodice(int indice) {
+    if (indice < 0)
+        return;
+    const auto codice = Numeri::leggiCodice(m_codice->itemText(indice));
+    if (!codice)
+        return;
+    const auto trovato = m_archivio.trovaPerCodice(*codice);
+    if (!trovato) {
+        m_messaggi.avvisa(QStringLiteral("Impossibile leggere il modello: %1 !").arg(trovato.errore()));
+        return;
+    }
+    if (trovato->has_value())
+        Vedi(**trovato);
+}
+
+void frmMain::sceltaDescrizione(int indice) {
+    if (indice < 0)
+        return;
+    const auto trovato = m_archivio.trovaPerDescrizione(m_descr->itemText(indice));
+    if (!trovato) {
+        m_messaggi.avvisa(QStringLiteral("Impossibile leggere il modello: %1 !").arg(trovato.errore()));
+        return;
+    }
+    if (trovato->has_value())
+        Vedi(**trovato);
+}
+
+void frmMain::nuovo() {
+    m_codice->setEditText(QString());
+    m_descr->setEditText(QString());
+    const qint64 codice = MaxCodice();
+    if (codice <= 0)
+        return;
+    if (codice > std::numeric_limits<qint32>::max()) {
+        m_messaggi.avvisa(QStringLiteral("Non ci sono più codici liberi: il codice più alto, %1, è già il massimo !")
+                              .arg(std::numeric_limits<qint32>::max()));
+        return;
+    }
+    m_codice->setEditText(QString::number(codice));
+    m_descr->setFocus(Qt::OtherFocusReason);
+    m_stato.TotaliValidi = true;
+    m_stato.CodiceModello = 0;
+    m_stato.CostoLavorazione = 0;
+    m_stato.CostoProgettazione = 0;
+    m_stato.CostoMateriali = 0;
+    m_stato.CostoPortastampo = 0;
+    m_stato.CostoNormalizzati = 0;
+    m_stato.CostoIniezione = 0;
+    m_stato.CostoCarrelli = 0;
+    m_stato.CostoTrattamenti = 0;
+}
+
+void frmMain::salva() {
+    const QString testoCodice = m_codice->currentText();
+    const QString descr = m_descr->currentText();
+    if (testoCodice.isEmpty()) {
+        m_messaggi.avvisa(QStringLiteral("Manca il codice !"));
+        return;
+    }
+    if (descr.isEmpty()) {
+        m_messaggi.avvisa(QStringLiteral("Manca la descrizione !"));
+        return;
+    }
+    const auto codice = Numeri::leggiCodice(testoCodice);
+    if (!codice) {
+        m_messaggi.avvisa(QStringLiteral("Codice non valido !"));
+        m_codice->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    const auto aggiunto = m_archivio.salvaModello(Modello{*codice, descr});
+    if (!aggiunto) {
+        m_messaggi.avvisa(QStringLiteral("Impossibile salvare il modello: %1 !").arg(aggiunto.errore()));
+        return;
+    }
+    m_messaggi.avvisa(*aggiunto ? QStringLiteral("Nuovo modello aggiunto !")
+                                : QStringLiteral("Descrizione del modello aggiornata !"));
+    CaricaTutto();
+}
+
+void frmMain::elimina() {
+    const QString testoCodice = m_codice->currentText();
+    if (testoCodice.isEmpty()) {
+        m_messaggi.avvisa(QStringLiteral("Seleziona un modello !"));
+        return;
+    }
+    if (!m_messaggi.chiedi(QStringLiteral("Vuoi eliminare il modello selezionato e tutti i dati associati ?")))
+        return;
+    const auto codice = numeroIniziale(testoCodice);
+    if (!codice)
+        return; // no model can have a code outside the 32-bit range
+    const auto eliminato = m_archivio.eliminaModello(*codice);
+    if (!eliminato) {
+        m_messaggi.avvisa(QStringLiteral("Impossibile eliminare il modello: %1 !").arg(eliminato.errore()));
+        return;
+    }
+    if (!*eliminato)
+        return;
+    CaricaTutto();
+    // A deleted model must not stay current: its sheets would store rows under a code that
+    // no model has, and the next new model could inherit them.
+    if (m_stato.CodiceModello == *codice) {
+        m_stato.CodiceModello = 0;
+        m_stato.DescrModello.clear();
+    }
+}
+
+void frmMain::apri(Tipo tipo) {
+    QPointer<QWidget>& aperta = m_aperte[int(tipo)];
+    if (aperta) {
+        if (aperta->isMinimized())
+            aperta->showNormal();
+        aperta->raise();
+        aperta->activateWindow();
+        return;
+    }
+    const std::function<QWidget*(QWidget*)>* crea = nullptr;
+    switch (tipo) {
+    case Tipo::Lavorazioni:
+        crea = &m_finestre.lavorazioni;
+        break;
+    case Tipo::Materiali:
+        crea = &m_finestre.materiali;
+        break;
+    case Tipo::Costi:
+        crea = &m_finestre.costi;
+        break;
+    case Tipo::Calcolo:
+        crea = &m_finestre.calcolo;
+        break;
+    }
+    if (!crea || !*crea)
+        return;
+    QWidget* finestra = (*crea)(this);
+    if (!finestra)
+        return;
+    finestra->setAttribute(Qt::WA_DeleteOnClose);
+    aperta = finestra;
+    finestra->show();
+    finestra->raise();
+    finestra->activateWindow();
+}
+
+void frmMain::closeEvent(QCloseEvent* evento) {
+    if (!m_messaggi.chiedi(QStringLiteral("Vuoi uscire dal programma ?"))) {
+        evento->ignore();
+        return;
+    }
+    evento->accept();
+    emit uscita();
+}
+
+} // namespace offertix

@@ -1,0 +1,68 @@
+#pragma once
+// frmMain: the first window and the last. It keeps the model register (table Modello), sets
+// the current model in StatoPreventivo, and opens every other window, each kind once.
+// Closing it asks for confirmation; on "Sì" it emits uscita() and the program ends.
+
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+
+class QComboBox;
+class QPushButton;
+
+namespace offertix {
+
+class Archivio;
+class Messaggi;
+struct Modello;
+struct StatoPreventivo;
+
+// How the main window makes the windows it opens. A creator builds a new window, loaded and
+// not yet shown, or gives nullptr when it could not. The parameter sheet keeps its own single
+// instance, so it is opened through a plain call.
+struct FinestreMain {
+    std::function<QWidget*(QWidget* principale)> lavorazioni;
+    std::function<QWidget*(QWidget* principale)> materiali;
+    std::function<QWidget*(QWidget* principale)> costi;
+    std::function<QWidget*(QWidget* principale)> calcolo;
+    std::function<void(QWidget* principale)> parametri;
+};
+
+class frmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    frmMain(Archivio& archivio, StatoPreventivo& stato, Messaggi& messaggi, FinestreMain finestre = {},
+            QWidget* parent = nullptr);
+    ~frmMain() override;
+
+signals:
+    // The user confirmed the exit: the program ends at once.
+    void uscita();
+
+protected:
+    void closeEvent(QCloseEvent* evento) override;
+
+private:
+    enum class Tipo { Lavorazioni, Materiali, Costi, Calcolo };
+
+    void costruisci();
+    void CaricaTutto();
+    void Vedi(const Modello& modello);
+    qint64 MaxCodice();
+    void sceltaCodice(int indice);
+    void sceltaDescrizione(int indice);
+    void nuovo();
+    void salva();
+    void elimina();
+    void apri(Tipo tipo);
+
+    Archivio& m_archivio;
+    StatoPreventivo& m_stato;
+    Messaggi& m_messaggi;
+    FinestreMain m_finestre;
+    QComboBox* m_codice = nullptr;
+    QComboBox* m_descr = nullptr;
+    QPointer<QWidget> m_aperte[4];
+};
+
+} // namespace offertix

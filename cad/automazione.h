@@ -1,0 +1,40 @@
+#pragma once
+// Automazione: the automation chain of the CAD application that runs beside the program, one
+// call per step of a reading. Each object obtained is an opaque handle that the caller lets go
+// of with rilascia(). A step that fails gives nullopt. Back ends: FreeCAD through its bridge
+// (Linux), Solid Edge through COM (Windows), and the fake of the tests.
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace offertix::cad {
+
+using Oggetto = quint64;
+
+class Automazione {
+public:
+    virtual ~Automazione() = default;
+
+    // The application's name as the attach message gives it ("FreeCAD", "Solid Edge").
+    virtual QString applicazione() const = 0;
+
+    // Attaches to the running application; never starts it, never opens a file.
+    virtual std::optional<Oggetto> collega() = 0;
+    virtual std::optional<Oggetto> documentoAttivo(Oggetto applicazione) = 0;
+    virtual std::optional<Oggetto> modelli(Oggetto documento, qint16 indice) = 0;
+    virtual std::optional<Oggetto> corpo(Oggetto modello) = 0;
+    virtual std::optional<double> volume(Oggetto corpo) = 0; // m3
+    virtual std::optional<Oggetto> facce(Oggetto corpo, qint16 argomento) = 0;
+    virtual std::optional<qint32> conta(Oggetto facce) = 0;
+    virtual std::optional<Oggetto> faccia(Oggetto facce, qint32 indice) = 0; // from 1
+    virtual std::optional<double> area(Oggetto faccia) = 0;                  // m2
+    virtual void rilascia(Oggetto oggetto) = 0;
+
+    // The areas of faces 1..n in order, each nullopt where the face or its area fails. The
+    // default walks faccia, area, rilascia one face at a time; a back end with round trips
+    // may send the requests ahead, as long as each face keeps its own answer.
+    virtual std::vector<std::optional<double>> aree(Oggetto facce, qint32 n);
+};
+
+} // namespace offertix::cad

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Installs what the build needs (only what is missing), builds incrementally,
+# then starts the program or runs the whole test suite.
+#   scripts/offertix.sh avvia   build and start Offertix
+#   scripts/offertix.sh test    build and run every test through CTest
+set -euo pipefail
+
+cd "$(dirname "$0")/.."
+root=$(pwd)
+build="$root/build"
+
+pacchetti=(cmake g++ make qt6-base-dev libqt6sql6-sqlite libgl-dev fonts-dejavu-core
+  libbenchmark-dev)
+
+come_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+installa_mancanti() {
+  local mancanti=()
+  for p in "${pacchetti[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || mancanti+=("$p")
+  done
+  if [ ${#mancanti[@]} -gt 0 ]; then
+    echo "Installo: ${mancanti[*]}"
+    come_root env DEBIAN_FRONTEND=noninteractive apt-get update -q
+    come_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${mancanti[@]}"
+  fi
+}
+
+compila() {
+  if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  fi
+  cmake --build "$build" --parallel "$(nproc)"
+}
+
+case "${1:-}" in
+  avvia)
+    installa_mancanti
+    compila
+    exec "$build/app/offertix"
+    ;;
+  test)
+    installa_mancanti
+    compila
+    cd "$build"
+    ctest --output-on-failure --parallel "$(nproc)"
+    ;;
+  *)
+    echo "uso: $0 avvia|test" >&2
+    exit 2
+    ;;
+esac

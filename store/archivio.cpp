@@ -1,0 +1,418 @@
+#include "archivio.h"
+
+#include <QAtomicInt>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace offertix {
+
+namespace {
+
+struct Tabella {
+    const char* nome;
+    QStringList colonne; // value columns, codice excluded
+    const char* tipo;    // SQL type of the value columns
+};
+
+QStringList numerate(const char* prefisso, int quante) {
+    QStringList nomi;
+    for (int i = 1; i <= quante; ++i)
+        nomi << QStringLiteral("%1%2").arg(QLatin1String(prefisso)).arg(i);
+    return nomi;
+}
+
+// The six tables, in the order the program opens them.
+const QList<Tabella>& tabelle() {
+    static const QList<Tabella> elenco = {
+        {"Modello", {QStringLiteral("descr")}, "TEXT"},
+        {"Parametri", numerate("p", NumeroParametri), "REAL"},
+        {"Costi", numerate("v", 5), "REAL"},
+        {"Lavorazioni", numerate("v", 35), "REAL"},
+        {"Materiali", numerate("v", 23) + numerate("p", 3), "REAL"},
+        {"Totali", numerate("v", 11), "REAL"},
+    };
+    return elenco;
+}
+
+QString creaTabella(const Tabella& t) {
+    const bool perModello = qstrcmp(t.nome, "Parametri") != 0;
+    QString sql = QStringLiteral("CREATE TABLE %1 (codice INTEGER%2")
+                      .arg(QLatin1String(t.nome), perModello ? QStringLiteral(" NOT NULL UNIQUE") : QString());
+    for (const QString& c : t.colonne) {
+        // The option columns of Materiali hold small whole numbers.
+        const bool intera = qstrcmp(t.nome, "Materiali") == 0 && c.startsWith(QLatin1Char('p'));
+        sql += QStringLiteral(", %1 %2").arg(c, intera ? QStringLiteral("INTEGER") : QLatin1String(t.tipo));
+    }
+    return sql + QLatin1Char(')');
+}
+
+// The reason of a failed statement, in the user's words.
+QString motivo(const QSqlError& e) {
+    bool ok = false;
+    const int codice = e.nativeErrorCode().toInt(&ok) & 0xff;
+    if (ok) {
+        switch (codice) {
+        case 5: // SQLITE_BUSY
+        case 6: // SQLITE_LOCKED
+            return QStringLiteral("il database è in uso da un altro programma; riprovare fra poco");
+        case 8: // SQLITE_READONLY
+            return QStringLiteral("il file o la sua cartella sono di sola lettura");
+        case 10: // SQLITE_IOERR
+            return QStringLiteral("errore di lettura o scrittura del file (%1)").arg(e.databaseText());
+        case 11: // SQLITE_CORRUPT
+        case 26: // SQLITE_NOTADB
+            return QStringLiteral("il file è danneggiato o non è un database di Offertix");
+        case 13: // SQLITE_FULL
+            return QStringLiteral("il disco è pieno");
+        case 14: // SQLITE_CANTOPEN
+            return QStringLiteral("il file non si può aprire");
+        default:
+            break;
+        }
+    }
+    const QString testo = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    return testo.isEmpty() ? QStringLiteral("errore sconosciuto") : testo;
+}
+
+Errore errore(const QSqlQuery& q) { return Errore{motivo(q.lastError())}; }
+
+std::optional<double> comeNumero(const QVariant& v) {
+    if (v.isNull())
+        return std::nullopt;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return d;
+}
+
+QVariant comeValore(const std::optional<double>& v) {
+    return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::Double));
+}
+
+QAtomicInt contatoreConnessioni;
+
+} // namespace
+
+Archivio::Archivio(QString connessione, QString percorso)
+    : m_connessione(std::move(connessione)), m_percorso(std::move(percorso)) {}
+
+Archivio::~Archivio() {
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connessione);
+}
+
+Esito<std::unique_ptr<Archivio>> Archivio::apri(const QString& percorso) {
+    const QFileInfo info(percorso);
+    const bool esisteva = info.exists();
+    if (esisteva) {
+        if (!info.isFile())
+            return Errore{QStringLiteral("non è un file")};
+        QFile file(percorso);
+        if (!file.open(QIODevice::ReadOnly))
+            return Errore{QStringLiteral("il file non si può leggere (%1)").arg(file.errorString())};
+        const QByteArray testa = file.read(100);
+        if (testa.size() < 100)
+            return Errore{QStringLiteral("il file è vuoto o troncato")};
+        if (testa.mid(4, 15) == "Standard Jet DB" || testa.mid(4, 15) == "Standard ACE DB")
+            return Errore{QStringLiteral("è un file di Microsoft Access, non di Offertix")};
+        if (!testa.startsWith(QByteArray("SQLite format 3\0", 16)))
+            return Errore{QStringLiteral("il file non è un database di Offertix")};
+    }
+
+    const QString nome = QStringLiteral("offertix-%1").arg(contatoreConnessioni.fetchAndAddRelaxed(1));
+    std::unique_ptr<Archivio> archivio(new Archivio(nome, percorso));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+    db.setDatabaseName(percorso);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    if (!db.open())
+        return Errore{motivo(db.lastError())};
+
+    // Read the schema before touching anything: an unusable file stays as it was.
+    QStringList mancanti;
+    for (const Tabella& t : tabelle()) {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)")))
+            return errore(q);
+        q.addBindValue(QLatin1String(t.nome));
+        if (!q.exec())
+            return errore(q);
+        QStringList presenti;
+        while (q.next())
+            presenti << q.value(0).toString().toLower();
+        if (q.lastError().isValid())
+            return errore(q);
+        if (presenti.isEmpty()) {
+            mancanti << QLatin1String(t.nome);
+            continue;
+        }
+        for (const QString& c : QStringList{QStringLiteral("codice")} + t.colonne) {
+            if (!presenti.contains(c))
+                return Errore{QStringLiteral("nella tabella %1 manca la colonna %2").arg(QLatin1String(t.nome), c)};
+        }
+    }
+    if (!mancanti.isEmpty()) {
+        const auto creazione = archivio->inTransazione([&]() -> Esito<void> {
+            for (const Tabella& t : tabelle()) {
+                if (!mancanti.contains(QLatin1String(t.nome)))
+                    continue;
+                QSqlQuery q(db);
+                if (!q.exec(creaTabella(t)))
+                    return errore(q);
+            }
+            return {};
+        });
+        if (!creazione) {
+            archivio.reset();
+            if (!esisteva)
+                QFile::remove(percorso);
+            return Errore{creazione.errore()};
+        }
+    }
+    return archivio;
+}
+
+Esito<void> Archivio::inTransazione(const std::function<Esito<void>()>& lavoro) {
+    QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
+    QSqlQuery q(db);
+    // IMMEDIATE takes the write lock at once, so two programs queue on the busy timeout
+    // instead of one of them failing when it upgrades a read lock.
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return errore(q);
+    const Esito<void> esito = lavoro();
+    if (!esito) {
+        q.exec(QStringLiteral("ROLLBACK"));
+        return esito;
+    }
+    if (!q.exec(QStringLiteral("COMMIT"))) {
+        const Errore e = errore(q);
+        q.exec(QStringLiteral("ROLLBACK"));
+        return e;
+    }
+    return {};
+}
+
+Esito<QList<Modello>> Archivio::modelli() const {
+    QSqlQuery q(QSqlDatabase::database(m_connessione, false));
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT codice, descr FROM Modello ORDER BY rowid")))
+        return errore(q);
+    QList<Modello> elenco;
+    while (q.next())
+        elenco.append(Modello{q.value(0).toInt(), q.value(1).toString()});
+    if (q.lastError().isValid())
+        return errore(q);
+    return elenco;
+}
+
+Esito<std::optional<Modello>> Archivio::trovaPerCodice(qint32 codice) const {
+    QSqlQuery q(QSqlDatabase::database(m_connessione, false));
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT codice, descr FROM Modello WHERE codice = ? ORDER BY rowid LIMIT 1"));
+    q.addBindValue(codice);
+    if (!q.exec())
+        return errore(q);
+    if (!q.next())
+        return q.lastError().isValid() ? Esito<std::optional<Modello>>(errore(q)) : std::optional<Modello>();
+    return std::optional<Modello>(Modello{q.value(0).toInt(), q.value(1).toString()});
+}
+
+Esito<std::optional<Modello>> Archivio::trovaPerDescrizione(const QString& descr) const {
+    if (descr.isEmpty())
+        return std::optional<Modello>();
+    QSqlQuery q(QSqlDatabase::database(m_connessione, false));
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT codice, descr FROM Modello WHERE descr = ? ORDER BY rowid LIMIT 1"));
+    q.addBindValue(descr);
+    if (!q.exec())
+        return errore(q);
+    if (!q.next())
+        return q.lastError().isValid() ? Esito<std::optional<Modello>>(errore(q)) : std::optional<Modello>();
+    return std::optional<Modello>(Modello{q.value(0).toInt(), q.value(1).toString()});
+}
+
+Esito<bool> Archivio::salvaModello(const Modello& modello) {
+    QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
+    bool aggiunto = false;
+    const auto esito = inTransazione([&]() -> Esito<void> {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("UPDATE Modello SET descr = ? WHERE codice = ?"));
+        q.addBindValue(modello.descr);
+        q.addBindValue(modello.codice);
+        if (!q.exec())
+            return errore(q);
+        if (q.numRowsAffected() > 0)
+            return {};
+        q.prepare(QStringLiteral("INSERT INTO Modello (codice, descr) VALUES (?, ?)"));
+        q.addBindValue(modello.codice);
+        q.addBindValue(modello.descr);
+        if (!q.exec())
+            return errore(q);
+        aggiunto = true;
+        return {};
+    });
+    if (!esito)
+        return Errore{esito.errore()};
+    return aggiunto;
+}
+
+Esito<bool> Archivio::eliminaModello(qint32 codice) {
+    QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
+    bool eliminato = false;
+    const auto esito = inTransazione([&]() -> Esito<void> {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("DELETE FROM Modello WHERE codice = ?"));
+        q.addBindValue(codice);
+        if (!q.exec())
+            return errore(q);
+        if (q.numRowsAffected() <= 0)
+            return {};
+        eliminato = true;
+        for (const char* tabella : {"Materiali", "Costi", "Lavorazioni", "Totali"}) {
+            q.prepare(QStringLiteral("DELETE FROM %1 WHERE codice = ?").arg(QLatin1String(tabella)));
+            q.addBindValue(codice);
+            if (!q.exec())
+                return errore(q);
+        }
+        return {};
+    });
+    if (!esito)
+        return Errore{esito.errore()};
+    return eliminato;
+}
+
+Esito<qint64> Archivio::prossimoCodice() const {
+    QSqlQuery q(QSqlDatabase::database(m_connessione, false));
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT MAX(codice) FROM Modello")))
+        return errore(q);
+    if (!q.next() || q.value(0).isNull())
+        return qint64(1);
+    return q.value(0).toLongLong() + 1;
+}
+
+QString Archivio::nomeTabella(Foglio foglio) {
+    switch (foglio) {
+    case Foglio::Costi:
+        return QStringLiteral("Costi");
+    case Foglio::Lavorazioni:
+        return QStringLiteral("Lavorazioni");
+    case Foglio::Materiali:
+        return QStringLiteral("Materiali");
+    case Foglio::Totali:
+        return QStringLiteral("Totali");
+    }
+    return {};
+}
+
+QStringList Archivio::colonne(Foglio foglio) {
+    const QString nome = nomeTabella(foglio);
+    for (const Tabella& t : tabelle())
+        if (nome == QLatin1String(t.nome))
+            return t.colonne;
+    return {};
+}
+
+Esito<std::optional<Riga>> Archivio::caricaRiga(Foglio foglio, qint32 codice) const {
+    const QStringList nomi = colonne(foglio);
+    QSqlQuery q(QSqlDatabase::database(m_connessione, false));
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE codice = ? ORDER BY rowid LIMIT 1")
+                  .arg(nomi.join(QStringLiteral(", ")), nomeTabella(foglio)));
+    q.addBindValue(codice);
+    if (!q.exec())
+        return errore(q);
+    if (!q.next())
+        return q.lastError().isValid() ? Esito<std::optional<Riga>>(errore(q)) : std::optional<Riga>();
+    Riga riga;
+    for (int i = 0; i < nomi.size(); ++i)
+        riga.insert(nomi[i], comeNumero(q.value(i)));
+    return std::optional<Riga>(riga);
+}
+
+Esito<void> Archivio::salvaRiga(Foglio foglio, qint32 codice, const Riga& riga) {
+    const QStringList nomi = colonne(foglio);
+    const QString tabella = nomeTabella(foglio);
+    QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
+    return inTransazione([&]() -> Esito<void> {
+        QStringList assegna;
+        for (const QString& c : nomi)
+            assegna << c + QStringLiteral(" = ?");
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE codice = ?").arg(tabella, assegna.join(QStringLiteral(", "))));
+        for (const QString& c : nomi)
+            q.addBindValue(comeValore(riga.value(c)));
+        q.addBindValue(codice);
+        if (!q.exec())
+            return errore(q);
+        if (q.numRowsAffected() > 0)
+            return {};
+        QStringList segnaposti(nomi.size() + 1, QStringLiteral("?"));
+        q.prepare(QStringLiteral("INSERT INTO %1 (codice, %2) VALUES (%3)")
+                      .arg(tabella, nomi.join(QStringLiteral(", ")), segnaposti.join(QStringLiteral(", "))));
+        q.addBindValue(codice);
+        for (const QString& c : nomi)
+            q.addBindValue(comeValore(riga.value(c)));
+        if (!q.exec())
+            return errore(q);
+        return {};
+    });
+}
+
+Esito<std::optional<RigaParametri>> Archivio::leggiParametri() const {
+    QSqlQuery q(QSqlDatabase::database(m_connessione, false));
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT codice, %1 FROM Parametri ORDER BY rowid LIMIT 1")
+                  .arg(numerate("p", NumeroParametri).join(QStringLiteral(", "))));
+    if (!q.exec())
+        return errore(q);
+    if (!q.next())
+        return q.lastError().isValid() ? Esito<std::optional<RigaParametri>>(errore(q))
+                                       : std::optional<RigaParametri>();
+    RigaParametri riga;
+    riga.codice = q.value(0).toInt();
+    for (int i = 0; i < NumeroParametri; ++i)
+        riga.p[size_t(i)] = comeNumero(q.value(i + 1));
+    return std::optional<RigaParametri>(riga);
+}
+
+Esito<void> Archivio::salvaParametri(const RigaParametri& riga) {
+    const QStringList nomi = numerate("p", NumeroParametri);
+    QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
+    return inTransazione([&]() -> Esito<void> {
+        QStringList assegna;
+        for (const QString& c : nomi)
+            assegna << c + QStringLiteral(" = ?");
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("UPDATE Parametri SET codice = ?, %1 WHERE rowid = "
+                                 "(SELECT rowid FROM Parametri ORDER BY rowid LIMIT 1)")
+                      .arg(assegna.join(QStringLiteral(", "))));
+        q.addBindValue(riga.codice);
+        for (const auto& p : riga.p)
+            q.addBindValue(comeValore(p));
+        if (!q.exec())
+            return errore(q);
+        if (q.numRowsAffected() > 0)
+            return {};
+        QStringList segnaposti(nomi.size() + 1, QStringLiteral("?"));
+        q.prepare(QStringLiteral("INSERT INTO Parametri (codice, %1) VALUES (%2)")
+                      .arg(nomi.join(QStringLiteral(", ")), segnaposti.join(QStringLiteral(", "))));
+        q.addBindValue(riga.codice);
+        for (const auto& p : riga.p)
+            q.addBindValue(comeValore(p));
+        if (!q.exec())
+            return errore(q);
+        return {};
+    });
+}
+
+} // namespace offertix

@@ -1,0 +1,88 @@
+#pragma once
+// Archivio: the database file "Offertix.mdb" (SQLite) and the typed operations through which
+// every window reaches its table. Windows never write SQL.
+//
+// Promises: every write is one transaction (a model with the deletion of its four sheet rows,
+// a sheet row, the parameter row), so the file holds the old row or the new one, never a mix.
+// Every value is a bound parameter. A writer waits for another program on the same file
+// (busy timeout) instead of failing. Each operation returns its result or an Italian text
+// that says why it failed.
+
+#include "esito.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace offertix {
+
+struct Modello {
+    qint32 codice = 0;
+    QString descr;
+};
+
+// The per-model tables that a sheet or the summary owns.
+enum class Foglio { Costi, Lavorazioni, Materiali, Totali };
+
+// One stored row of a sheet table: value column name ("v1", "p3" ...) to its number, or
+// nullopt for an empty (NULL) column.
+using Riga = QMap<QString, std::optional<double>>;
+
+inline constexpr int NumeroParametri = 21;
+
+struct RigaParametri {
+    qint32 codice = 0; // the model current when the row was last confirmed
+    std::array<std::optional<double>, NumeroParametri> p{}; // p1 .. p21 at index 0 .. 20
+};
+
+class Archivio {
+public:
+    // Opens the file, creating it with the six tables when it is missing and creating any
+    // missing table. A file that cannot be this program's database (not SQLite, damaged, a
+    // table without one of its columns) is left untouched and the reason comes back.
+    static Esito<std::unique_ptr<Archivio>> apri(const QString& percorso);
+    ~Archivio();
+    Archivio(const Archivio&) = delete;
+    Archivio& operator=(const Archivio&) = delete;
+
+    QString percorso() const { return m_percorso; }
+
+    // Models in table order (the order in which they were added).
+    Esito<QList<Modello>> modelli() const;
+    Esito<std::optional<Modello>> trovaPerCodice(qint32 codice) const;
+    // The first model in table order with exactly this description; an empty text finds none.
+    Esito<std::optional<Modello>> trovaPerDescrizione(const QString& descr) const;
+    // Adds the model, or renames the model with its code. true when it was added.
+    Esito<bool> salvaModello(const Modello& modello);
+    // Deletes the model and its rows in Costi, Lavorazioni, Materiali and Totali.
+    // false when no model has the code (then nothing is deleted).
+    Esito<bool> eliminaModello(qint32 codice);
+    // The largest code plus one, or 1 for an empty register. It may exceed the 32-bit range.
+    Esito<qint64> prossimoCodice() const;
+
+    // The value columns of a sheet table, in the order they are stored.
+    static QStringList colonne(Foglio foglio);
+    static QString nomeTabella(Foglio foglio);
+    Esito<std::optional<Riga>> caricaRiga(Foglio foglio, qint32 codice) const;
+    // Edits the row with the code or adds it. Columns missing from the row are stored empty.
+    Esito<void> salvaRiga(Foglio foglio, qint32 codice, const Riga& riga);
+
+    // The first row of Parametri in table order, or nullopt when the table has none.
+    Esito<std::optional<RigaParametri>> leggiParametri() const;
+    // Edits the first row of Parametri, or adds it when the table has none.
+    Esito<void> salvaParametri(const RigaParametri& riga);
+
+private:
+    explicit Archivio(QString connessione, QString percorso);
+    Esito<void> inTransazione(const std::function<Esito<void>()>& lavoro);
+
+    QString m_connessione;
+    QString m_percorso;
+};
+
+} // namespace offertix

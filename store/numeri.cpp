@@ -1,0 +1,73 @@
+#include "numeri.h"
+
+#include <QLocale>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace offertix::Numeri {
+
+namespace {
+
+QLocale localeSenzaGruppi() {
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+    return locale;
+}
+
+} // namespace
+
+std::optional<double> leggi(const QString& testo) {
+    const QString pulito = testo.trimmed();
+    if (pulito.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const double valore = localeSenzaGruppi().toDouble(pulito, &ok);
+    if (!ok || !std::isfinite(valore))
+        return std::nullopt;
+    return valore;
+}
+
+std::optional<QString> mostra(double valore) {
+    if (!std::isfinite(valore))
+        return std::nullopt;
+    if (valore == 0.0)
+        return QStringLiteral("0");
+    // %.15G, written without the C library (its decimal point follows LC_NUMERIC).
+    char buffer[64];
+    const auto fine = std::to_chars(buffer, buffer + sizeof buffer, valore, std::chars_format::general, 15);
+    QString testo = QString::fromLatin1(buffer, int(fine.ptr - buffer));
+    // to_chars writes "1e+15" and "1.5e-05"; %G writes the exponent upper case with
+    // at least two digits, as to_chars already does.
+    testo.replace(QLatin1Char('e'), QLatin1Char('E'));
+    const QString decimale = QLocale().decimalPoint();
+    if (decimale != QLatin1String("."))
+        testo.replace(QLatin1Char('.'), decimale);
+    const QString meno = QLocale().negativeSign();
+    if (meno != QLatin1String("-")) {
+        // Only the leading sign is the locale's; the exponent sign stays as %G writes it.
+        if (testo.startsWith(QLatin1Char('-')))
+            testo.replace(0, 1, meno);
+    }
+    return testo;
+}
+
+std::optional<qint32> leggiCodice(const QString& testo) {
+    const auto valore = leggi(testo);
+    if (!valore)
+        return std::nullopt;
+    // A fraction rounds to the nearest whole code, halves to the even one.
+    const double intero = std::nearbyint(*valore);
+    if (intero < std::numeric_limits<qint32>::min() || intero > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return qint32(intero);
+}
+
+QString localizza(const char* testoConPunto) {
+    double valore = 0;
+    const char* fine = testoConPunto + qstrlen(testoConPunto);
+    std::from_chars(testoConPunto, fine, valore);
+    return mostra(valore).value_or(QString());
+}
+
+} // namespace offertix::Numeri

@@ -1,0 +1,123 @@
+#include "aspetto.h"
+
+#include <QFontDatabase>
+#include <QFrame>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QVariant>
+
+namespace offertix::Aspetto {
+
+namespace {
+
+const char* const ProprietaPagina = "offertixPagina";
+
+// Positions on a tab page count from the container's top-left corner, tab row included.
+int scostamento(const QWidget* genitore) {
+    return genitore && genitore->property(ProprietaPagina).toBool() ? AltezzaSchede : 0;
+}
+
+template <class W> W* posiziona(W* w, QWidget* genitore, const QString& nome, int l, int t, int wi, int h) {
+    w->setObjectName(nome);
+    w->setGeometry(rettangolo(l, t - scostamento(genitore), wi, h));
+    return w;
+}
+
+} // namespace
+
+int px(int twips) { return (twips + TwipsPerPixel / 2) / TwipsPerPixel; }
+
+QRect rettangolo(int sinistra, int alto, int larghezza, int altezza) {
+    return QRect(px(sinistra), px(alto), px(larghezza), px(altezza));
+}
+
+QSize dimensione(int larghezza, int altezza) { return QSize(px(larghezza), px(altezza)); }
+
+QFont carattere(double punti, bool grassetto, bool corsivo) {
+    QFont f;
+    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                   QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"), QStringLiteral("Sans Serif")});
+    f.setStyleHint(QFont::SansSerif);
+    f.setPointSizeF(punti);
+    f.setBold(grassetto);
+    f.setItalic(corsivo);
+    return f;
+}
+
+void colora(QWidget* controllo, const QColor& testo, const QColor& sfondo) {
+    QPalette p = controllo->palette();
+    if (testo.isValid()) {
+        p.setColor(QPalette::Text, testo);
+        p.setColor(QPalette::WindowText, testo);
+    }
+    if (sfondo.isValid())
+        p.setColor(QPalette::Base, sfondo);
+    controllo->setPalette(p);
+}
+
+QLabel* etichetta(QWidget* genitore, const QString& nome, const QString& testo, int l, int t, int w, int h) {
+    return posiziona(new QLabel(testo, genitore), genitore, nome, l, t, w, h);
+}
+
+QLineEdit* campo(QWidget* genitore, const QString& nome, int l, int t, int w, int h) {
+    auto* c = posiziona(new QLineEdit(genitore), genitore, nome, l, t, w, h);
+    c->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return c;
+}
+
+QPushButton* pulsante(QWidget* genitore, const QString& nome, const QString& testo, int l, int t, int w, int h) {
+    auto* p = posiziona(new QPushButton(testo, genitore), genitore, nome, l, t, w, h);
+    p->setAutoDefault(false);
+    return p;
+}
+
+QGroupBox* cornice(QWidget* genitore, const QString& nome, const QString& titolo, int l, int t, int w, int h) {
+    return posiziona(new QGroupBox(titolo, genitore), genitore, nome, l, t, w, h);
+}
+
+QRadioButton* opzione(QWidget* genitore, const QString& nome, const QString& testo, int l, int t, int w, int h) {
+    return posiziona(new QRadioButton(testo, genitore), genitore, nome, l, t, w, h);
+}
+
+QFrame* linea(QWidget* genitore, const QString& nome, int x1, int y1, int x2, int y2) {
+    auto* f = new QFrame(genitore);
+    const bool orizzontale = y1 == y2;
+    f->setFrameShape(orizzontale ? QFrame::HLine : QFrame::VLine);
+    f->setFrameShadow(QFrame::Plain);
+    const int l = std::min(x1, x2), t = std::min(y1, y2);
+    const int w = orizzontale ? std::abs(x2 - x1) : TwipsPerPixel;
+    const int h = orizzontale ? TwipsPerPixel : std::abs(y2 - y1);
+    return posiziona(f, genitore, nome, l, t, w, h);
+}
+
+QWidget* pagina(QTabWidget* schede, const QString& nome, const QString& titolo) {
+    auto* p = new QWidget;
+    p->setObjectName(nome);
+    p->setProperty(ProprietaPagina, true);
+    schede->addTab(p, titolo);
+    return p;
+}
+
+void finestraFissa(QWidget* finestra, int larghezza, int altezza) {
+    finestra->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                             Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    finestra->setFixedSize(dimensione(larghezza, altezza));
+}
+
+void centra(QWidget* finestra, const QWidget* su) {
+    QRect area;
+    if (su && su->isVisible() && !su->isMinimized())
+        area = su->frameGeometry();
+    else if (QScreen* schermo = QGuiApplication::primaryScreen())
+        area = schermo->availableGeometry();
+    if (area.isValid())
+        finestra->move(area.center() - QPoint(finestra->width() / 2, finestra->height() / 2));
+}
+
+} // namespace offertix::Aspetto

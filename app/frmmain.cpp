@@ -186,11 +186,11 @@ void frmMain::Vedi(const Modello& modello) {
     m_stato.TotaliValidi = false;
 }
 
-qint64 frmMain::MaxCodice() {
+std::optional<qint64> frmMain::MaxCodice() {
     const auto codice = m_archivio.prossimoCodice();
     if (!codice) {
         m_messaggi.avvisa(QStringLiteral("Impossibile leggere i codici dei modelli: %1 !").arg(codice.errore()));
-        return 0;
+        return std::nullopt;
     }
     return *codice;
 }
@@ -225,15 +225,15 @@ void frmMain::sceltaDescrizione(int indice) {
 void frmMain::nuovo() {
     m_codice->setEditText(QString());
     m_descr->setEditText(QString());
-    const qint64 codice = MaxCodice();
-    if (codice <= 0)
+    const auto codice = MaxCodice();
+    if (!codice)
         return;
-    if (codice > std::numeric_limits<qint32>::max()) {
+    if (*codice > std::numeric_limits<qint32>::max()) {
         m_messaggi.avvisa(QStringLiteral("Non ci sono più codici liberi: il codice più alto, %1, è già il massimo !")
                               .arg(std::numeric_limits<qint32>::max()));
         return;
     }
-    m_codice->setEditText(QString::number(codice));
+    m_codice->setEditText(QString::number(*codice));
     m_descr->setFocus(Qt::OtherFocusReason);
     m_stato.TotaliValidi = true;
     m_stato.CodiceModello = 0;

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QPushButton;
@@ -48,7 +49,7 @@ private:
     void costruisci();
     void CaricaTutto();
     void Vedi(const Modello& modello);
-    qint64 MaxCodice();
+    std::optional<qint64> MaxCodice();
     void sceltaCodice(int indice);
     void sceltaDescrizione(int indice);
     void nuovo();

@@ -110,7 +110,7 @@ Archivio::~Archivio() {
     QSqlDatabase::removeDatabase(m_connessione);
 }
 
-Esito<std::unique_ptr<Archivio>> Archivio::apri(const QString& percorso) {
+Esito<std::unique_ptr<Archivio>> Archivio::apri(const QString& percorso, int attesaMs) {
     const QFileInfo info(percorso);
     const bool esisteva = info.exists();
     if (esisteva) {
@@ -132,7 +132,7 @@ Esito<std::unique_ptr<Archivio>> Archivio::apri(const QString& percorso) {
     std::unique_ptr<Archivio> archivio(new Archivio(nome, percorso));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
     db.setDatabaseName(percorso);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(attesaMs));
     if (!db.open())
         return Errore{motivo(db.lastError())};
 

@@ -1,0 +1,406 @@
+// The main window and the model register: new, save, choose, delete, exit, and opening the
+// other windows once each.
+
+#include "archivio.h"
+#include "archiviotemporaneo.h"
+#include "fintimessaggi.h"
+#include "frmmain.h"
+#include "statopreventivo.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLocale>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace offertix;
+
+namespace {
+
+struct Banco {
+    ArchivioTemporaneo db;
+    StatoPreventivo stato;
+    FintiMessaggi messaggi;
+    std::unique_ptr<frmMain> finestra;
+
+    void apri(FinestreMain finestre = {}) {
+        finestra = std::make_unique<frmMain>(db.archivio(), stato, messaggi, std::move(finestre));
+        finestra->show();
+    }
+    QComboBox* codice() { return finestra->findChild<QComboBox*>(QStringLiteral("cboCodice")); }
+    QComboBox* descr() { return finestra->findChild<QComboBox*>(QStringLiteral("cboDescr")); }
+    void premi(const char* nome) {
+        auto* p = finestra->findChild<QPushButton*>(QLatin1String(nome));
+        QVERIFY2(p, nome);
+        p->click();
+    }
+    void scegli(QComboBox* box, const QString& testo) {
+        const int i = box->findText(testo);
+        QVERIFY2(i >= 0, qPrintable(testo));
+        box->setCurrentIndex(i);
+        emit box->activated(i);
+    }
+    void salva(const QString& c, const QString& d) {
+        codice()->setEditText(c);
+        descr()->setEditText(d);
+        premi("cmdSalva");
+    }
+    QStringList voci(QComboBox* box) {
+        QStringList v;
+        for (int i = 0; i < box->count(); ++i)
+            v << box->itemText(i);
+        return v;
+    }
+};
+
+} // namespace
+
+class TestFrmMain : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { QLocale::setDefault(QLocale::c()); }
+    void aspetto();
+    void nuovoProponeIlCodiceSeguente_data();
+    void nuovoProponeIlCodiceSeguente();
+    void nuovoAlCodiceMassimo();
+    void nuovoAzzeraITotali();
+    void salvaAggiungeSenzaRendereCorrente();
+    void salvaCodiceEsistenteRinomina();
+    void salvaRifiuta_data();
+    void salvaRifiuta();
+    void sceltaPerCodiceEPerDescrizione();
+    void eliminaCodiceSconosciuto();
+    void eliminaConTestoNumericoIniziale();
+    void eliminaModelloCorrenteNonRestaCorrente();
+    void eliminaNoNonTocca();
+    void uscita();
+    void apreOgniFinestraUnaVolta();
+};
+
+void TestFrmMain::aspetto() {
+    Banco b;
+    b.apri();
+    QCOMPARE(b.finestra->objectName(), QStringLiteral("frmMain"));
+    QCOMPARE(b.finestra->windowTitle(), QStringLiteral("Preventivo"));
+    const QList<QPair<const char*, const char*>> pulsanti = {
+        {"cmdNuovo", "&Nuovo"},
+        {"cmdSalva", "&Salva"},
+        {"cmdElimina", "&Elimina"},
+        {"Command5", "&Parametri"},
+        {"Command1", "1) Calcolo costi di lavorazione"},
+        {"Command2", "2) Calcolo costo dei materiali  "},
+        {"Command3", "3) Calcolo costi aggiuntivi        "},
+        {"Command4", "4) Visualizza preventivo           "},
+    };
+    for (const auto& [nome, testo] : pulsanti) {
+        auto* p = b.finestra->findChild<QPushButton*>(QLatin1String(nome));
+        QVERIFY2(p, nome);
+        QCOMPARE(p->text(), QString::fromUtf8(testo));
+    }
+    const QList<QPair<const char*, const char*>> voci = {
+        {"Esci", "&Esci"},
+        {"Lavorazione", "Costi &Lavorazione"},
+        {"Materiali", "Costi &Materiali"},
+        {"Aggiuntivi", "Costi &Aggiuntivi"},
+        {"Preventivo", "&Visualizza Preventivo"},
+        {"Parametri", "&Parametri"},
+    };
+    for (const auto& [nome, testo] : voci) {
+        auto* a = b.finestra->findChild<QAction*>(QLatin1String(nome));
+        QVERIFY2(a, nome);
+        QCOMPARE(a->text(), QString::fromUtf8(testo));
+    }
+    QCOMPARE(b.finestra->findChild<QAction*>(QStringLiteral("Esci"))->shortcut(), QKeySequence(Qt::Key_F12));
+    QStringList menu;
+    for (QAction* a : b.finestra->menuBar()->actions())
+        menu << a->text();
+    QCOMPARE(menu, (QStringList{"&File", "&Lavorazioni", "&Parametri"}));
+    QCOMPARE(b.codice()->font().pointSizeF(), 9.75);
+
+    // Every control lies inside the client area, whole.
+    QWidget* centro = b.finestra->centralWidget();
+    for (QWidget* w : centro->findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->isWindow())
+            continue;
+        const QRect r(w->mapTo(centro, QPoint(0, 0)), w->size());
+        QVERIFY2(centro->rect().contains(r), qPrintable(w->objectName()));
+    }
+    auto* frame = b.finestra->findChild<QGroupBox*>(QStringLiteral("Frame1"));
+    QCOMPARE(frame->geometry(), QRect(0, 8, 657, 153));
+}
+
+void TestFrmMain::nuovoProponeIlCodiceSeguente_data() {
+    QTest::addColumn<QList<int>>("codici");
+    QTest::addColumn<QString>("proposto");
+    QTest::newRow("registro vuoto") << QList<int>{} << "1";
+    QTest::newRow("3 e 7") << QList<int>{3, 7} << "8";
+    QTest::newRow("negativo") << QList<int>{-4} << "-3";
+}
+
+void TestFrmMain::nuovoProponeIlCodiceSeguente() {
+    QFETCH(QList<int>, codici);
+    QFETCH(QString, proposto);
+    Banco b;
+    for (int c : codici)
+        QVERIFY(b.db.archivio().salvaModello({c, QStringLiteral("m")}).ok());
+    b.apri();
+    b.descr()->setEditText(QStringLiteral("vecchio"));
+    b.premi("cmdNuovo");
+    QCOMPARE(b.codice()->currentText(), proposto);
+    QCOMPARE(b.descr()->currentText(), QString());
+    QVERIFY(b.messaggi.testi().isEmpty());
+    QCOMPARE(b.db.righe(QStringLiteral("Modello")), codici.size()); // nothing written
+}
+
+void TestFrmMain::nuovoAlCodiceMassimo() {
+    Banco b;
+    QVERIFY(b.db.archivio().salvaModello({2147483647, QStringLiteral("ultimo")}).ok());
+    b.apri();
+    b.stato.CodiceModello = 4;
+    b.premi("cmdNuovo");
+    QCOMPARE(b.messaggi.testi().size(), 1);
+    QVERIFY(b.messaggi.testi().first().contains(QStringLiteral("2147483647")));
+    QCOMPARE(b.codice()->currentText(), QString());
+    QCOMPARE(b.stato.CodiceModello, 4);
+}
+
+void TestFrmMain::nuovoAzzeraITotali() {
+    Banco b;
+    b.apri();
+    StatoPreventivo& s = b.stato;
+    s.CodiceModello = 3;
+    s.DescrModello = QStringLiteral("Tappo");
+    s.TotaliValidi = false;
+    for (double* m : {&s.CostoLavorazione, &s.CostoProgettazione, &s.CostoMateriali, &s.CostoPortastampo,
+                      &s.CostoNormalizzati, &s.CostoIniezione, &s.CostoCarrelli, &s.CostoTrattamenti,
+                      &s.CostoAggiuntivi, &s.CostoTotMateriali, &s.VolGrezzoMatrice, &s.VolCalcMatrice,
+                      &s.VolCalcPunzone, &s.VolGrezzoPunzone})
+        *m = 11;
+    b.premi("cmdNuovo");
+    QCOMPARE(s.CodiceModello, 0);
+    QVERIFY(s.TotaliValidi);
+    for (double m : {s.CostoLavorazione, s.CostoProgettazione, s.CostoMateriali, s.CostoPortastampo,
+                     s.CostoNormalizzati, s.CostoIniezione, s.CostoCarrelli, s.CostoTrattamenti})
+        QCOMPARE(m, 0.0);
+    // These belong to no single sheet total and are kept.
+    for (double m : {s.CostoAggiuntivi, s.CostoTotMateriali, s.VolGrezzoMatrice, s.VolCalcMatrice,
+                     s.VolCalcPunzone, s.VolGrezzoPunzone})
+        QCOMPARE(m, 11.0);
+    QCOMPARE(s.DescrModello, QStringLiteral("Tappo"));
+}
+
+void TestFrmMain::salvaAggiungeSenzaRendereCorrente() {
+    Banco b;
+    b.apri();
+    b.premi("cmdNuovo");
+    b.descr()->setEditText(QStringLiteral("Coperchio"));
+    b.premi("cmdSalva");
+    QCOMPARE(b.messaggi.prendi(), QStringList{"Nuovo modello aggiunto !"});
+    QCOMPARE(b.codice()->currentText(), QString());
+    QCOMPARE(b.descr()->currentText(), QString());
+    QCOMPARE(b.voci(b.codice()), QStringList{"1"});
+    QCOMPARE(b.voci(b.descr()), QStringList{"Coperchio"});
+    QCOMPARE(b.stato.CodiceModello, 0);
+    QVERIFY(b.stato.TotaliValidi);
+}
+
+void TestFrmMain::salvaCodiceEsistenteRinomina() {
+    Banco b;
+    QVERIFY(b.db.archivio().salvaModello({3, QStringLiteral("Tappo")}).ok());
+    QVERIFY(b.db.archivio().salvaModello({7, QStringLiteral("Vaso")}).ok());
+    b.apri();
+    b.salva(QStringLiteral("3"), QStringLiteral("Tappo grande"));
+    QCOMPARE(b.messaggi.prendi(), QStringList{"Descrizione del modello aggiornata !"});
+    QCOMPARE(b.voci(b.codice()), (QStringList{"3", "7"}));
+    QCOMPARE(b.voci(b.descr()), (QStringList{"Tappo grande", "Vaso"}));
+    QCOMPARE(b.db.righe(QStringLiteral("Modello")), 2);
+}
+
+void TestFrmMain::salvaRifiuta_data() {
+    QTest::addColumn<QString>("codice");
+    QTest::addColumn<QString>("descr");
+    QTest::addColumn<QString>("messaggio");
+    QTest::newRow("senza codice") << "" << "Vaso" << "Manca il codice !";
+    QTest::newRow("senza descrizione") << "4" << "" << "Manca la descrizione !";
+    QTest::newRow("lettere") << "abc" << "Vaso" << "Codice non valido !";
+    QTest::newRow("12abc") << "12abc" << "Vaso" << "Codice non valido !";
+    QTest::newRow("oltre 32 bit") << "2147483648" << "Vaso" << "Codice non valido !";
+}
+
+void TestFrmMain::salvaRifiuta() {
+    QFETCH(QString, codice);
+    QFETCH(QString, descr);
+    QFETCH(QString, messaggio);
+    Banco b;
+    b.apri();
+    b.salva(codice, descr);
+    QCOMPARE(b.messaggi.prendi(), QStringList{messaggio});
+    QCOMPARE(b.db.righe(QStringLiteral("Modello")), 0);
+    QCOMPARE(b.codice()->currentText(), codice);
+    QCOMPARE(b.descr()->currentText(), descr);
+}
+
+void TestFrmMain::sceltaPerCodiceEPerDescrizione() {
+    Banco b;
+    QVERIFY(b.db.archivio().salvaModello({5, QStringLiteral("Vaso")}).ok());
+    QVERIFY(b.db.archivio().salvaModello({6, QStringLiteral("L'arco")}).ok());
+    b.apri();
+    b.scegli(b.descr(), QStringLiteral("L'arco"));
+    QCOMPARE(b.codice()->currentText(), QStringLiteral("6"));
+    QCOMPARE(b.stato.CodiceModello, 6);
+    QCOMPARE(b.stato.DescrModello, QStringLiteral("L'arco"));
+    QVERIFY(!b.stato.TotaliValidi);
+
+    b.scegli(b.codice(), QStringLiteral("5"));
+    QCOMPARE(b.descr()->currentText(), QStringLiteral("Vaso"));
+    QCOMPARE(b.stato.CodiceModello, 5);
+    QVERIFY(b.messaggi.testi().isEmpty());
+}
+
+void TestFrmMain::eliminaCodiceSconosciuto() {
+    Banco b;
+    QVERIFY(b.db.archivio().salvaModello({5, QStringLiteral("Vaso")}).ok());
+    b.apri();
+    b.premi("cmdElimina");
+    QCOMPARE(b.messaggi.prendi(), QStringList{"Seleziona un modello !"});
+    b.codice()->setEditText(QStringLiteral("99"));
+    b.messaggi.rispondi(true);
+    b.premi("cmdElimina");
+    QCOMPARE(b.messaggi.prendi(), QStringList{"Vuoi eliminare il modello selezionato e tutti i dati associati ?"});
+    QCOMPARE(b.db.righe(QStringLiteral("Modello")), 1);
+    QCOMPARE(b.codice()->currentText(), QStringLiteral("99"));
+}
+
+void TestFrmMain::eliminaConTestoNumericoIniziale() {
+    Banco b;
+    Archivio& a = b.db.archivio();
+    QVERIFY(a.salvaModello({12, QStringLiteral("Vaso")}).ok());
+    QVERIFY(a.salvaModello({13, QStringLiteral("Tappo")}).ok());
+    for (Foglio f : {Foglio::Costi, Foglio::Lavorazioni, Foglio::Materiali, Foglio::Totali}) {
+        QVERIFY(a.salvaRiga(f, 12, {{QStringLiteral("v1"), 1.0}}).ok());
+        QVERIFY(a.salvaRiga(f, 13, {{QStringLiteral("v1"), 1.0}}).ok());
+    }
+    QVERIFY(a.salvaParametri(RigaParametri{12, {}}).ok());
+    b.apri();
+    b.codice()->setEditText(QStringLiteral("12abc"));
+    b.messaggi.rispondi(true);
+    b.premi("cmdElimina");
+    QCOMPARE(b.messaggi.prendi().size(), 1);
+    for (const char* tabella : {"Modello", "Costi", "Lavorazioni", "Materiali", "Totali"})
+        QCOMPARE(b.db.sql(QStringLiteral("SELECT codice FROM %1").arg(QLatin1String(tabella))), QVariantList{13});
+    QCOMPARE(b.db.righe(QStringLiteral("Parametri")), 1);
+    QCOMPARE(b.voci(b.codice()), QStringList{"13"});
+    QCOMPARE(b.codice()->currentText(), QString());
+}
+
+void TestFrmMain::eliminaModelloCorrenteNonRestaCorrente() {
+    Banco b;
+    QVERIFY(b.db.archivio().salvaModello({4, QStringLiteral("Vaso")}).ok());
+    QVERIFY(b.db.archivio().salvaModello({8, QStringLiteral("Tappo")}).ok());
+    b.apri();
+    b.scegli(b.codice(), QStringLiteral("8"));
+    b.stato.CostoLavorazione = 77;
+    b.codice()->setEditText(QStringLiteral("4")); // another model: the current one stays
+    b.messaggi.rispondi(true);
+    b.premi("cmdElimina");
+    QCOMPARE(b.stato.CodiceModello, 8);
+
+    b.codice()->setEditText(QStringLiteral("8"));
+    b.messaggi.rispondi(true);
+    b.premi("cmdElimina");
+    QCOMPARE(b.stato.CodiceModello, 0);
+    QCOMPARE(b.stato.DescrModello, QString());
+    QCOMPARE(b.stato.CostoLavorazione, 77.0);
+    QVERIFY(!b.stato.TotaliValidi);
+    QCOMPARE(b.db.righe(QStringLiteral("Modello")), 0);
+}
+
+void TestFrmMain::eliminaNoNonTocca() {
+    Banco b;
+    QVERIFY(b.db.archivio().salvaModello({4, QStringLiteral("Vaso")}).ok());
+    b.apri();
+    b.codice()->setEditText(QStringLiteral("4"));
+    b.messaggi.rispondi(false);
+    b.premi("cmdElimina");
+    QCOMPARE(b.db.righe(QStringLiteral("Modello")), 1);
+    QCOMPARE(b.codice()->currentText(), QStringLiteral("4"));
+}
+
+void TestFrmMain::uscita() {
+    Banco b;
+    QPointer<QWidget> foglio;
+    FinestreMain finestre;
+    finestre.costi = [&](QWidget*) { return foglio = new QWidget; };
+    b.apri(finestre);
+    b.premi("Command3");
+    QVERIFY(foglio && foglio->isVisible());
+    int uscite = 0;
+    connect(b.finestra.get(), &frmMain::uscita, this, [&] { ++uscite; });
+
+    b.messaggi.rispondi(false);
+    QVERIFY(!b.finestra->close());
+    QVERIFY(b.finestra->isVisible());
+    QVERIFY(foglio && foglio->isVisible());
+    QCOMPARE(uscite, 0);
+    QVERIFY(b.db.archivio().salvaModello({1, QStringLiteral("ancora aperto")}).ok());
+
+    b.messaggi.rispondi(true);
+    b.finestra->findChild<QAction*>(QStringLiteral("Esci"))->trigger();
+    QCOMPARE(uscite, 1);
+    QCOMPARE(b.messaggi.testi(), (QStringList{"Vuoi uscire dal programma ?", "Vuoi uscire dal programma ?"}));
+}
+
+void TestFrmMain::apreOgniFinestraUnaVolta() {
+    Banco b;
+    int create = 0, parametri = 0;
+    QPointer<QWidget> ultima;
+    auto crea = [&](QWidget* principale) -> QWidget* {
+        ++create;
+        auto* w = new QWidget;
+        w->setObjectName(principale == b.finestra.get() ? QStringLiteral("figlia") : QStringLiteral("orfana"));
+        ultima = w;
+        return w;
+    };
+    b.apri(FinestreMain{crea, crea, crea, crea, [&](QWidget*) { ++parametri; }});
+
+    b.premi("Command1");
+    QVERIFY(b.finestra->isMinimized());
+    QCOMPARE(create, 1);
+    QCOMPARE(ultima->objectName(), QStringLiteral("figlia"));
+    QVERIFY(ultima->isVisible());
+    b.finestra->showNormal();
+    b.finestra->findChild<QAction*>(QStringLiteral("Lavorazione"))->trigger();
+    QCOMPARE(create, 1); // already open: only raised
+    QVERIFY(!b.finestra->isMinimized());
+
+    QPointer<QWidget> lavorazioni = ultima;
+    lavorazioni->close(); // deleted on close
+    QTRY_VERIFY(lavorazioni.isNull());
+    b.finestra->findChild<QAction*>(QStringLiteral("Lavorazione"))->trigger();
+    QCOMPARE(create, 2);
+
+    for (const char* c : {"Command2", "Command3", "Command4"}) {
+        b.premi(c);
+        b.premi(c);
+    }
+    QCOMPARE(create, 5);
+    for (const char* voce : {"Materiali", "Aggiuntivi", "Preventivo"})
+        b.finestra->findChild<QAction*>(QLatin1String(voce))->trigger();
+    QCOMPARE(create, 5);
+
+    b.premi("Command5");
+    b.finestra->findChild<QAction*>(QStringLiteral("Parametri"))->trigger();
+    QCOMPARE(parametri, 2);
+    QPointer<QWidget> aperta = ultima;
+    b.finestra.reset(); // the program ends: open windows go with it
+    QVERIFY(aperta.isNull());
+}
+
+QTEST_MAIN(TestFrmMain)
+#include "test_frmmain.moc"

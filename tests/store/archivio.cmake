@@ -1,0 +1,1 @@
+offertix_add_test(test_archivio ${CMAKE_CURRENT_LIST_DIR}/test_archivio.cpp LIBS store)

@@ -1,0 +1,285 @@
+// The database file: created when missing, refused untouched when unusable, and every typed
+// operation on it (register, sheet rows, parameter row) with one row per code.
+
+#include "archivio.h"
+#include "archiviotemporaneo.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace offertix;
+
+namespace {
+
+QByteArray impronta(const QString& percorso) {
+    QFile f(percorso);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+void scriviFile(const QString& percorso, const QByteArray& contenuto) {
+    QFile f(percorso);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(contenuto);
+}
+
+// A SQLite file made by hand, outside the program.
+void creaSqlite(const QString& percorso, const QStringList& istruzioni) {
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("mano"));
+        db.setDatabaseName(percorso);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        for (const QString& i : istruzioni)
+            QVERIFY2(q.exec(i), qPrintable(i));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("mano"));
+}
+
+} // namespace
+
+class TestArchivio : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fileNuovoHaLeSeiTabelle();
+    void tabellaMancanteVieneCreata();
+    void fileInutilizzabile_data();
+    void fileInutilizzabile();
+    void registroInOrdineDiTabella();
+    void ricercaPerDescrizione_data();
+    void ricercaPerDescrizione();
+    void salvaAggiungeORinomina();
+    void prossimoCodice();
+    void eliminaConLeRigheDeiFogli();
+    void rigaDelFoglioUnaPerCodice();
+    void rigaVuotaTornaVuota();
+    void parametriPrimaRiga();
+    void scritturaBloccataDaAltroProgramma();
+};
+
+void TestArchivio::fileNuovoHaLeSeiTabelle() {
+    ArchivioTemporaneo t;
+    for (const char* tabella : {"Modello", "Parametri", "Costi", "Lavorazioni", "Materiali", "Totali"})
+        QCOMPARE(t.righe(QLatin1String(tabella)), 0);
+    QVERIFY(t.archivio().salvaModello({4, QStringLiteral("Coperchio")}).ok());
+    t.riapri();
+    const auto modelli = t.archivio().modelli();
+    QVERIFY(modelli.ok());
+    QCOMPARE(modelli->size(), 1);
+    QCOMPARE(modelli->first().descr, QStringLiteral("Coperchio"));
+}
+
+void TestArchivio::tabellaMancanteVieneCreata() {
+    QTemporaryDir cartella;
+    const QString percorso = cartella.filePath(QStringLiteral("Offertix.mdb"));
+    creaSqlite(percorso, {QStringLiteral("CREATE TABLE Modello (codice INTEGER, descr TEXT)"),
+                          QStringLiteral("INSERT INTO Modello VALUES (9, 'Vaschetta')")});
+    auto archivio = Archivio::apri(percorso);
+    QVERIFY2(archivio.ok(), qPrintable(archivio.errore()));
+    const auto trovato = archivio->get()->trovaPerCodice(9);
+    QVERIFY(trovato.ok() && trovato->has_value());
+    QVERIFY(archivio->get()->salvaRiga(Foglio::Costi, 9, {{QStringLiteral("v1"), 2.0}}).ok());
+}
+
+void TestArchivio::fileInutilizzabile_data() {
+    QTest::addColumn<QByteArray>("contenuto");
+    QTest::addColumn<QStringList>("sql"); // a SQLite file made by hand when not empty
+    QTest::addColumn<QString>("motivo");
+
+    QByteArray casuale(4096, '\0');
+    quint32 seme = 12345;
+    for (char& c : casuale) {
+        seme = seme * 1103515245u + 12345u;
+        c = char(seme >> 16);
+    }
+    QByteArray access(4096, '\0');
+    access.replace(4, 15, "Standard Jet DB");
+    QTest::newRow("byte a caso") << casuale << QStringList() << "non è un database";
+    QTest::newRow("vuoto") << QByteArray() << QStringList() << "vuoto";
+    QTest::newRow("access") << access << QStringList() << "Access";
+    QTest::newRow("colonna mancante") << QByteArray()
+                                      << QStringList{QStringLiteral("CREATE TABLE Costi (codice INTEGER, v1 REAL)")}
+                                      << "nella tabella Costi manca la colonna v2";
+}
+
+void TestArchivio::fileInutilizzabile() {
+    QFETCH(QByteArray, contenuto);
+    QFETCH(QStringList, sql);
+    QFETCH(QString, motivo);
+    QTemporaryDir cartella;
+    const QString percorso = cartella.filePath(QStringLiteral("Offertix.mdb"));
+    if (sql.isEmpty())
+        scriviFile(percorso, contenuto);
+    else
+        creaSqlite(percorso, sql);
+    const QByteArray prima = impronta(percorso);
+
+    const auto archivio = Archivio::apri(percorso);
+    QVERIFY(!archivio.ok());
+    QVERIFY2(archivio.errore().contains(motivo), qPrintable(archivio.errore()));
+    QCOMPARE(impronta(percorso), prima);
+}
+
+void TestArchivio::registroInOrdineDiTabella() {
+    ArchivioTemporaneo t;
+    for (int codice : {7, 3, 12})
+        QVERIFY(t.archivio().salvaModello({codice, QStringLiteral("m%1").arg(codice)}).ok());
+    QVERIFY(t.archivio().salvaModello({7, QStringLiteral("rinominato")}).ok()); // keeps its place
+    const auto modelli = t.archivio().modelli();
+    QVERIFY(modelli.ok());
+    QList<int> codici;
+    for (const Modello& m : *modelli)
+        codici << m.codice;
+    QCOMPARE(codici, (QList<int>{7, 3, 12}));
+    QCOMPARE(modelli->first().descr, QStringLiteral("rinominato"));
+}
+
+void TestArchivio::ricercaPerDescrizione_data() {
+    QTest::addColumn<QString>("descr");
+    QTest::newRow("apostrofo") << "L'arco";
+    QTest::newRow("sql") << "x' OR '1'='1";
+    QTest::newRow("virgolette") << "stampo \"doppio\"; DROP TABLE Modello; --";
+    QTest::newRow("emoji") << QString::fromUtf8("vaso \xF0\x9F\x8C\xB8");
+    QTest::newRow("blank") << " ";
+}
+
+void TestArchivio::ricercaPerDescrizione() {
+    QFETCH(QString, descr);
+    ArchivioTemporaneo t;
+    QVERIFY(t.archivio().salvaModello({1, QStringLiteral("altro")}).ok());
+    QVERIFY(t.archivio().salvaModello({2, descr}).ok());
+    QVERIFY(t.archivio().salvaModello({3, descr}).ok());
+    const auto trovato = t.archivio().trovaPerDescrizione(descr);
+    QVERIFY(trovato.ok() && trovato->has_value());
+    QCOMPARE(trovato->value().codice, 2); // the first in table order
+    QCOMPARE(trovato->value().descr, descr);
+    QCOMPARE(t.righe(QStringLiteral("Modello")), 3);
+    const auto vuoto = t.archivio().trovaPerDescrizione(QString());
+    QVERIFY(vuoto.ok() && !vuoto->has_value());
+}
+
+void TestArchivio::salvaAggiungeORinomina() {
+    ArchivioTemporaneo t;
+    const auto primo = t.archivio().salvaModello({5, QStringLiteral("Tappo")});
+    QVERIFY(primo.ok() && *primo);
+    const auto secondo = t.archivio().salvaModello({5, QStringLiteral("Tappo grande")});
+    QVERIFY(secondo.ok() && !*secondo);
+    QCOMPARE(t.righe(QStringLiteral("Modello")), 1);
+    QCOMPARE(t.archivio().trovaPerCodice(5)->value().descr, QStringLiteral("Tappo grande"));
+}
+
+void TestArchivio::prossimoCodice() {
+    ArchivioTemporaneo t;
+    QCOMPARE(*t.archivio().prossimoCodice(), qint64(1));
+    QVERIFY(t.archivio().salvaModello({3, QStringLiteral("a")}).ok());
+    QVERIFY(t.archivio().salvaModello({7, QStringLiteral("b")}).ok());
+    QCOMPARE(*t.archivio().prossimoCodice(), qint64(8));
+    QVERIFY(t.archivio().salvaModello({2147483647, QStringLiteral("c")}).ok());
+    QCOMPARE(*t.archivio().prossimoCodice(), qint64(2147483648LL));
+}
+
+void TestArchivio::eliminaConLeRigheDeiFogli() {
+    ArchivioTemporaneo t;
+    Archivio& a = t.archivio();
+    for (int codice : {12, 13}) {
+        QVERIFY(a.salvaModello({codice, QStringLiteral("m")}).ok());
+        for (Foglio f : {Foglio::Costi, Foglio::Lavorazioni, Foglio::Materiali, Foglio::Totali})
+            QVERIFY(a.salvaRiga(f, codice, {{QStringLiteral("v1"), double(codice)}}).ok());
+    }
+    QVERIFY(a.salvaParametri(RigaParametri{12, {}}).ok());
+
+    const auto nessuno = a.eliminaModello(99);
+    QVERIFY(nessuno.ok() && !*nessuno);
+    const auto eliminato = a.eliminaModello(12);
+    QVERIFY(eliminato.ok() && *eliminato);
+
+    for (const char* tabella : {"Modello", "Costi", "Lavorazioni", "Materiali", "Totali"}) {
+        QCOMPARE(t.sql(QStringLiteral("SELECT codice FROM %1").arg(QLatin1String(tabella))), QVariantList{13});
+    }
+    QCOMPARE(t.righe(QStringLiteral("Parametri")), 1);
+}
+
+void TestArchivio::rigaDelFoglioUnaPerCodice() {
+    ArchivioTemporaneo t;
+    Archivio& a = t.archivio();
+    QVERIFY(!a.caricaRiga(Foglio::Lavorazioni, 4)->has_value());
+    Riga riga;
+    for (const QString& c : Archivio::colonne(Foglio::Lavorazioni))
+        riga.insert(c, 1.5);
+    QVERIFY(a.salvaRiga(Foglio::Lavorazioni, 4, riga).ok());
+    riga[QStringLiteral("v35")] = 0.1 + 0.2;
+    QVERIFY(a.salvaRiga(Foglio::Lavorazioni, 4, riga).ok());
+    QCOMPARE(t.righe(QStringLiteral("Lavorazioni")), 1);
+    const auto letta = a.caricaRiga(Foglio::Lavorazioni, 4);
+    QVERIFY(letta.ok() && letta->has_value());
+    QCOMPARE(letta->value(), riga); // exact doubles back
+    QCOMPARE(Archivio::colonne(Foglio::Materiali).size(), 26);
+}
+
+void TestArchivio::rigaVuotaTornaVuota() {
+    ArchivioTemporaneo t;
+    Riga riga{{QStringLiteral("v1"), std::nullopt}, {QStringLiteral("v2"), 0.0}, {QStringLiteral("v3"), -2.5}};
+    QVERIFY(t.archivio().salvaRiga(Foglio::Costi, 0, riga).ok());
+    const auto letta = t.archivio().caricaRiga(Foglio::Costi, 0);
+    QVERIFY(letta->has_value());
+    QCOMPARE(letta->value().value(QStringLiteral("v1")), std::optional<double>());
+    QCOMPARE(letta->value().value(QStringLiteral("v2")), std::optional<double>(0.0));
+    QCOMPARE(letta->value().value(QStringLiteral("v3")), std::optional<double>(-2.5));
+    QCOMPARE(letta->value().value(QStringLiteral("v5")), std::optional<double>()); // not given: empty
+}
+
+void TestArchivio::parametriPrimaRiga() {
+    ArchivioTemporaneo t;
+    QVERIFY(t.archivio().leggiParametri().ok());
+    QVERIFY(!t.archivio().leggiParametri()->has_value());
+    RigaParametri riga{0, {}};
+    riga.p[0] = 50;
+    QVERIFY(t.archivio().salvaParametri(riga).ok());
+    riga.codice = 5;
+    riga.p[0] = 60;
+    QVERIFY(t.archivio().salvaParametri(riga).ok());
+    QCOMPARE(t.righe(QStringLiteral("Parametri")), 1);
+    // A second row added outside the program is never read nor written.
+    t.sql(QStringLiteral("INSERT INTO Parametri (codice, p1) VALUES (9, 999)"));
+    riga.p[0] = 70;
+    QVERIFY(t.archivio().salvaParametri(riga).ok());
+    const auto letta = t.archivio().leggiParametri();
+    QCOMPARE(letta->value().codice, 5);
+    QCOMPARE(letta->value().p[0], std::optional<double>(70));
+    QCOMPARE(letta->value().p[1], std::optional<double>());
+    QCOMPARE(t.sql(QStringLiteral("SELECT p1 FROM Parametri ORDER BY rowid")), (QVariantList{70.0, 999.0}));
+}
+
+void TestArchivio::scritturaBloccataDaAltroProgramma() {
+    QTemporaryDir cartella;
+    const QString percorso = cartella.filePath(QStringLiteral("Offertix.mdb"));
+    auto aperto = Archivio::apri(percorso, 200);
+    QVERIFY(aperto.ok());
+    std::unique_ptr<Archivio> a = std::move(aperto).valore();
+    QVERIFY(a->salvaModello({1, QStringLiteral("prima")}).ok());
+    {
+        QSqlDatabase altro = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("altro"));
+        altro.setDatabaseName(percorso);
+        QVERIFY(altro.open());
+        QSqlQuery q(altro);
+        QVERIFY(q.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        const auto salvato = a->salvaModello({1, QStringLiteral("dopo")});
+        QVERIFY(!salvato.ok());
+        QVERIFY2(salvato.errore().contains(QStringLiteral("in uso")), qPrintable(salvato.errore()));
+        QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
+        altro.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("altro"));
+    QCOMPARE(a->trovaPerCodice(1)->value().descr, QStringLiteral("prima"));
+    QVERIFY(a->salvaModello({1, QStringLiteral("dopo")}).ok()); // usable again once released
+}
+
+QTEST_GUILESS_MAIN(TestArchivio)
+#include "test_archivio.moc"

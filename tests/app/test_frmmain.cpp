@@ -23,7 +23,7 @@ using namespace offertix;
 namespace {
 
 struct Banco {
-    ArchivioTemporaneo db;
+    ArchivioTemporaneo db{300};
     StatoPreventivo stato;
     FintiMessaggi messaggi;
     std::unique_ptr<frmMain> finestra;
@@ -75,6 +75,7 @@ private slots:
     void salvaRifiuta_data();
     void salvaRifiuta();
     void sceltaPerCodiceEPerDescrizione();
+    void salvaFallitaTieneITesti();
     void eliminaCodiceSconosciuto();
     void eliminaConTestoNumericoIniziale();
     void eliminaModelloCorrenteNonRestaCorrente();
@@ -261,6 +262,32 @@ void TestFrmMain::sceltaPerCodiceEPerDescrizione() {
     QCOMPARE(b.descr()->currentText(), QStringLiteral("Vaso"));
     QCOMPARE(b.stato.CodiceModello, 5);
     QVERIFY(b.messaggi.testi().isEmpty());
+}
+
+void TestFrmMain::salvaFallitaTieneITesti() {
+    Banco b;
+    b.apri();
+    {
+        // Another program holds the file past the wait.
+        QSqlDatabase altro = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("altro"));
+        altro.setDatabaseName(b.db.percorso());
+        QVERIFY(altro.open());
+        QSqlQuery q(altro);
+        QVERIFY(q.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        b.salva(QStringLiteral("4"), QStringLiteral("Vaso"));
+        q.exec(QStringLiteral("ROLLBACK"));
+        altro.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("altro"));
+    const QStringList testi = b.messaggi.prendi();
+    QCOMPARE(testi.size(), 1);
+    QVERIFY2(testi.first().startsWith(QStringLiteral("Impossibile salvare il modello: il database è in uso")),
+             qPrintable(testi.first()));
+    QCOMPARE(b.codice()->currentText(), QStringLiteral("4"));
+    QCOMPARE(b.descr()->currentText(), QStringLiteral("Vaso"));
+    QCOMPARE(b.db.righe(QStringLiteral("Modello")), 0);
+    b.premi("cmdSalva"); // once the file is free, the same texts store
+    QCOMPARE(b.messaggi.prendi(), QStringList{"Nuovo modello aggiunto !"});
 }
 
 void TestFrmMain::eliminaCodiceSconosciuto() {

@@ -7,7 +7,7 @@
 
 namespace offertix {
 
-ArchivioTemporaneo::ArchivioTemporaneo() { riapri(); }
+ArchivioTemporaneo::ArchivioTemporaneo(int attesaMs) : m_attesaMs(attesaMs) { riapri(); }
 
 ArchivioTemporaneo::~ArchivioTemporaneo() = default;
 
@@ -15,7 +15,7 @@ QString ArchivioTemporaneo::percorso() const { return m_cartella.filePath(QStrin
 
 void ArchivioTemporaneo::riapri() {
     m_archivio.reset();
-    auto aperto = Archivio::apri(percorso());
+    auto aperto = Archivio::apri(percorso(), m_attesaMs);
     if (!aperto)
         qFatal("archivio temporaneo: %s", qPrintable(aperto.errore()));
     m_archivio = std::move(aperto).valore();

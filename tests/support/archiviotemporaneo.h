@@ -12,7 +12,8 @@ namespace offertix {
 
 class ArchivioTemporaneo {
 public:
-    ArchivioTemporaneo();
+    // attesaMs: how long a write waits for another program holding the file.
+    explicit ArchivioTemporaneo(int attesaMs = 10000);
     ~ArchivioTemporaneo();
 
     Archivio& archivio() { return *m_archivio; }
@@ -30,6 +31,7 @@ public:
 private:
     QTemporaryDir m_cartella;
     std::unique_ptr<Archivio> m_archivio;
+    int m_attesaMs;
 };
 
 } // namespace offertix

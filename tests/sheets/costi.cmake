@@ -1,0 +1,1 @@
+offertix_add_test(test_calcolocosti ${CMAKE_CURRENT_LIST_DIR}/test_calcolocosti.cpp LIBS sheets)

@@ -1,0 +1,44 @@
+#include "calcolocosti.h"
+
+namespace offertix {
+
+std::optional<Guasto> calcolaCosti(Testi& testi, const std::optional<RigaParametri>& parametri,
+                                   StatoPreventivo& stato) {
+    Calcolo c(testi, parametri);
+
+    // The design cost: the rate first, so a missing parameter row stops before any field.
+    const auto tariffa = c.parametro(21);
+    if (!tariffa)
+        return c.guasto();
+    const auto ore = c.campo(QStringLiteral("txt1"));
+    if (!ore)
+        return c.guasto();
+    if (!c.scrivi(QStringLiteral("txt2"), *tariffa * *ore))
+        return c.guasto();
+
+    // The mould's total cost reads the design cost back from the text just written.
+    const auto progettazione = c.campo(QStringLiteral("txt2"));
+    if (!progettazione)
+        return c.guasto();
+    const double totale = (stato.CostoTotMateriali + stato.CostoLavorazione) + *progettazione;
+
+    const auto percentualeCarrelli = c.campo(QStringLiteral("txt3"));
+    if (!percentualeCarrelli)
+        return c.guasto();
+    const double carrelli = (*percentualeCarrelli * totale) / 100;
+
+    const auto percentualeAggiuntivi = c.campo(QStringLiteral("txt4"));
+    if (!percentualeAggiuntivi)
+        return c.guasto();
+    const double aggiuntivi = (*percentualeAggiuntivi * totale) / 100;
+
+    // An overflow anywhere above (total, either surcharge) makes this sum not finite.
+    if (!c.scrivi(QStringLiteral("txt5"), carrelli + aggiuntivi))
+        return c.guasto();
+
+    stato.CostoCarrelli = carrelli;
+    stato.CostoAggiuntivi = aggiuntivi;
+    return std::nullopt;
+}
+
+} // namespace offertix

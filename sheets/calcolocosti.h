@@ -1,0 +1,22 @@
+#pragma once
+// The additional-costs calculation: the design cost from the hours at the design rate (p21),
+// then the slides and additional-costs surcharges as percentages of the mould's total cost
+// (published materials total + published machining total + the design cost as shown).
+//
+// A plain function over the sheet's texts (txt1 .. txt5), the parameter row and the quote
+// state: it reads each field by parsing its current text and writes each result as the text
+// shown, so the total uses the design cost as the user sees it. It does not turn empty fields
+// into "0". On success it publishes CostoCarrelli and CostoAggiuntivi, unrounded; the first
+// failure stops it, the texts written before it stay, and the state is left untouched.
+
+#include "calcolo.h"
+#include "statopreventivo.h"
+
+#include <optional>
+
+namespace offertix {
+
+std::optional<Guasto> calcolaCosti(Testi& testi, const std::optional<RigaParametri>& parametri,
+                                   StatoPreventivo& stato);
+
+} // namespace offertix

@@ -1,0 +1,158 @@
+#include "frmcalcolo.h"
+
+#include "archivio.h"
+#include "aspetto.h"
+#include "campi.h"
+#include "messaggi.h"
+#include "riepilogo.h"
+#include "statopreventivo.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <algorithm>
+#include <array>
+
+namespace offertix {
+
+using namespace Aspetto;
+
+namespace {
+
+struct RigaRiepilogo {
+    int alto; // twips
+    const char* etichetta;
+    const char* didascalia;
+    const char* euro;
+};
+
+// The eleven rows, top to bottom; row N holds field txtN.
+constexpr std::array<RigaRiepilogo, 11> Righe = {{
+    {960, "Label38", "Costo lavorazione stampo", "Label33"},
+    {1320, "Label37", "Costo progettazione stampo", "Label32"},
+    {1680, "Label1", "Costo materiali stampo", "Label3"},
+    {2040, "Label5", "Costo portastampo", "Label4"},
+    {2400, "Label6", "Costo normalizzati", "Label7"},
+    {2760, "Label9", "Costo tipo iniezione", "Label8"},
+    {3120, "Label10", "Costo carrelli", "Label11"},
+    {3480, "Label2", "Costo trattamenti termici", "Label12"},
+    {4440, "Label13", "Costo totale stampo", "Label15"},
+    {5280, "Label14", "Costo aggiuntivi", "Label16"},
+    {5640, "Label17", "Costo totale compreso aggiuntivi", "Label19"},
+}};
+
+// A field named in a message by its row's caption, e.g. «Costo aggiuntivi».
+QString nomeNelMessaggio(const QString& campo) {
+    return QStringLiteral("«%1»").arg(frmCalcolo::didascalia(campo));
+}
+
+// Every caption of the window shares the design's font. A fallback family runs wider than
+// "MS Sans Serif" and would cut the longest row caption at its field, so then all of them narrow
+// together.
+void adattaDidascalie(const QList<QLabel*>& righe, const QList<QLabel*>& altre) {
+    QFont f = carattere(8.25);
+    for (const int stretch : {int(QFont::Unstretched), int(QFont::SemiCondensed), int(QFont::Condensed)}) {
+        f.setStretch(stretch);
+        for (QLabel* l : righe + altre)
+            l->setFont(f);
+        if (std::all_of(righe.cbegin(), righe.cend(),
+                        [](const QLabel* l) { return l->sizeHint().width() <= l->width(); }))
+            return;
+    }
+}
+
+} // namespace
+
+frmCalcolo::frmCalcolo(Archivio& archivio, StatoPreventivo& stato, Messaggi& messaggi, QWidget* principale)
+    : QWidget(principale), m_archivio(archivio), m_stato(stato), m_messaggi(messaggi) {
+    costruisci();
+}
+
+QString frmCalcolo::didascalia(const QString& campo) {
+    bool ok = false;
+    const int n = campo.startsWith(QLatin1String("txt")) ? campo.mid(3).toInt(&ok) : 0;
+    if (!ok || n < 1 || n > int(Righe.size()))
+        return campo;
+    return QString::fromUtf8(Righe[size_t(n - 1)].didascalia);
+}
+
+void frmCalcolo::costruisci() {
+    setObjectName(QStringLiteral("frmCalcolo"));
+    setWindowTitle(QStringLiteral("Calcolo dei costi"));
+    finestraFissa(this, 7050, 8235);
+
+    QLabel* modello =
+        etichetta(this, QStringLiteral("Label20"), QStringLiteral("Modello:"), 360, 360, 615, 255);
+    m_titolo = etichetta(this, QStringLiteral("Label18"), QString(), 1080, 240, 5835, 435);
+    // A description is shown as typed, never read as markup.
+    m_titolo->setTextFormat(Qt::PlainText);
+    m_titolo->setFont(carattere(18, true));
+    colora(m_titolo, Blu);
+
+    QList<QLabel*> didascalie, altre{modello};
+    for (size_t i = 0; i < Righe.size(); ++i) {
+        const RigaRiepilogo& r = Righe[i];
+        didascalie << etichetta(this, QLatin1String(r.etichetta), QString::fromUtf8(r.didascalia), 360,
+                                r.alto, 2580, 255);
+        campo(this, QStringLiteral("txt%1").arg(i + 1), 3000, r.alto, 1815, 285);
+        altre << etichetta(this, QLatin1String(r.euro), QStringLiteral("€"), 4920, r.alto, 495, 255);
+    }
+    adattaDidascalie(didascalie, altre);
+    // Its design width is just its text in "MS Sans Serif"; it follows its text in the font at hand,
+    // so it is never cut, and still ends before the title.
+    modello->resize(modello->sizeHint().width(), modello->height());
+    linea(this, QStringLiteral("Line1"), 360, 4200, 6600, 4200);
+    linea(this, QStringLiteral("Line2"), 360, 4920, 6600, 4920);
+
+    m_aggiorna =
+        pulsante(this, QStringLiteral("cmdAggiorna"), QStringLiteral("Aggiorna"), 2520, 7440, 2175, 615);
+    QPushButton* conferma =
+        pulsante(this, QStringLiteral("Command8"), QStringLiteral("&Conferma"), 4800, 7440, 2055, 615);
+    connect(m_aggiorna, &QPushButton::clicked, this, &frmCalcolo::aggiorna);
+    connect(conferma, &QPushButton::clicked, this, &frmCalcolo::conferma);
+
+    centra(this);
+}
+
+void frmCalcolo::carica() {
+    // The published totals may be shown only while they belong to the current model.
+    m_aggiorna->setEnabled(m_stato.TotaliValidi);
+
+    const auto riga = m_archivio.caricaRiga(Foglio::Totali, m_stato.CodiceModello);
+    if (!riga)
+        m_messaggi.avvisa(
+            QStringLiteral("Impossibile leggere il riepilogo del modello: %1 !").arg(riga.errore()));
+    else if (riga->has_value())
+        Campi::mostra(this, **riga);
+
+    m_titolo->setText(m_stato.DescrModello);
+    m_titolo->adjustSize();
+}
+
+void frmCalcolo::aggiorna() {
+    Testi testi = Campi::leggi(this);
+    const auto guasto = Riepilogo::aggiorna(m_stato, testi);
+    Campi::scrivi(this, testi);
+    if (guasto)
+        Campi::segnala(m_messaggi, this, *guasto, nomeNelMessaggio);
+}
+
+void frmCalcolo::conferma() {
+    const Testi testi = Campi::leggi(this);
+    Riga riga;
+    // Every amount is checked before anything is written: a row is stored whole or not at all.
+    if (const auto guasto = Campi::riga(testi, Archivio::colonne(Foglio::Totali), riga)) {
+        Campi::segnala(m_messaggi, this, *guasto, nomeNelMessaggio);
+        return;
+    }
+    // The summary is stored under whatever code is current, 0 included.
+    const auto salvato = m_archivio.salvaRiga(Foglio::Totali, m_stato.CodiceModello, riga);
+    if (!salvato) {
+        m_messaggi.avvisa(
+            QStringLiteral("Impossibile salvare il riepilogo del modello: %1 !").arg(salvato.errore()));
+        return;
+    }
+    close();
+}
+
+} // namespace offertix

@@ -1,0 +1,19 @@
+#pragma once
+// The refresh of the quote summary as a plain function over the summary's field texts, so the
+// arithmetic is tested without a window. The eight cost items come from StatoPreventivo; each
+// total adds the amounts as they are shown, not the unrounded members.
+
+#include "calcolo.h"
+#include "statopreventivo.h"
+
+#include <QString>
+#include <optional>
+
+namespace offertix::Riepilogo {
+
+// Writes txt1 to txt8 from the eight cost members, txt9 as their sum read back from the texts,
+// txt10 from CostoAggiuntivi and txt11 as txt9 plus txt10. Stops at the first amount that has no
+// text (a sum too large for a double); the amounts before it keep their new texts.
+std::optional<Guasto> aggiorna(const StatoPreventivo& stato, Testi& testi);
+
+} // namespace offertix::Riepilogo

@@ -1,0 +1,1 @@
+offertix_add_test(test_calcololavorazioni ${CMAKE_CURRENT_LIST_DIR}/test_calcololavorazioni.cpp LIBS sheets)

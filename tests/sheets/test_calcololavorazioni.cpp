@@ -66,7 +66,8 @@ void TestCalcoloLavorazioni::esempio_data() {
     const Testi oltre{{"txt1", "150"}, {"txt2", "-20"}};
     QTest::newRow("percentuali oltre 100")
         << QLocale::c() << con(testiEsempio(), oltre)
-        << con(con(testiEsempio(), oltre), con(risultati, {{"txt7", "200"}, {"txt17", "307"}, {"txt35", "335"}}));
+        << con(con(testiEsempio(), oltre),
+               con(risultati, {{"txt7", "200"}, {"txt17", "307"}, {"txt35", "335"}}));
 }
 
 void TestCalcoloLavorazioni::esempio() {

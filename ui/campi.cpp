@@ -73,8 +73,14 @@ QString testo(const Guasto& guasto, const NomeCampo& nome) {
 void mettiAFuoco(QWidget* controllo) {
     // Walk up: every stacked page on the way (a QTabWidget's pages) comes to the front.
     for (QWidget* w = controllo; w && w->parentWidget(); w = w->parentWidget()) {
-        if (auto* pila = qobject_cast<QStackedWidget*>(w->parentWidget()))
-            pila->setCurrentWidget(w);
+        if (auto* pila = qobject_cast<QStackedWidget*>(w->parentWidget())) {
+            // A tab widget's current page follows its tab bar: switching its stack alone would
+            // show the page under the wrong tab.
+            if (auto* schede = qobject_cast<QTabWidget*>(pila->parentWidget()))
+                schede->setCurrentWidget(w);
+            else
+                pila->setCurrentWidget(w);
+        }
     }
     controllo->setFocus(Qt::OtherFocusReason);
     if (auto* c = qobject_cast<QLineEdit*>(controllo))

@@ -114,7 +114,7 @@ void centra(QWidget* finestra, const QWidget* su) {
     QRect area;
     if (su && su->isVisible())
         // A minimised main window (the machining sheet minimises it) still has its place.
-        area = su->isMinimized() || su->isMaximized() ? su->normalGeometry() : su->frameGeometry();
+        area = su->isMinimized() ? su->normalGeometry() : su->frameGeometry();
     else if (QScreen* schermo = QGuiApplication::primaryScreen())
         area = schermo->availableGeometry();
     if (area.isValid())

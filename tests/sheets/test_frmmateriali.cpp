@@ -9,16 +9,16 @@
 #include "parametri.h"
 #include "statopreventivo.h"
 
-#include <QApplication>
-#include <QButtonGroup>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
 using namespace offertix;

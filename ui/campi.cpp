@@ -71,11 +71,10 @@ QString testo(const Guasto& guasto, const NomeCampo& nome) {
 }
 
 void mettiAFuoco(QWidget* controllo) {
-    // Walk up: every stacked page on the way (a QTabWidget's pages) comes to the front.
+    // Walk up: every stacked page on the way comes to the front. A QTabWidget's pages go
+    // through the QTabWidget, or its tab row would stay on the old tab.
     for (QWidget* w = controllo; w && w->parentWidget(); w = w->parentWidget()) {
         if (auto* pila = qobject_cast<QStackedWidget*>(w->parentWidget())) {
-            // A tab widget's current page follows its tab bar: switching its stack alone would
-            // show the page under the wrong tab.
             if (auto* schede = qobject_cast<QTabWidget*>(pila->parentWidget()))
                 schede->setCurrentWidget(w);
             else

@@ -1,0 +1,145 @@
+#include "calcolomateriali.h"
+
+#include <cmath>
+
+namespace offertix {
+
+namespace {
+
+QString txt(int n) {
+    return QStringLiteral("txt%1").arg(n);
+}
+
+// parse field × parameter pN, read in this order; false when either or the result fails.
+bool perParametro(Calcolo& c, int risultato, int campo, int parametro) {
+    const auto v = c.campo(txt(campo));
+    if (!v)
+        return false;
+    const auto p = c.parametro(parametro);
+    return p && c.scrivi(txt(risultato), *v * *p);
+}
+
+// parse field × the mould-base factor.
+bool portastampo(Calcolo& c, int risultato, int campo) {
+    const auto v = c.campo(txt(campo));
+    return v && c.scrivi(txt(risultato), *v * FattorePortastampo);
+}
+
+// (parse field × pA) × pB: a raw block or a mould base priced by density and price per kg.
+bool costoMassa(Calcolo& c, int risultato, int volume, int densita, int prezzo) {
+    const auto v = c.campo(txt(volume));
+    if (!v)
+        return false;
+    const auto d = c.parametro(densita);
+    if (!d)
+        return false;
+    const auto p = c.parametro(prezzo);
+    return p && c.scrivi(txt(risultato), *v * *d * *p);
+}
+
+// The sum of the fields, left to right, written into the result field.
+bool somma(Calcolo& c, int risultato, std::initializer_list<int> addendi) {
+    double totale = 0;
+    bool primo = true;
+    for (int n : addendi) {
+        const auto v = c.campo(txt(n));
+        if (!v)
+            return false;
+        totale = primo ? *v : totale + *v;
+        primo = false;
+    }
+    return c.scrivi(txt(risultato), totale);
+}
+
+// The machining volume of a mould-base seat: the computed roughing volume times the parting
+// coefficient, p19 for a flat parting (the member equals 1) and p20 for any other.
+bool volumeSede(Calcolo& c, int risultato, double volume, const std::optional<double>& chiusura) {
+    const bool piana = chiusura && *chiusura == 1.0;
+    const auto coefficiente = c.parametro(piana ? 19 : 20);
+    return coefficiente && c.scrivi(txt(risultato), volume * *coefficiente);
+}
+
+bool iniezione(Calcolo& c, const std::optional<qint32>& P3) {
+    if (!P3 || *P3 < 1 || *P3 > 3)
+        return true;
+    // The parameter's own text, with no arithmetic: the cost as the rate shows it.
+    const auto costo = c.parametro(14 + *P3);
+    return costo && c.scrivi(txt(13), *costo);
+}
+
+} // namespace
+
+std::optional<Guasto> CalcoloMateriali(Testi& testi, const std::optional<RigaParametri>& parametri,
+                                       double volCalcMatrice, double volCalcPunzone,
+                                       const MembriMateriali& membri) {
+    for (auto it = testi.begin(); it != testi.end(); ++it)
+        if (it.key().startsWith(QLatin1String("txt")) && it.value().isEmpty())
+            it.value() = QStringLiteral("0");
+
+    // The rates come first: without a parameter row nothing is computed.
+    if (!parametri)
+        return Guasto{Guasto::Tipo::ParametriAssenti, {}, 0, {}};
+
+    Calcolo c(testi, parametri);
+    const bool riuscito =
+        // The die: raw block, its mould base, the machining of the seat.
+        costoMassa(c, 2, 1, 11, 12) && portastampo(c, 20, 1) && costoMassa(c, 21, 20, 13, 14) &&
+        volumeSede(c, 3, volCalcMatrice, membri.P1) && perParametro(c, 4, 3, 5) &&
+        // The punch, built the same way.
+        costoMassa(c, 8, 7, 11, 12) && portastampo(c, 22, 7) && costoMassa(c, 23, 22, 13, 14) &&
+        volumeSede(c, 9, volCalcPunzone, membri.P2) && perParametro(c, 10, 9, 5) &&
+        // Injection, ejectors, treatments and standard parts.
+        iniezione(c, membri.P3) && perParametro(c, 15, 14, 18) && somma(c, 18, {15, 13, 16, 17}) &&
+        // The totals, each from the texts just written.
+        somma(c, 5, {21, 4}) && somma(c, 6, {2, 5}) && somma(c, 11, {23, 10}) && somma(c, 12, {8, 11}) &&
+        somma(c, 19, {6, 12, 18});
+    if (riuscito)
+        return std::nullopt;
+    return c.guasto();
+}
+
+std::optional<Guasto> CostoIniezioneMateriali(Testi& testi, const std::optional<RigaParametri>& parametri,
+                                              const std::optional<qint32>& P3) {
+    Calcolo c(testi, parametri);
+    if (iniezione(c, P3))
+        return std::nullopt;
+    return c.guasto();
+}
+
+std::optional<Guasto> totaliMateriali(const Testi& testi, TotaliMateriali& totali) {
+    Testi copia = testi;
+    const std::optional<RigaParametri> nessuna;
+    Calcolo c(copia, nessuna);
+    std::optional<Guasto> guasto;
+    // Each member is the sum of its fields; an infinite sum is refused like any result, so
+    // nothing that cannot be shown is ever published.
+    auto leggi = [&](double& membro, std::initializer_list<int> campi) {
+        double totale = 0;
+        bool primo = true;
+        for (int n : campi) {
+            const auto v = c.campo(txt(n));
+            if (!v) {
+                guasto = c.guasto();
+                return false;
+            }
+            totale = primo ? *v : totale + *v;
+            primo = false;
+        }
+        if (!std::isfinite(totale)) {
+            guasto = Guasto{Guasto::Tipo::FuoriScala, txt(*campi.begin()), 0, {}};
+            return false;
+        }
+        membro = totale;
+        return true;
+    };
+    TotaliMateriali t;
+    const bool riuscito = leggi(t.CostoTotMateriali, {19}) && leggi(t.CostoMateriali, {2, 8}) &&
+                          leggi(t.CostoPortastampo, {5, 11}) && leggi(t.CostoNormalizzati, {15, 17}) &&
+                          leggi(t.CostoIniezione, {13}) && leggi(t.CostoTrattamenti, {16});
+    if (!riuscito)
+        return guasto;
+    totali = t;
+    return std::nullopt;
+}
+
+} // namespace offertix

@@ -1,0 +1,463 @@
+#include "frmmateriali.h"
+
+#include "aperturaparametri.h"
+#include "archivio.h"
+#include "aspetto.h"
+#include "azzeracampivuoti.h"
+#include "campi.h"
+#include "messaggi.h"
+#include "numeri.h"
+#include "statopreventivo.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <cmath>
+#include <limits>
+
+namespace offertix {
+
+using namespace Aspetto;
+
+namespace {
+
+QString txt(int n) {
+    return QStringLiteral("txt%1").arg(n);
+}
+
+// Where the die's and the punch's tabs differ; the positions are the same on both.
+struct Blocco {
+    const char* pagina;
+    const char* titolo;
+    const char* cornice; // the raw block
+    const char* grezzo;  // its caption
+    const char* portastampo;
+    const char* titoloPortastampo;
+    const char* lavorazione;
+    const char* piana;    // option "Chiusura piana"
+    const char* nonPiana; // option "Chiusura non piana"
+    int volume, costo, volumePortastampo, costoPortastampo, volumeSede, costoSede, totalePortastampo, totale;
+    const char* didascaliaPortastampo;
+    int sinistraPortastampo;
+    const char* didascaliaTotale;
+};
+
+const Blocco Matrice{"schedaMatrice",
+                     "Materiali matrice",
+                     "Frame9",
+                     "Grezzo matrice",
+                     "Frame1",
+                     "Portastampo matrice",
+                     "Frame2",
+                     "Option1",
+                     "Option2",
+                     1,
+                     2,
+                     20,
+                     21,
+                     3,
+                     4,
+                     5,
+                     6,
+                     "Costo portamatrice",
+                     1200,
+                     "Costo materiali matrice"};
+const Blocco Punzone{"schedaPunzone",
+                     "Materiali punzone",
+                     "Frame5",
+                     "Grezzo punzone",
+                     "Frame3",
+                     "Portastampo punzone",
+                     "Frame4",
+                     "Option4",
+                     "Option3",
+                     7,
+                     8,
+                     22,
+                     23,
+                     9,
+                     10,
+                     11,
+                     12,
+                     "Costo portapunzone",
+                     1080,
+                     "Costo materiali punzone"};
+
+// The sheet's colours: grey marks what the calculation (or the opening) fills, red the costs.
+void coloraCampi(QWidget* finestra) {
+    auto tinta = [finestra](std::initializer_list<int> campi, const QColor& testo, const QColor& sfondo) {
+        for (int n : campi)
+            colora(finestra->findChild<QLineEdit*>(txt(n)), testo, sfondo);
+    };
+    tinta({1, 3, 7, 9, 20, 22}, QColor(), Grigio);
+    tinta({2, 4, 5, 8, 10, 11, 13, 15, 21, 23}, Rosso, Grigio);
+    tinta({6, 12}, Rosso, QColor());
+    tinta({14, 16, 17, 18, 19}, QColor(), Qt::white);
+}
+
+// A stored choice converted to a 32-bit whole number (halves to the even one); none when the
+// column is empty or the value lies outside the range.
+std::optional<qint32> intero(const std::optional<double>& valore) {
+    if (!valore)
+        return std::nullopt;
+    const double arrotondato = std::nearbyint(*valore);
+    if (!(arrotondato >= std::numeric_limits<qint32>::min() &&
+          arrotondato <= std::numeric_limits<qint32>::max()))
+        return std::nullopt;
+    return qint32(arrotondato);
+}
+
+// A caption wider than its place (a fallback font wider than the design's) grows to the left
+// and keeps its right edge beside the field, so it is never cut off by the field.
+void adattaDidascalia(QLabel* didascalia) {
+    const int serve = didascalia->sizeHint().width();
+    const QRect g = didascalia->geometry();
+    if (serve <= g.width())
+        return;
+    const int sinistra = std::max(px(60), g.right() + 1 - serve);
+    didascalia->setGeometry(QRect(QPoint(sinistra, g.top()), QPoint(g.right(), g.bottom())));
+    didascalia->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+// An option whose text does not fit widens up to its frame's edge, moving left when the room
+// to the right is not enough.
+void adattaOpzione(QRadioButton* opzione) {
+    const int serve = opzione->sizeHint().width();
+    const QRect g = opzione->geometry();
+    if (serve <= g.width())
+        return;
+    const int bordo = opzione->parentWidget()->width() - px(60);
+    opzione->setGeometry(std::min(g.left(), std::max(0, bordo - serve)), g.top(), serve, g.height());
+}
+
+} // namespace
+
+frmMateriali::frmMateriali(Archivio& archivio, StatoPreventivo& stato, Messaggi& messaggi,
+                           AperturaParametri& parametri, QWidget* /*principale*/)
+    : QWidget(nullptr), m_archivio(archivio), m_stato(stato), m_messaggi(messaggi), m_parametri(parametri) {
+    costruisci();
+    centra(this);
+}
+
+QLineEdit* frmMateriali::riga(QWidget* genitore, int alto, int sinistraDidascalia, const QString& didascalia,
+                              int sinistraCampo, int numero, const QString& unita) {
+    // The caption runs up to the field; the unit sits just past the field's right edge.
+    adattaDidascalia(etichetta(genitore, QStringLiteral("Label%1").arg(++m_etichette), didascalia,
+                               sinistraDidascalia, alto, sinistraCampo - sinistraDidascalia - 60, 285));
+    QLineEdit* c = campo(genitore, txt(numero), sinistraCampo, alto, 1695, 285);
+    m_didascalie.insert(txt(numero), didascalia);
+    if (!unita.isEmpty()) {
+        const bool euro = unita == QStringLiteral("€");
+        QLabel* u = etichetta(genitore, QStringLiteral("Label%1").arg(++m_etichette), unita,
+                              sinistraCampo + 1800, alto, euro ? 255 : 495, 285);
+        if (euro)
+            u->setFont(carattere(9.75));
+    }
+    return c;
+}
+
+void frmMateriali::costruisciBlocco(QWidget* pagina, bool matrice) {
+    const Blocco& b = matrice ? Matrice : Punzone;
+    const QString euro = QStringLiteral("€"), dm3 = QStringLiteral("dm3");
+
+    QGroupBox* grezzo =
+        cornice(pagina, QLatin1String(b.cornice), QString::fromUtf8(b.grezzo), 240, 720, 5055, 1575);
+    riga(grezzo, 360, 120, QStringLiteral("Volume"), 1560, b.volume, dm3);
+    riga(grezzo, 960, 120, QStringLiteral("Costo materiale"), 1560, b.costo, euro);
+
+    QGroupBox* portastampo = cornice(pagina, QLatin1String(b.portastampo),
+                                     QString::fromUtf8(b.titoloPortastampo), 240, 2640, 5055, 4335);
+    riga(portastampo, 600, 240, QStringLiteral("Volume grezzo"), 1680, b.volumePortastampo, dm3);
+    riga(portastampo, 960, 240, QStringLiteral("Costo materiale"), 1680, b.costoPortastampo, euro);
+
+    QGroupBox* sede = cornice(portastampo, QLatin1String(b.lavorazione),
+                              QStringLiteral("Lavorazione portastampo"), 240, 1680, 4335, 1815);
+    QRadioButton* piana =
+        opzione(sede, QLatin1String(b.piana), QStringLiteral("Chiusura piana"), 360, 360, 2040, 255);
+    QRadioButton* nonPiana =
+        opzione(sede, QLatin1String(b.nonPiana), QStringLiteral("Chiusura non piana"), 2520, 360, 1695, 255);
+    adattaOpzione(piana);
+    adattaOpzione(nonPiana);
+    riga(sede, 960, 240, QStringLiteral("Volume"), 1680, b.volumeSede, dm3);
+    riga(sede, 1320, 240, QStringLiteral("Costo lavorazione"), 1680, b.costoSede, euro);
+
+    riga(portastampo, 3720, b.sinistraPortastampo, QString::fromUtf8(b.didascaliaPortastampo), 2640,
+         b.totalePortastampo, euro);
+    riga(pagina, 7200, 1920, QString::fromUtf8(b.didascaliaTotale), 3960, b.totale, euro);
+
+    // Each frame is its own group: the die's, the punch's and the injection choices are independent.
+    auto* gruppo = new QButtonGroup(this);
+    gruppo->setObjectName(QStringLiteral("%1Gruppo").arg(QLatin1String(b.lavorazione)));
+    gruppo->addButton(piana, 1);
+    gruppo->addButton(nonPiana, 2);
+    piana->setChecked(true);
+    connect(piana, &QAbstractButton::clicked, this, [this, matrice] { sceltaChiusura(matrice, 1); });
+    connect(nonPiana, &QAbstractButton::clicked, this, [this, matrice] { sceltaChiusura(matrice, 2); });
+    (matrice ? m_chiusuraMatrice : m_chiusuraPunzone) = gruppo;
+}
+
+void frmMateriali::costruisciNormalizzati(QWidget* pagina) {
+    const QString euro = QStringLiteral("€");
+
+    QGroupBox* tipo =
+        cornice(pagina, QStringLiteral("Frame6"), QStringLiteral("Tipo di iniezione"), 360, 840, 5895, 2175);
+    m_iniezione = new QButtonGroup(this);
+    m_iniezione->setObjectName(QStringLiteral("Frame6Gruppo"));
+    const struct {
+        const char* nome;
+        const char* testo;
+        int alto;
+    } opzioni[] = {
+        {"Option5", "Materozza", 360}, {"Option6", "Ugello", 840}, {"Option7", "Camera calda", 1320}};
+    qint32 valore = 0;
+    for (const auto& o : opzioni) {
+        QRadioButton* b =
+            opzione(tipo, QLatin1String(o.nome), QLatin1String(o.testo), 360, o.alto, 2415, 255);
+        m_iniezione->addButton(b, ++valore);
+        connect(b, &QAbstractButton::clicked, this, [this, valore] { sceltaIniezione(valore); });
+    }
+    m_iniezione->button(1)->setChecked(true);
+    riga(tipo, 1800, 2400, QStringLiteral("Costo iniezione"), 3720, 13, euro);
+
+    QGroupBox* estrattori =
+        cornice(pagina, QStringLiteral("Frame7"), QStringLiteral("Estrattori"), 360, 3240, 5895, 1335);
+    riga(estrattori, 360, 360, QStringLiteral("Numero di estrattori"), 1800, 14, QString());
+    riga(estrattori, 960, 2280, QStringLiteral("Costo estrattori"), 3720, 15, euro);
+
+    QGroupBox* trattamenti = cornice(pagina, QStringLiteral("Frame8"), QStringLiteral("Trattamenti termici"),
+                                     360, 4800, 5895, 1095);
+    riga(trattamenti, 480, 1800, QStringLiteral("Costo trattamenti termici"), 3720, 16, euro);
+
+    QGroupBox* normalizzati =
+        cornice(pagina, QStringLiteral("Frame10"), QStringLiteral("Normalizzati"), 360, 6120, 5895, 855);
+    riga(normalizzati, 480, 2280, QStringLiteral("Costo normalizzati"), 3720, 17, euro);
+
+    riga(pagina, 7200, 2160, QStringLiteral("Costo totale normalizzati"), 4080, 18, euro);
+}
+
+void frmMateriali::costruisci() {
+    setObjectName(QStringLiteral("frmMateriali"));
+    setWindowTitle(QStringLiteral("Materiali"));
+    // The layout's twips were measured against this font: with a larger one captions would
+    // not fit between their left edge and their field.
+    setFont(carattere(8.25));
+    finestraFissa(this, 9225, 8865);
+
+    m_schede = new QTabWidget(this);
+    m_schede->setObjectName(QStringLiteral("SSTab1"));
+    m_schede->setGeometry(rettangolo(240, 240, 6855, 7695));
+    costruisciBlocco(pagina(m_schede, QLatin1String(Matrice.pagina), QString::fromUtf8(Matrice.titolo)),
+                     true);
+    costruisciBlocco(pagina(m_schede, QLatin1String(Punzone.pagina), QString::fromUtf8(Punzone.titolo)),
+                     false);
+    costruisciNormalizzati(
+        pagina(m_schede, QStringLiteral("schedaNormalizzati"), QStringLiteral("Normalizzati")));
+    m_schede->setCurrentIndex(0);
+
+    m_calcola =
+        pulsante(this, QStringLiteral("cmdCalcola"), QStringLiteral("&Calcola"), 7560, 720, 1455, 735);
+    m_calcola->setDefault(true);
+    QPushButton* parametri =
+        pulsante(this, QStringLiteral("cmdParametri"), QStringLiteral("&Parametri"), 7560, 1680, 1455, 495);
+    QPushButton* conferma =
+        pulsante(this, QStringLiteral("Command8"), QStringLiteral("&Conferma"), 7560, 6480, 1455, 735);
+    QPushButton* annulla =
+        pulsante(this, QStringLiteral("Command9"), QStringLiteral("&Annulla"), 7560, 7440, 1455, 495);
+
+    // Its designed width (1815) runs under txt19: the caption stops at the field instead.
+    adattaDidascalia(etichetta(this, QStringLiteral("Label%1").arg(++m_etichette),
+                               QStringLiteral("Costo totale materiali"), 2880, 8280, 4560 - 2880 - 60, 285));
+    campo(this, txt(19), 4560, 8280, 1695, 285);
+    m_didascalie.insert(txt(19), QStringLiteral("Costo totale materiali"));
+    etichetta(this, QStringLiteral("Label%1").arg(++m_etichette), QStringLiteral("€"), 6360, 8280, 255, 255)
+        ->setFont(carattere(9.75));
+
+    coloraCampi(this);
+
+    connect(m_calcola, &QPushButton::clicked, this, [this] { calcola(); });
+    connect(parametri, &QPushButton::clicked, this, &frmMateriali::apriParametri);
+    connect(conferma, &QPushButton::clicked, this, &frmMateriali::conferma);
+    connect(annulla, &QPushButton::clicked, this, &QWidget::close);
+}
+
+QString frmMateriali::nomeCampo(const QString& campo) const {
+    const QWidget* controllo = findChild<QWidget*>(campo);
+    QStringList dove;
+    // The innermost frame, then the tab: «Volume» ("Grezzo matrice", "Materiali matrice").
+    for (const QWidget* w = controllo ? controllo->parentWidget() : nullptr; w && w != this;
+         w = w->parentWidget()) {
+        if (const auto* cornice = qobject_cast<const QGroupBox*>(w)) {
+            dove << cornice->title();
+            break;
+        }
+    }
+    for (int i = 0; controllo && i < m_schede->count(); ++i)
+        if (m_schede->widget(i)->isAncestorOf(controllo))
+            dove << m_schede->tabText(i);
+    QString nome = QStringLiteral("«%1»").arg(m_didascalie.value(campo, campo));
+    if (!dove.isEmpty())
+        nome += QStringLiteral(" (\"%1\")").arg(dove.join(QStringLiteral("\", \"")));
+    return nome;
+}
+
+bool frmMateriali::calcola() {
+    AzzeraCampiVuoti(this);
+    const auto parametri = m_archivio.leggiParametri();
+    if (!parametri) {
+        m_messaggi.avvisa(QStringLiteral("Impossibile leggere i parametri: %1 !").arg(parametri.errore()));
+        return false;
+    }
+    Testi testi = Campi::leggi(this);
+    const auto guasto =
+        CalcoloMateriali(testi, *parametri, m_stato.VolCalcMatrice, m_stato.VolCalcPunzone, {P1, P2, P3});
+    // What was computed before a failure stays on screen.
+    Campi::scrivi(this, testi);
+    if (guasto) {
+        Campi::segnala(m_messaggi, this, *guasto, [this](const QString& c) { return nomeCampo(c); });
+        return false;
+    }
+    return true;
+}
+
+void frmMateriali::seleziona(QButtonGroup* gruppo, QAbstractButton* pulsante) {
+    if (pulsante) {
+        pulsante->setChecked(true);
+        return;
+    }
+    // An exclusive group keeps one button checked: lift that for a moment to clear them all.
+    gruppo->setExclusive(false);
+    for (QAbstractButton* b : gruppo->buttons())
+        b->setChecked(false);
+    gruppo->setExclusive(true);
+}
+
+void frmMateriali::carica() {
+    AzzeraCampiVuoti(this);
+    P1 = 1.0;
+    P2 = 1.0;
+    P3 = 1;
+    seleziona(m_chiusuraMatrice, m_chiusuraMatrice->button(1));
+    seleziona(m_chiusuraPunzone, m_chiusuraPunzone->button(1));
+    seleziona(m_iniezione, m_iniezione->button(1));
+
+    const auto trovata = m_archivio.caricaRiga(Foglio::Materiali, m_stato.CodiceModello);
+    if (!trovata) {
+        m_messaggi.avvisa(
+            QStringLiteral("Impossibile leggere i materiali del modello: %1 !").arg(trovata.errore()));
+    } else if (*trovata) {
+        const Riga& salvata = **trovata;
+        // v20 to v23 are results that the calculation below rewrites; they are not shown back.
+        Riga mostrata;
+        for (int n = 1; n <= 19; ++n)
+            mostrata.insert(QStringLiteral("v%1").arg(n), salvata.value(QStringLiteral("v%1").arg(n)));
+        Campi::mostra(this, mostrata);
+
+        // A value with no button of its own (an empty column, a row edited elsewhere) selects
+        // none, and counts as non-flat parting or as no injection type.
+        auto chiusura = [](QButtonGroup* gruppo, const std::optional<double>& valore) -> QAbstractButton* {
+            if (valore && (*valore == 1.0 || *valore == 2.0))
+                return gruppo->button(int(*valore));
+            return nullptr;
+        };
+        P1 = salvata.value(QStringLiteral("p1"));
+        seleziona(m_chiusuraMatrice, chiusura(m_chiusuraMatrice, P1));
+        P2 = salvata.value(QStringLiteral("p2"));
+        seleziona(m_chiusuraPunzone, chiusura(m_chiusuraPunzone, P2));
+        P3 = intero(salvata.value(QStringLiteral("p3")));
+        seleziona(m_iniezione, P3 ? m_iniezione->button(*P3) : nullptr);
+    }
+
+    // The raw blocks always come from what the machining sheet published.
+    findChild<QLineEdit*>(txt(1))->setText(Numeri::mostra(m_stato.VolGrezzoMatrice).value_or(QString()));
+    findChild<QLineEdit*>(txt(7))->setText(Numeri::mostra(m_stato.VolGrezzoPunzone).value_or(QString()));
+    calcola();
+}
+
+void frmMateriali::conferma() {
+    AzzeraCampiVuoti(this);
+    if (!calcola())
+        return;
+    const Testi testi = Campi::leggi(this);
+    const auto nome = [this](const QString& c) { return nomeCampo(c); };
+    TotaliMateriali totali;
+    if (const auto guasto = totaliMateriali(testi, totali)) {
+        Campi::segnala(m_messaggi, this, *guasto, nome);
+        return;
+    }
+
+    // The model current at the moment of the click; code 0 or less stores nothing.
+    const qint32 codice = m_stato.CodiceModello;
+    if (codice > 0) {
+        QStringList valori;
+        for (const QString& colonna : Archivio::colonne(Foglio::Materiali))
+            if (colonna.startsWith(QLatin1Char('v')))
+                valori << colonna;
+        Riga daSalvare;
+        if (const auto guasto = Campi::riga(testi, valori, daSalvare)) {
+            Campi::segnala(m_messaggi, this, *guasto, nome);
+            return;
+        }
+        daSalvare.insert(QStringLiteral("p1"), P1);
+        daSalvare.insert(QStringLiteral("p2"), P2);
+        daSalvare.insert(QStringLiteral("p3"), P3 ? std::optional<double>(*P3) : std::nullopt);
+        const auto salvato = m_archivio.salvaRiga(Foglio::Materiali, codice, daSalvare);
+        if (!salvato) {
+            m_messaggi.avvisa(QStringLiteral("Impossibile salvare i materiali del modello %1: %2 !")
+                                  .arg(codice)
+                                  .arg(salvato.errore()));
+            return;
+        }
+    }
+
+    m_stato.CostoTotMateriali = totali.CostoTotMateriali;
+    m_stato.CostoMateriali = totali.CostoMateriali;
+    m_stato.CostoPortastampo = totali.CostoPortastampo;
+    m_stato.CostoNormalizzati = totali.CostoNormalizzati;
+    m_stato.CostoIniezione = totali.CostoIniezione;
+    m_stato.CostoTrattamenti = totali.CostoTrattamenti;
+    m_stato.TotaliValidi = true;
+    close();
+}
+
+void frmMateriali::sceltaChiusura(bool matrice, double valore) {
+    (matrice ? P1 : P2) = valore;
+    calcola();
+}
+
+void frmMateriali::sceltaIniezione(qint32 tipo) {
+    P3 = tipo;
+    // The cost of the chosen type shows at once, from the current rates; a missing rate is
+    // reported by the calculation that follows.
+    if (const auto parametri = m_archivio.leggiParametri()) {
+        Testi testi = Campi::leggi(this);
+        if (!CostoIniezioneMateriali(testi, *parametri, P3))
+            Campi::scrivi(this, testi);
+    }
+    calcola();
+}
+
+void frmMateriali::apriParametri() {
+    // Confirmed or cancelled, the parameter sheet has closed: recalculate with what is stored now.
+    m_parametri.apriModale(this);
+    calcola();
+}
+
+void frmMateriali::keyPressEvent(QKeyEvent* evento) {
+    // Enter presses the focused button, else the default one: the calculation.
+    if (evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter) {
+        if (auto* focale = qobject_cast<QPushButton*>(focusWidget()); focale && focale->isEnabled())
+            focale->click();
+        else
+            m_calcola->click();
+        evento->accept();
+        return;
+    }
+    QWidget::keyPressEvent(evento);
+}
+
+} // namespace offertix

@@ -71,10 +71,15 @@ QString testo(const Guasto& guasto, const NomeCampo& nome) {
 }
 
 void mettiAFuoco(QWidget* controllo) {
-    // Walk up: every stacked page on the way (a QTabWidget's pages) comes to the front.
+    // Walk up: every stacked page on the way (a QTabWidget's pages) comes to the front. A
+    // QTabWidget's page is chosen through the tab widget, so that its tab row follows.
     for (QWidget* w = controllo; w && w->parentWidget(); w = w->parentWidget()) {
-        if (auto* pila = qobject_cast<QStackedWidget*>(w->parentWidget()))
-            pila->setCurrentWidget(w);
+        if (auto* pila = qobject_cast<QStackedWidget*>(w->parentWidget())) {
+            if (auto* schede = qobject_cast<QTabWidget*>(pila->parentWidget()))
+                schede->setCurrentWidget(w);
+            else
+                pila->setCurrentWidget(w);
+        }
     }
     controllo->setFocus(Qt::OtherFocusReason);
     if (auto* c = qobject_cast<QLineEdit*>(controllo))

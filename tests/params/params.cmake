@@ -1,0 +1,1 @@
+offertix_add_test(test_frmparametri ${CMAKE_CURRENT_LIST_DIR}/test_frmparametri.cpp LIBS params)

@@ -41,8 +41,11 @@ QSize dimensione(int larghezza, int altezza) { return QSize(px(larghezza), px(al
 
 QFont carattere(double punti, bool grassetto, bool corsivo) {
     QFont f;
+    // Liberation Sans keeps Arial's widths, close to the design's font; DejaVu Sans is wider and
+    // cuts captions that were measured for it.
     f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                   QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"), QStringLiteral("Sans Serif")});
+                   QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans"),
+                   QStringLiteral("Sans Serif")});
     f.setStyleHint(QFont::SansSerif);
     f.setPointSizeF(punti);
     f.setBold(grassetto);

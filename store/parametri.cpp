@@ -1,6 +1,8 @@
 #include "parametri.h"
 
 #include <array>
+#include <charconv>
+#include <cstring>
 
 namespace offertix::Parametri {
 
@@ -50,6 +52,17 @@ const char* riga(int n) {
 } // namespace
 
 const Descrizione& descrizione(int n) { return elenco.at(size_t(n - 1)); }
+
+RigaParametri predefiniti() {
+    RigaParametri riga;
+    for (int n = 1; n <= NumeroParametri; ++n) {
+        const char* testo = descrizione(n).predefinito;
+        double valore = 0;
+        std::from_chars(testo, testo + std::strlen(testo), valore);
+        riga.p[size_t(n - 1)] = valore;
+    }
+    return riga;
+}
 
 QString nomeLeggibile(int n) {
     const Descrizione& d = descrizione(n);

@@ -2,6 +2,8 @@
 // The 21 shared rates: for each, its caption, tab and default text on the parameter sheet.
 // The calculators name a parameter by the same caption when it cannot be used.
 
+#include "archivio.h"
+
 #include <QString>
 
 namespace offertix::Parametri {
@@ -14,6 +16,9 @@ struct Descrizione {
 
 // n from 1 to 21.
 const Descrizione& descrizione(int n);
+
+// The parameter row that the sheet's defaults stand for (what its first confirm stores).
+RigaParametri predefiniti();
 
 // «Costo della fresatura» ("Fresatura"): how a message names parameter n.
 QString nomeLeggibile(int n);

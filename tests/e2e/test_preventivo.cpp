@@ -28,13 +28,6 @@ using namespace offertix;
 
 namespace {
 
-RigaParametri parametriPredefiniti() {
-    RigaParametri riga;
-    for (int n = 1; n <= NumeroParametri; ++n)
-        riga.p[size_t(n - 1)] = QString::fromLatin1(Parametri::descrizione(n).predefinito).toDouble();
-    return riga;
-}
-
 void premi(QWidget* finestra, const char* nome) {
     auto* p = finestra->findChild<QAbstractButton*>(QLatin1String(nome));
     QVERIFY2(p, nome);
@@ -79,7 +72,7 @@ void TestPreventivo::preventivoCompleto() {
     const auto n = [](double x) { return *Numeri::mostra(x); }; // a number as the user sees it
 
     ArchivioTemporaneo db;
-    QVERIFY(db.archivio().salvaParametri(parametriPredefiniti()).ok());
+    QVERIFY(db.archivio().salvaParametri(Parametri::predefiniti()).ok());
     StatoPreventivo stato;
     FintiMessaggi messaggi;
     FintaAutomazione cad;

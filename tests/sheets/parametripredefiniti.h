@@ -10,13 +10,7 @@
 
 namespace offertix {
 
-inline RigaParametri parametriPredefiniti() {
-    RigaParametri riga;
-    for (int n = 1; n <= NumeroParametri; ++n)
-        riga.p[size_t(n - 1)] =
-            QString::fromLatin1(Parametri::descrizione(n).predefinito).toDouble(); // C form
-    return riga;
-}
+inline RigaParametri parametriPredefiniti() { return Parametri::predefiniti(); }
 
 inline Testi testiAZero() {
     Testi testi;

@@ -19,13 +19,7 @@ QLocale italiano() {
     return QLocale(QLocale::Italian, QLocale::Italy);
 }
 
-// The parameter row as the parameter sheet's defaults fill it.
-RigaParametri predefiniti() {
-    RigaParametri riga;
-    for (int n = 1; n <= NumeroParametri; ++n)
-        riga.p[size_t(n - 1)] = QByteArray(Parametri::descrizione(n).predefinito).toDouble();
-    return riga;
-}
+RigaParametri predefiniti() { return Parametri::predefiniti(); }
 
 // The 23 fields, each with the same text.
 Testi campi(const QString& testo = QString()) {

@@ -31,12 +31,7 @@ QLocale italiano() {
     return QLocale(QLocale::Italian, QLocale::Italy);
 }
 
-RigaParametri predefiniti() {
-    RigaParametri riga;
-    for (int n = 1; n <= NumeroParametri; ++n)
-        riga.p[size_t(n - 1)] = QByteArray(Parametri::descrizione(n).predefinito).toDouble();
-    return riga;
-}
+RigaParametri predefiniti() { return Parametri::predefiniti(); }
 
 QString txt(int n) {
     return QStringLiteral("txt%1").arg(n);

@@ -232,7 +232,8 @@ class Connessione(QtCore.QObject):
         return valore
 
     def _oggetto(self, richiesta, tipo):
-        voce = self._oggetti.get(self._intero(richiesta, "oggetto"))
+        maniglia = richiesta.get("oggetto")
+        voce = self._oggetti.get(maniglia) if type(maniglia) is int else None
         if voce is None or voce[0] != tipo:
             raise Guasto("oggetto sconosciuto")
         return voce[1]
@@ -295,7 +296,8 @@ class Connessione(QtCore.QObject):
         return ("numero", self._oggetto(richiesta, "faccia").Area / 1e6)
 
     def _rilascia(self, richiesta):
-        if self._oggetti.pop(self._intero(richiesta, "oggetto"), None) is None:
+        maniglia = richiesta.get("oggetto")
+        if type(maniglia) is not int or self._oggetti.pop(maniglia, None) is None:
             raise Guasto("oggetto sconosciuto")
         return ("niente", None)
 

@@ -11,8 +11,9 @@ build="$root/build"
 
 pacchetti=(cmake g++ make qt6-base-dev libqt6sql6-sqlite libgl-dev fonts-dejavu-core fonts-liberation2
   libbenchmark-dev
-  # the Solid Edge chain's test: cross-compiled for Windows, run under wine
-  g++-mingw-w64-x86-64 wine64)
+  # the CAD link's tests: FreeCAD for the bridge, and the Solid Edge chain cross-compiled
+  # for Windows and run under wine
+  freecad-python3 g++-mingw-w64-x86-64 wine64)
 
 come_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

@@ -1,0 +1,34 @@
+#pragma once
+// Attesa: a wait on the user-interface thread for an answer from outside (the CAD
+// application), with no time limit. While it waits, events keep flowing, so the windows
+// keep painting and sockets keep being served, but the user's input is held back: keys
+// and mouse wait in the window system's queue until the wait is over, and a request to
+// close a window is refused. The wait ends only when termina() is called.
+
+#include <QObject>
+
+class QEventLoop;
+
+namespace offertix::cad {
+
+class Attesa : public QObject {
+    Q_OBJECT
+
+public:
+    explicit Attesa(QObject* parent = nullptr);
+    ~Attesa() override;
+
+    // Returns once termina() has been called, from a slot run during the wait or before it.
+    void attendi();
+    // Ends the current wait, or makes the next one return at once.
+    void termina();
+
+protected:
+    bool eventFilter(QObject* oggetto, QEvent* evento) override;
+
+private:
+    QEventLoop* m_ciclo = nullptr;
+    bool m_terminata = false;
+};
+
+} // namespace offertix::cad

@@ -1,0 +1,269 @@
+#include "automazionefreecad.h"
+
+#include "attesa.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalSocket>
+#include <cmath>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace offertix::cad {
+
+namespace {
+
+const QString NomeSocket = QStringLiteral("offertix-freecad");
+// An answer is a short line; a longer one means the other end is not the bridge.
+constexpr qsizetype RigaMassima = 64 * 1024;
+
+// A real directory (no link) of this user that nobody else may enter.
+bool privata(const QString& cartella) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(cartella).constData(), &st) != 0)
+        return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
+
+QByteArray riga(qint64 id, const char* op) {
+    return "{\"id\":" + QByteArray::number(id) + ",\"op\":\"" + op + "\"";
+}
+
+QByteArray riga(qint64 id, const char* op, Oggetto oggetto) {
+    return riga(id, op) + ",\"oggetto\":" + QByteArray::number(oggetto);
+}
+
+QByteArray riga(qint64 id, const char* op, Oggetto oggetto, const char* nome, qint64 valore) {
+    return riga(id, op, oggetto) + ",\"" + nome + "\":" + QByteArray::number(valore);
+}
+
+QByteArray fine(QByteArray r) {
+    return r + "}\n";
+}
+
+} // namespace
+
+AutomazioneFreeCAD::AutomazioneFreeCAD() : m_attesa(std::make_unique<Attesa>()) {}
+
+AutomazioneFreeCAD::AutomazioneFreeCAD(QString percorso)
+    : m_percorso(std::move(percorso)), m_attesa(std::make_unique<Attesa>()) {}
+
+AutomazioneFreeCAD::~AutomazioneFreeCAD() {
+    chiudi();
+}
+
+std::optional<QString> AutomazioneFreeCAD::percorsoSocket() {
+    const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (QDir::isAbsolutePath(xdg) && privata(QDir::cleanPath(xdg)))
+        return QDir::cleanPath(xdg) + u'/' + NomeSocket;
+    QString tmp = qEnvironmentVariable("TMPDIR");
+    if (!QDir::isAbsolutePath(tmp))
+        tmp = QStringLiteral("/tmp");
+    const QString cartella = QDir::cleanPath(tmp) + QStringLiteral("/offertix-%1").arg(::geteuid());
+    // Made by the bridge; a folder missing here only means that no bridge runs.
+    struct stat st {};
+    if (::lstat(QFile::encodeName(cartella).constData(), &st) == 0 && !privata(cartella))
+        return std::nullopt;
+    return cartella + u'/' + NomeSocket;
+}
+
+QString AutomazioneFreeCAD::applicazione() const {
+    return QStringLiteral("FreeCAD");
+}
+
+std::optional<Oggetto> AutomazioneFreeCAD::collega() {
+    chiudi();
+    const std::optional<QString> percorso = m_percorso ? m_percorso : percorsoSocket();
+    if (!percorso)
+        return std::nullopt;
+    m_presa = std::make_unique<QLocalSocket>();
+    Attesa* attesa = m_attesa.get();
+    const auto sveglia = [attesa] { attesa->termina(); };
+    QObject::connect(m_presa.get(), &QLocalSocket::readyRead, attesa, sveglia);
+    QObject::connect(m_presa.get(), &QLocalSocket::connected, attesa, sveglia);
+    QObject::connect(m_presa.get(), &QLocalSocket::disconnected, attesa, sveglia);
+    QObject::connect(m_presa.get(), &QLocalSocket::errorOccurred, attesa, sveglia);
+    m_presa->connectToServer(*percorso);
+    while (m_presa->state() == QLocalSocket::ConnectingState)
+        m_attesa->attendi();
+    if (m_presa->state() != QLocalSocket::ConnectedState) {
+        chiudi();
+        return std::nullopt;
+    }
+    m_applicazione = oggetto(chiedi([](qint64 id) { return fine(riga(id, "collega")); }));
+    if (!m_applicazione)
+        chiudi();
+    return m_applicazione;
+}
+
+std::optional<Oggetto> AutomazioneFreeCAD::documentoAttivo(Oggetto applicazione) {
+    return oggetto(chiedi([=](qint64 id) { return fine(riga(id, "documentoAttivo", applicazione)); }));
+}
+
+std::optional<Oggetto> AutomazioneFreeCAD::modelli(Oggetto documento, qint16 indice) {
+    return oggetto(chiedi([=](qint64 id) { return fine(riga(id, "modelli", documento, "indice", indice)); }));
+}
+
+std::optional<Oggetto> AutomazioneFreeCAD::corpo(Oggetto modello) {
+    return oggetto(chiedi([=](qint64 id) { return fine(riga(id, "corpo", modello)); }));
+}
+
+std::optional<double> AutomazioneFreeCAD::volume(Oggetto corpo) {
+    return chiedi([=](qint64 id) { return fine(riga(id, "volume", corpo)); }).valore;
+}
+
+std::optional<Oggetto> AutomazioneFreeCAD::facce(Oggetto corpo, qint16 argomento) {
+    return oggetto(chiedi([=](qint64 id) { return fine(riga(id, "facce", corpo, "argomento", argomento)); }));
+}
+
+std::optional<qint32> AutomazioneFreeCAD::conta(Oggetto facce) {
+    const auto v = chiedi([=](qint64 id) { return fine(riga(id, "conta", facce)); }).valore;
+    if (!v || *v < 0 || *v > std::numeric_limits<qint32>::max() || std::trunc(*v) != *v)
+        return std::nullopt;
+    return qint32(*v);
+}
+
+std::optional<Oggetto> AutomazioneFreeCAD::faccia(Oggetto facce, qint32 indice) {
+    return oggetto(chiedi([=](qint64 id) { return fine(riga(id, "faccia", facce, "indice", indice)); }));
+}
+
+std::optional<double> AutomazioneFreeCAD::area(Oggetto faccia) {
+    return chiedi([=](qint64 id) { return fine(riga(id, "area", faccia)); }).valore;
+}
+
+void AutomazioneFreeCAD::rilascia(Oggetto oggetto) {
+    if (!m_presa)
+        return;
+    chiedi([=](qint64 id) { return fine(riga(id, "rilascia", oggetto)); });
+    // Letting go of the application ends the conversation: nothing survives a reading.
+    if (m_applicazione == oggetto)
+        chiudi();
+}
+
+std::vector<std::optional<double>> AutomazioneFreeCAD::aree(Oggetto facce, qint32 n) {
+    const qsizetype quante = std::max<qint32>(n, 0);
+    std::vector<std::optional<double>> risultato(size_t(quante), std::nullopt);
+    std::vector<std::optional<Oggetto>> maniglie(size_t(quante), std::nullopt);
+    chiediMolti(
+        quante, [&](qsizetype i, qint64 id) { return fine(riga(id, "faccia", facce, "indice", i + 1)); },
+        [&](qsizetype i, const Risposta& r) { maniglie[size_t(i)] = oggetto(r); });
+
+    std::vector<qsizetype> avute;
+    for (qsizetype i = 0; i < quante; ++i) {
+        if (maniglie[size_t(i)])
+            avute.push_back(i);
+    }
+    const auto maniglia = [&](qsizetype k) { return *maniglie[size_t(avute[size_t(k)])]; };
+    chiediMolti(
+        qsizetype(avute.size()), [&](qsizetype k, qint64 id) { return fine(riga(id, "area", maniglia(k))); },
+        [&](qsizetype k, const Risposta& r) { risultato[size_t(avute[size_t(k)])] = r.valore; });
+    chiediMolti(
+        qsizetype(avute.size()),
+        [&](qsizetype k, qint64 id) { return fine(riga(id, "rilascia", maniglia(k))); },
+        [](qsizetype, const Risposta&) {});
+    return risultato;
+}
+
+AutomazioneFreeCAD::Risposta AutomazioneFreeCAD::chiedi(const Richiesta& richiesta) {
+    Risposta risposta;
+    chiediMolti(
+        1, [&](qsizetype, qint64 id) { return richiesta(id); },
+        [&](qsizetype, const Risposta& r) { risposta = r; });
+    return risposta;
+}
+
+std::optional<Oggetto> AutomazioneFreeCAD::oggetto(const Risposta& r) const {
+    if (!r.ok || !r.oggetto || *r.oggetto <= 0)
+        return std::nullopt;
+    return Oggetto(*r.oggetto);
+}
+
+void AutomazioneFreeCAD::chiediMolti(qsizetype n,
+                                     const std::function<QByteArray(qsizetype, qint64)>& richiesta,
+                                     const std::function<void(qsizetype, const Risposta&)>& ricevi) {
+    const qint64 primoId = m_prossimoId;
+    m_prossimoId += n;
+    qsizetype inviate = 0;
+    std::vector<Risposta> arrivate;
+    qsizetype ricevute = 0;
+    while (ricevute < n && m_presa) {
+        if (m_presa->state() == QLocalSocket::ConnectedState && inviate < n &&
+            inviate - ricevute < finestra) {
+            QByteArray blocco;
+            for (; inviate < n && inviate - ricevute < finestra; ++inviate)
+                blocco += richiesta(inviate, primoId + inviate);
+            m_presa->write(blocco);
+            m_presa->flush();
+        }
+        arrivate.clear();
+        const bool sano = leggiRisposte(primoId + ricevute, inviate - ricevute, arrivate);
+        // The answers read before a fault are sound and stand.
+        for (const Risposta& r : arrivate)
+            ricevi(ricevute++, r);
+        if (!sano) {
+            chiudi();
+            break;
+        }
+        if (ricevute == n)
+            break;
+        if (arrivate.empty()) {
+            // Whatever arrived before a drop has been read: nothing more will come.
+            if (m_presa->state() != QLocalSocket::ConnectedState) {
+                chiudi();
+                break;
+            }
+            m_attesa->attendi();
+        }
+    }
+    for (; ricevute < n; ++ricevute)
+        ricevi(ricevute, Risposta{});
+}
+
+bool AutomazioneFreeCAD::leggiRisposte(qint64 primoId, qsizetype quante, std::vector<Risposta>& arrivate) {
+    m_resto += m_presa->readAll();
+    qsizetype inizio = 0;
+    while (qsizetype(arrivate.size()) < quante) {
+        const qsizetype a = m_resto.indexOf('\n', inizio);
+        if (a < 0)
+            break;
+        QJsonParseError errore{};
+        const QJsonDocument doc = QJsonDocument::fromJson(
+            QByteArray::fromRawData(m_resto.constData() + inizio, a - inizio), &errore);
+        inizio = a + 1;
+        const QJsonObject o = doc.object();
+        if (errore.error != QJsonParseError::NoError || !doc.isObject() ||
+            o.value(QLatin1String("id")).toInteger(-1) != primoId + qint64(arrivate.size()))
+            return false;
+        Risposta r;
+        r.ok = o.value(QLatin1String("ok")).toBool(false);
+        if (r.ok) {
+            const QJsonValue oggetto = o.value(QLatin1String("oggetto"));
+            if (oggetto.isDouble())
+                r.oggetto = oggetto.toInteger(-1);
+            const QJsonValue valore = o.value(QLatin1String("valore"));
+            if (valore.isDouble() && std::isfinite(valore.toDouble()))
+                r.valore = valore.toDouble();
+        }
+        arrivate.push_back(r);
+    }
+    m_resto.remove(0, inizio);
+    // Answers nobody asked for, or a line that never ends, are not the bridge speaking.
+    if (qsizetype(arrivate.size()) == quante && !m_resto.isEmpty())
+        return false;
+    return m_resto.size() <= RigaMassima;
+}
+
+void AutomazioneFreeCAD::chiudi() {
+    if (m_presa) {
+        QObject::disconnect(m_presa.get(), nullptr, m_attesa.get(), nullptr);
+        m_presa->abort();
+        m_presa.reset();
+    }
+    m_resto.clear();
+    m_applicazione.reset();
+}
+
+} // namespace offertix::cad

@@ -1,0 +1,325 @@
+// End to end with a real FreeCAD: headless freecadcmd runs the bridge over a document, and
+// the readings go through the real client and socket. Each FreeCAD this test starts it also
+// stops, by its own process id.
+
+#include "automazionefreecad.h"
+#include "fintimessaggi.h"
+#include "letturecad.h"
+#include "numeri.h"
+
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalSocket>
+#include <QLocale>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace offertix;
+
+namespace {
+
+const QString Messaggio = QStringLiteral("FreeCAD deve essere attivo !");
+
+// One freecadcmd serving a scene (tests/cad/freecad/scena.py) on the given runtime folder.
+class FreeCADInProva {
+public:
+    FreeCADInProva(const QString& casa, const QString& runtime, const QString& scena)
+        : m_attesi(casa + QStringLiteral("/attesi-") + scena + QString::number(++s_avvii) +
+                   QStringLiteral(".json")) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), casa); // none of the user's add-ons or settings
+        env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+        env.remove(QStringLiteral("XDG_DATA_HOME"));
+        if (runtime.isEmpty())
+            env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        else
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        env.insert(QStringLiteral("TMPDIR"), casa);
+        env.insert(QStringLiteral("PYTHONDONTWRITEBYTECODE"), QStringLiteral("1")); // no cache in the sources
+        env.insert(QStringLiteral("OFFERTIX_PONTE"), QStringLiteral(OFFERTIX_PONTE));
+        env.insert(QStringLiteral("OFFERTIX_SCENA"), scena);
+        env.insert(QStringLiteral("OFFERTIX_ATTESI"), m_attesi);
+        m_processo.setProcessEnvironment(env);
+        m_processo.setProcessChannelMode(QProcess::MergedChannels);
+        m_processo.setWorkingDirectory(casa);
+        // freecadcmd runs a script only by its absolute path.
+        m_processo.start(QStandardPaths::findExecutable(QStringLiteral("freecadcmd")),
+                         {QFileInfo(QStringLiteral(OFFERTIX_SCENA_PY)).absoluteFilePath()});
+    }
+    ~FreeCADInProva() { ferma(); }
+    FreeCADInProva(const FreeCADInProva&) = delete;
+    FreeCADInProva& operator=(const FreeCADInProva&) = delete;
+
+    // Waits until the bridge listens, or FreeCAD has ended; true when it listens.
+    bool pronto() {
+        for (int i = 0; i < 3000 && !QFile::exists(m_attesi) && m_processo.state() != QProcess::NotRunning;
+             ++i)
+            QTest::qWait(20);
+        return QFile::exists(m_attesi);
+    }
+    // What FreeCAD itself measures of the model the bridge should read ({} when none).
+    QJsonObject attesi() const {
+        QFile f(m_attesi);
+        return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject{};
+    }
+    // Waits for FreeCAD to end by itself; its exit code, or -1 if it is still running.
+    int finito() {
+        if (m_processo.state() != QProcess::NotRunning && !m_processo.waitForFinished(60000))
+            return -1;
+        return m_processo.exitCode();
+    }
+    QByteArray uscita() { return m_processo.readAll(); }
+
+    // As the user quits it: SIGTERM to its own pid.
+    void ferma() { termina(SIGTERM); }
+    // As a crash: SIGKILL to its own pid, nothing cleaned up.
+    void uccidi() { termina(SIGKILL); }
+
+private:
+    void termina(int segnale) {
+        if (m_processo.state() == QProcess::NotRunning)
+            return;
+        const qint64 pid = m_processo.processId();
+        ::kill(pid_t(pid), segnale);
+        if (!m_processo.waitForFinished(30000)) {
+            ::kill(pid_t(pid), SIGKILL);
+            m_processo.waitForFinished(-1);
+        }
+    }
+
+    static inline int s_avvii = 0;
+    QString m_attesi;
+    QProcess m_processo;
+};
+
+bool vicino(double letto, double atteso) {
+    return std::abs(letto - atteso) <= 1e-9 * std::max(1.0, std::abs(atteso));
+}
+
+int modo(const QString& percorso) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(percorso).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+} // namespace
+
+class TestFreeCAD : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void letture_data();
+    void letture();
+    void scatola();
+    void nessunFreeCAD();
+    void socketRimastoDaUnCrash();
+    void unSoloPonte();
+    void cartellaDelSocket_data();
+    void cartellaDelSocket();
+    void richiesteSbagliate();
+
+private:
+    QString runtime() const { return m_casa->filePath(QStringLiteral("run")); }
+    QString socket() const { return runtime() + QStringLiteral("/offertix-freecad"); }
+
+    std::unique_ptr<QTemporaryDir> m_casa;
+    QByteArray m_xdg, m_tmp;
+};
+
+void TestFreeCAD::initTestCase() {
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("freecadcmd")).isEmpty(),
+             "freecadcmd is missing: scripts/offertix.sh installs Debian's freecad-python3");
+    m_xdg = qgetenv("XDG_RUNTIME_DIR");
+    m_tmp = qgetenv("TMPDIR");
+}
+
+void TestFreeCAD::init() {
+    m_casa = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_casa->isValid());
+    QVERIFY(QDir(m_casa->path()).mkdir(QStringLiteral("run")));
+    QCOMPARE(::chmod(QFile::encodeName(runtime()).constData(), 0700), 0);
+    // The client finds the socket by the same rule as the bridge.
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime()));
+    qputenv("TMPDIR", QFile::encodeName(m_casa->path()));
+    QLocale::setDefault(QLocale::c());
+}
+
+void TestFreeCAD::cleanup() {
+    qputenv("XDG_RUNTIME_DIR", m_xdg);
+    qputenv("TMPDIR", m_tmp);
+}
+
+void TestFreeCAD::letture_data() {
+    QTest::addColumn<QString>("scena");
+    QTest::addColumn<bool>("modello");
+    QTest::newRow("scatola 100 x 200 x 100") << "scatola" << true;
+    QTest::newRow("scatola con un taglio") << "taglio" << true;
+    QTest::newRow("corpo PartDesign") << "corpo" << true;
+    QTest::newRow("nessun solido") << "senza_solido" << false;
+    QTest::newRow("nessun documento") << "vuota" << false;
+}
+
+void TestFreeCAD::letture() {
+    QFETCH(QString, scena);
+    QFETCH(bool, modello);
+    FreeCADInProva freecad(m_casa->path(), runtime(), scena);
+    QVERIFY2(freecad.pronto(), freecad.uscita().constData());
+    const QJsonObject attesi = freecad.attesi();
+    QCOMPARE(attesi.contains(QLatin1String("volume")), modello);
+
+    cad::AutomazioneFreeCAD cad;
+    FintiMessaggi messaggi;
+    messaggi.permettiAvvisi(false);
+    const double v = LeggiVolume(cad, messaggi);
+    const double s = LeggiSuperficie(cad, messaggi);
+
+    // FreeCAD's own figures, in mm3 and mm2, in the sheet's units.
+    const double attesoV = attesi.value(QLatin1String("volume")).toDouble() / 1e6;
+    const double attesoS = attesi.value(QLatin1String("area")).toDouble() / 1e4 * 0.6;
+    QVERIFY2(vicino(v, attesoV),
+             qPrintable(QStringLiteral("%1 invece di %2").arg(v, 0, 'g', 17).arg(attesoV)));
+    QVERIFY2(vicino(s, attesoS),
+             qPrintable(QStringLiteral("%1 invece di %2").arg(s, 0, 'g', 17).arg(attesoS)));
+    QVERIFY(modello ? v > 0 && s > 0 : v == 0 && s == 0);
+
+    // A clean stop takes the socket away.
+    freecad.ferma();
+    QVERIFY(!QFile::exists(socket()));
+}
+
+void TestFreeCAD::scatola() {
+    FreeCADInProva freecad(m_casa->path(), runtime(), QStringLiteral("scatola"));
+    QVERIFY2(freecad.pronto(), freecad.uscita().constData());
+    cad::AutomazioneFreeCAD cad;
+    FintiMessaggi messaggi;
+    messaggi.permettiAvvisi(false);
+    // What the machining sheet shows: 2 dm3, and 60 % of 10 dm2.
+    QCOMPARE(Numeri::mostra(LeggiVolume(cad, messaggi)), std::optional(QStringLiteral("2")));
+    QCOMPARE(Numeri::mostra(LeggiSuperficie(cad, messaggi)), std::optional(QStringLiteral("6")));
+}
+
+void TestFreeCAD::nessunFreeCAD() {
+    cad::AutomazioneFreeCAD cad;
+    FintiMessaggi messaggi;
+    QCOMPARE(LeggiVolume(cad, messaggi), 0.0);
+    QCOMPARE(LeggiSuperficie(cad, messaggi), 0.0);
+    QCOMPARE(messaggi.testi(), (QStringList{Messaggio, Messaggio}));
+}
+
+void TestFreeCAD::socketRimastoDaUnCrash() {
+    {
+        FreeCADInProva freecad(m_casa->path(), runtime(), QStringLiteral("scatola"));
+        QVERIFY2(freecad.pronto(), freecad.uscita().constData());
+        freecad.uccidi();
+    }
+    QVERIFY(QFile::exists(socket()));
+    cad::AutomazioneFreeCAD cad;
+    FintiMessaggi messaggi;
+    QCOMPARE(LeggiVolume(cad, messaggi), 0.0);
+    QCOMPARE(messaggi.prendi(), QStringList{Messaggio});
+
+    // The next FreeCAD finds nobody behind the old socket and takes its place.
+    FreeCADInProva freecad(m_casa->path(), runtime(), QStringLiteral("scatola"));
+    QVERIFY2(freecad.pronto(), freecad.uscita().constData());
+    messaggi.permettiAvvisi(false);
+    QCOMPARE(LeggiVolume(cad, messaggi), 2.0);
+}
+
+void TestFreeCAD::unSoloPonte() {
+    FreeCADInProva primo(m_casa->path(), runtime(), QStringLiteral("scatola"));
+    QVERIFY2(primo.pronto(), primo.uscita().constData());
+    // A second FreeCAD leaves the live bridge alone and does not serve.
+    FreeCADInProva secondo(m_casa->path(), runtime(), QStringLiteral("taglio"));
+    QVERIFY(!secondo.pronto());
+    QCOMPARE(secondo.finito(), 1);
+    QVERIFY(secondo.uscita().contains("un altro ponte"));
+
+    cad::AutomazioneFreeCAD cad;
+    FintiMessaggi messaggi;
+    messaggi.permettiAvvisi(false);
+    QCOMPARE(LeggiVolume(cad, messaggi), 2.0);
+}
+
+void TestFreeCAD::cartellaDelSocket_data() {
+    QTest::addColumn<bool>("conRuntime");
+    QTest::newRow("cartella di runtime") << true;
+    QTest::newRow("cartella privata in TMPDIR") << false;
+}
+
+void TestFreeCAD::cartellaDelSocket() {
+    QFETCH(bool, conRuntime);
+    const QString cartella =
+        conRuntime ? runtime() : m_casa->path() + QStringLiteral("/offertix-%1").arg(::geteuid());
+    if (!conRuntime)
+        qunsetenv("XDG_RUNTIME_DIR");
+    FreeCADInProva freecad(m_casa->path(), conRuntime ? runtime() : QString(), QStringLiteral("scatola"));
+    QVERIFY2(freecad.pronto(), freecad.uscita().constData());
+
+    const QString presa = cartella + QStringLiteral("/offertix-freecad");
+    QCOMPARE(cad::AutomazioneFreeCAD::percorsoSocket(), std::optional(presa));
+    // Only the owner may reach the socket: its folder is closed to others, and so is the file.
+    QCOMPARE(modo(cartella), 0700);
+    QVERIFY(modo(presa) >= 0);
+    QCOMPARE(modo(presa) & 077, 0);
+
+    cad::AutomazioneFreeCAD cad;
+    FintiMessaggi messaggi;
+    messaggi.permettiAvvisi(false);
+    QCOMPARE(LeggiVolume(cad, messaggi), 2.0);
+}
+
+void TestFreeCAD::richiesteSbagliate() {
+    FreeCADInProva freecad(m_casa->path(), runtime(), QStringLiteral("scatola"));
+    QVERIFY2(freecad.pronto(), freecad.uscita().constData());
+
+    QLocalSocket a, b;
+    a.connectToServer(socket());
+    b.connectToServer(socket());
+    QVERIFY(a.waitForConnected(10000) && b.waitForConnected(10000));
+    const auto chiedi = [](QLocalSocket& presa, const QByteArray& riga) {
+        presa.write(riga + '\n');
+        while (!presa.canReadLine() && presa.waitForReadyRead(30000)) {
+        }
+        return QJsonDocument::fromJson(presa.readLine()).object();
+    };
+    const QJsonObject app = chiedi(a, R"({"id":1,"op":"collega"})");
+    QVERIFY(app.value(QLatin1String("ok")).toBool());
+    const qint64 h = app.value(QLatin1String("oggetto")).toInteger();
+    const QByteArray conH = QByteArray::number(h);
+
+    // Each fault is one failed answer with the request's id; the connection carries on.
+    const QList<QPair<QByteArray, QJsonValue>> sbagliate{
+        {R"({"id":2,"op":"esegui","codice":"import os"})", 2},
+        {"non sono json", QJsonValue::Null},
+        {R"({"id":3,"op":"area","oggetto":)" + conH + "}", 3},
+        {R"({"id":4,"op":"documentoAttivo"})", 4},
+        {R"({"id":5,"op":"rilascia","oggetto":987654})", 5},
+        {R"({"id":6,"op":"modelli","oggetto":)" + conH + R"(,"indice":1})", 6},
+    };
+    for (const auto& [riga, id] : sbagliate) {
+        const QJsonObject r = chiedi(a, riga);
+        QVERIFY2(!r.value(QLatin1String("ok")).toBool(true), riga.constData());
+        QCOMPARE(r.value(QLatin1String("id")), id);
+        QVERIFY(!r.value(QLatin1String("errore")).toString().isEmpty());
+    }
+    // Handles belong to their connection.
+    QVERIFY(!chiedi(b, R"({"id":1,"op":"documentoAttivo","oggetto":)" + conH + "}")
+                 .value(QLatin1String("ok"))
+                 .toBool(true));
+    QVERIFY(chiedi(a, R"({"id":7,"op":"documentoAttivo","oggetto":)" + conH + "}")
+                .value(QLatin1String("ok"))
+                .toBool());
+}
+
+QTEST_MAIN(TestFreeCAD)
+#include "test_freecad.moc"

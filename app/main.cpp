@@ -2,9 +2,20 @@
 // additional-cost sheets of each model. The only place that knows where the data lives.
 
 #include "archivio.h"
+#include "frmcalcolo.h"
+#include "frmcosti.h"
+#include "frmlavorazioni.h"
 #include "frmmain.h"
+#include "frmmateriali.h"
+#include "gestoreparametri.h"
 #include "messaggiqt.h"
 #include "statopreventivo.h"
+
+#ifdef Q_OS_WIN
+#include "automazionesolidedge.h"
+#else
+#include "automazionefreecad.h"
+#endif
 
 #include <QApplication>
 #include <QDir>
@@ -26,8 +37,38 @@ int main(int argc, char* argv[]) {
     }
     std::unique_ptr<Archivio> db = std::move(archivio).valore();
     StatoPreventivo stato;
+    // The CAD application beside the program, reached afresh at each reading.
+#ifdef Q_OS_WIN
+    cad::AutomazioneSolidEdge cad;
+#else
+    cad::AutomazioneFreeCAD cad;
+#endif
+    // Declared before the main window, so it outlives the sheets the main window deletes.
+    GestoreParametri parametri(*db, stato, messaggi);
 
     FinestreMain finestre;
+    finestre.parametri = [&](QWidget* principale) { parametri.apriNonModale(principale); };
+    finestre.lavorazioni = [&](QWidget* principale) -> QWidget* {
+        auto* finestra = new frmLavorazioni(*db, stato, messaggi, cad, parametri, principale);
+        finestra->carica();
+        return finestra;
+    };
+    finestre.materiali = [&](QWidget* principale) -> QWidget* {
+        auto* finestra = new frmMateriali(*db, stato, messaggi, parametri, principale);
+        finestra->carica();
+        return finestra;
+    };
+    finestre.costi = [&](QWidget* principale) -> QWidget* {
+        auto* finestra = new frmCosti(*db, stato, messaggi, parametri, principale);
+        finestra->carica();
+        return finestra;
+    };
+    finestre.calcolo = [&](QWidget* principale) -> QWidget* {
+        auto* finestra = new frmCalcolo(*db, stato, messaggi, principale);
+        finestra->carica();
+        return finestra;
+    };
+
     frmMain principale(*db, stato, messaggi, finestre);
     QObject::connect(&principale, &frmMain::uscita, &app, [] { QCoreApplication::exit(0); });
     principale.show();

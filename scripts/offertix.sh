@@ -10,7 +10,7 @@ root=$(pwd)
 build="$root/build"
 
 pacchetti=(cmake g++ make qt6-base-dev libqt6sql6-sqlite libgl-dev fonts-dejavu-core
-  libbenchmark-dev)
+  libbenchmark-dev pkg-config mdbtools-dev)
 
 come_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

@@ -536,10 +536,12 @@ QByteArray generaJet(Formato formato, const QList<TabellaGen>& tabelle) {
                               false,
                               false};
     for (int i = 1; i < tutte.size(); ++i)
-        catalogo.righe << RigaGen{{qint64(tutte[i].definizione), qint64(0), tutte[i].tabella->nome, qint64(1),
-                                   qint64(0), std::monostate{}},
-                                  false,
-                                  false};
+        catalogo.righe << RigaGen{
+            {qint64(tutte[i].definizione), qint64(0), tutte[i].tabella->nome, qint64(1), qint64(0),
+             tutte[i].tabella->proprieta.isEmpty() ? ValoreGen(std::monostate{})
+                                                   : ValoreGen(tutte[i].tabella->proprieta)},
+            false,
+            false};
     QList<Slot> righeCatalogo;
     for (const RigaGen& riga : catalogo.righe)
         righeCatalogo << Slot{codificaRiga(r, catalogo.colonne, riga.valori), 0, -1};

@@ -44,6 +44,8 @@ struct TabellaGen {
     int righePerPagina = 0; // 0: as many as fit on a page
     // The definition states 0 rows, as after an unclean close.
     bool contoAzzerato = false;
+    // The bytes of its properties in the catalog (column LvProp); empty for none.
+    QByteArray proprieta = {};
 };
 
 QByteArray generaJet(Formato formato, const QList<TabellaGen>& tabelle);

@@ -1,6 +1,7 @@
 #include "datijet.h"
 
 #include <QDataStream>
+#include <QFile>
 #include <QIODevice>
 #include <bit>
 
@@ -56,6 +57,15 @@ bool leggiValore(QDataStream& s, Valore& v) {
 }
 
 } // namespace
+
+bool haIntestazione(const QString& percorso) {
+    QFile file(percorso);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray testa = file.read(20);
+    return testa.size() == 20 && testa.at(0) == 0 &&
+           (testa.mid(4, 15) == "Standard Jet DB" || testa.mid(4, 15) == "Standard ACE DB");
+}
 
 QString nomeTipo(quint8 tipo) {
     switch (Tipo(tipo)) {

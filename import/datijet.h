@@ -32,6 +32,9 @@ enum class Tipo : quint8 {
     Numerico = 0x10,
 };
 
+// True when the file starts with the header of a Jet or ACE (Microsoft Access) database.
+bool haIntestazione(const QString& percorso);
+
 // The type's name as Access shows it, for messages.
 QString nomeTipo(quint8 tipo);
 

@@ -218,17 +218,8 @@ private:
 
 } // namespace
 
-bool haIntestazioneJet(const QString& percorso) {
-    QFile file(percorso);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray testa = file.read(20);
-    return testa.size() == 20 && testa.at(0) == 0 &&
-           (testa.mid(4, 15) == "Standard Jet DB" || testa.mid(4, 15) == "Standard ACE DB");
-}
-
 Esito<Jet::Database> leggi(const QString& percorso, const QStringList& nomi) {
-    if (!haIntestazioneJet(percorso))
+    if (!Jet::haIntestazione(percorso))
         return Errore{QStringLiteral("non è un database di Microsoft Access")};
     // Texts come as UTF-8; an Access 97 file keeps them in the Western code page of the
     // machine that wrote it, unless the user names another one.

@@ -12,9 +12,6 @@
 
 namespace offertix::LettoreJet {
 
-// True when the file starts with the header of a Jet or ACE database.
-bool haIntestazioneJet(const QString& percorso);
-
 // The user tables of the file whose names match one of nomi (case-insensitively), with all
 // their columns and rows; the other user tables only by name.
 Esito<Jet::Database> leggi(const QString& percorso, const QStringList& nomi);

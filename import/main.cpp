@@ -121,7 +121,7 @@ int main(int argc, char* argv[]) {
     const QFileInfo infoVecchio(vecchio);
     if (!infoVecchio.isFile())
         return fallita(QStringLiteral("il file %1 non c'è").arg(nomeVecchio));
-    if (!LettoreJet::haIntestazioneJet(vecchio))
+    if (!Jet::haIntestazione(vecchio))
         return fallita(QStringLiteral("il file %1 non è un database di Microsoft Access").arg(nomeVecchio));
     if (QFileInfo(nuovo).exists() || QFileInfo(nuovo).isSymLink())
         return fallita(QStringLiteral("il file %1 esiste già: l'importazione non lo sovrascrive")

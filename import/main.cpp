@@ -1,16 +1,18 @@
 // offertix-import: brings the data of an Access file (Jet 3 or Jet 4) written by the program
 // Offertix replaces into a new database file of Offertix.
 //
-//   offertix-import VECCHIO.mdb NUOVO.mdb [--decimale ,|.]
+//   offertix-import VECCHIO.mdb NUOVO.mdb [--decimale ,|.] [--attesa SECONDI]
 //
 // VECCHIO.mdb is only ever read; NUOVO.mdb must not exist. --decimale is the decimal
 // separator of the machine that wrote the texts holding numbers (by default the user's).
+// --attesa is how long the reading may take before the file is taken as damaged (by default
+// a minute plus five seconds per megabyte, far more than a sound file needs).
 // The report goes to the standard output. Exit status: 0 imported, 1 refused or failed,
 // 2 wrong arguments.
 //
 // The reading runs in a second process, this same program started with --leggi: libmdb can
-// crash on a damaged file, and then only that process ends, while this one reports it and
-// leaves no file behind.
+// crash, or loop for ever, on a damaged file; then only that process ends (or is ended),
+// while this one reports it and leaves no file behind.
 
 #include "datijet.h"
 #include "importazione.h"
@@ -50,7 +52,7 @@ int leggiInProprio(const QString& vecchio, const QString& uscita) {
     return 0;
 }
 
-Esito<Jet::Database> leggiAParte(const QString& vecchio) {
+Esito<Jet::Database> leggiAParte(const QString& vecchio, int attesaSecondi) {
     QTemporaryFile uscita(QDir::temp().filePath(QStringLiteral("offertix-import-XXXXXX")));
     if (!uscita.open())
         return Errore{QStringLiteral("manca lo spazio per i dati letti (%1)").arg(uscita.errorString())};
@@ -60,7 +62,14 @@ Esito<Jet::Database> leggiAParte(const QString& vecchio) {
     if (!lettore.waitForStarted(-1))
         return Errore{QStringLiteral("la lettura non è partita (%1)").arg(lettore.errorString())};
     lettore.closeWriteChannel();
-    lettore.waitForFinished(-1);
+    if (!lettore.waitForFinished(attesaSecondi * 1000)) {
+        lettore.kill();
+        lettore.waitForFinished(-1);
+        return Errore{
+            QStringLiteral("la lettura del file non è finita in %1 secondi: il file è danneggiato o di "
+                           "un tipo che non si sa leggere")
+                .arg(attesaSecondi)};
+    }
     const QString messaggi = QString::fromUtf8(lettore.readAllStandardError()).trimmed();
     // 3 is the reading's own refusal, with its reason; anything else is libmdb giving up.
     if (lettore.exitStatus() != QProcess::NormalExit || (lettore.exitCode() != 0 && lettore.exitCode() != 3))
@@ -87,25 +96,37 @@ int main(int argc, char* argv[]) {
     if (argomenti.size() == 3 && argomenti[0] == OpzioneLettura)
         return leggiInProprio(argomenti[1], argomenti[2]);
 
-    const QString uso = QStringLiteral("uso: offertix-import VECCHIO.mdb NUOVO.mdb [--decimale ,|.]\n");
+    const QString uso =
+        QStringLiteral("uso: offertix-import VECCHIO.mdb NUOVO.mdb [--decimale ,|.] [--attesa SECONDI]\n");
     QStringList file;
     QChar decimale = decimaleDellUtente();
+    int attesa = 0;
     for (qsizetype i = 0; i < argomenti.size(); ++i) {
         const QString& a = argomenti[i];
-        QString valore;
-        if (a == QLatin1String("--decimale") && i + 1 < argomenti.size())
-            valore = argomenti[++i];
-        else if (a.startsWith(QLatin1String("--decimale=")))
-            valore = a.mid(11);
-        else if (a.startsWith(QLatin1String("--")))
-            return esci(QStringLiteral("opzione sconosciuta: %1\n").arg(a) + uso, 2);
-        else {
-            file << a;
-            continue;
+        QString opzione, valore;
+        for (const QString& o : {QStringLiteral("--decimale"), QStringLiteral("--attesa")}) {
+            if (a == o && i + 1 < argomenti.size()) {
+                opzione = o;
+                valore = argomenti[++i];
+            } else if (a.startsWith(o + QLatin1Char('='))) {
+                opzione = o;
+                valore = a.mid(o.size() + 1);
+            }
         }
-        if (valore != QLatin1String(",") && valore != QLatin1String("."))
-            return esci(QStringLiteral("--decimale vuole \",\" oppure \".\"\n") + uso, 2);
-        decimale = valore.at(0);
+        if (opzione.isEmpty() && a.startsWith(QLatin1String("--")))
+            return esci(QStringLiteral("opzione sconosciuta: %1\n").arg(a) + uso, 2);
+        if (opzione.isEmpty()) {
+            file << a;
+        } else if (opzione == QLatin1String("--decimale")) {
+            if (valore != QLatin1String(",") && valore != QLatin1String("."))
+                return esci(QStringLiteral("--decimale vuole \",\" oppure \".\"\n") + uso, 2);
+            decimale = valore.at(0);
+        } else {
+            bool ok = false;
+            attesa = valore.toInt(&ok);
+            if (!ok || attesa <= 0)
+                return esci(QStringLiteral("--attesa vuole un numero di secondi\n") + uso, 2);
+        }
     }
     if (file.size() != 2)
         return esci(uso, 2);
@@ -127,7 +148,9 @@ int main(int argc, char* argv[]) {
         return fallita(QStringLiteral("il file %1 esiste già: l'importazione non lo sovrascrive")
                            .arg(QDir::toNativeSeparators(nuovo)));
 
-    const auto letto = leggiAParte(infoVecchio.absoluteFilePath());
+    if (attesa == 0)
+        attesa = 60 + int(qMin<qint64>(infoVecchio.size() / (1024 * 1024) * 5, 24 * 3600));
+    const auto letto = leggiAParte(infoVecchio.absoluteFilePath(), attesa);
     if (!letto)
         return fallita(QStringLiteral("%1: %2").arg(nomeVecchio, letto.errore()));
     const Resoconto r = Importazione::importa(*letto, nuovo, decimale);

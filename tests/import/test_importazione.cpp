@@ -114,6 +114,7 @@ private slots:
     void eseguibileArgomenti_data();
     void eseguibileArgomenti();
     void letturaInterrotta();
+    void letturaSenzaFine();
 };
 
 void TestImportazione::leggiNumero_data() {
@@ -452,6 +453,9 @@ void TestImportazione::eseguibileArgomenti_data() {
         << QStringList{QStringLiteral("%1/Offertix.mdb"), QStringLiteral("%1/n.mdb"),
                        QStringLiteral("--decimale"), QStringLiteral(";")}
         << 2 << "--decimale";
+    QTest::newRow("attesa strana") << QStringList{QStringLiteral("%1/Offertix.mdb"),
+                                                  QStringLiteral("%1/n.mdb"), QStringLiteral("--attesa=mai")}
+                                   << 2 << "--attesa";
     QTest::newRow("opzione sconosciuta") << QStringList{QStringLiteral("%1/Offertix.mdb"),
                                                         QStringLiteral("%1/n.mdb"), QStringLiteral("--forza")}
                                          << 2 << "opzione sconosciuta";
@@ -500,6 +504,26 @@ void TestImportazione::letturaInterrotta() {
     QCOMPARE(p.exitCode(), 1);
     const QString uscita = QString::fromUtf8(p.readAllStandardOutput());
     QVERIFY2(uscita.contains(QStringLiteral("la lettura del file si è interrotta")), qPrintable(uscita));
+    QCOMPARE(impronta(vecchio), prima);
+    QCOMPARE(contenuto(cartella), QStringList{QStringLiteral("Offertix.mdb")});
+}
+
+void TestImportazione::letturaSenzaFine() {
+    // A properties block of length 0: libmdb 1.0.0 reads it over and over. The reading is
+    // ended after the wait given, and nothing is left behind.
+    QList<TabellaGen> tabelle = vecchioArchivio(Formato::Jet3);
+    tabelle[4].proprieta = QByteArray("KKD\0\0\0\0\0\x80\x00", 10) + QByteArray(64, '\0');
+    QTemporaryDir cartella;
+    const QString vecchio = cartella.filePath(QStringLiteral("Offertix.mdb"));
+    QVERIFY(scriviJet(vecchio, Formato::Jet3, tabelle));
+    const QByteArray prima = impronta(vecchio);
+    QProcess p;
+    p.start(importatore(), {vecchio, cartella.filePath(QStringLiteral("nuovo.mdb")),
+                            QStringLiteral("--attesa"), QStringLiteral("2")});
+    QVERIFY(p.waitForFinished(120000));
+    QCOMPARE(p.exitCode(), 1);
+    const QString uscita = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY2(uscita.contains(QStringLiteral("non è finita in 2 secondi")), qPrintable(uscita));
     QCOMPARE(impronta(vecchio), prima);
     QCOMPARE(contenuto(cartella), QStringList{QStringLiteral("Offertix.mdb")});
 }

@@ -554,7 +554,10 @@ QByteArray generaJet(Formato formato, const QList<TabellaGen>& tabelle) {
         QList<quint32> proprie;
         for (int p = 0; p < t.pagine.size(); ++p)
             proprie << t.primaDati + quint32(p);
-        mappe << Slot{mappa(r, proprie), 0, -1} << Slot{mappa(r, {}), 0, -1};
+        QByteArray propria = mappa(r, proprie);
+        if (t.tabella->mappaIgnota)
+            propria[0] = 0x07;
+        mappe << Slot{propria, 0, -1} << Slot{mappa(r, {}), 0, -1};
     }
     const QList<PaginaDati> paginaMappe = impagina(r, mappe, 0);
     if (paginaMappe.size() != 1)

@@ -46,6 +46,8 @@ struct TabellaGen {
     bool contoAzzerato = false;
     // The bytes of its properties in the catalog (column LvProp); empty for none.
     QByteArray proprieta = {};
+    // Its usage map of a kind no reader knows: its pages are found by their owner instead.
+    bool mappaIgnota = false;
 };
 
 QByteArray generaJet(Formato formato, const QList<TabellaGen>& tabelle);

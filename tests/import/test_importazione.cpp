@@ -111,6 +111,8 @@ private slots:
     void eseguibile_data();
     void eseguibile();
     void eseguibileNonSovrascrive();
+    void separatoreDellUtente_data();
+    void separatoreDellUtente();
     void eseguibileArgomenti_data();
     void eseguibileArgomenti();
     void letturaInterrotta();
@@ -295,6 +297,11 @@ void TestImportazione::rifiutata_data() {
         << "Modello"
         << "7"
         << "codice";
+    QTest::newRow("colonna codice mancante")
+        << QList<TabellaGen>{{QStringLiteral("Costi"), {{QStringLiteral("v1"), Tipo::Doppio}}, {{{1.0}}}}}
+        << "Costi"
+        << ""
+        << "codice";
     QTest::newRow("senza codice") << QList<TabellaGen>{{QStringLiteral("Costi"), costi, {{{nullo, 1.0}}}}}
                                   << "Costi"
                                   << ""
@@ -441,6 +448,33 @@ void TestImportazione::eseguibileNonSovrascrive() {
     QCOMPARE(p.exitCode(), 1);
     QVERIFY(QString::fromUtf8(p.readAllStandardOutput()).contains(QStringLiteral("esiste già")));
     QCOMPARE(impronta(vecchio), prima);
+}
+
+void TestImportazione::separatoreDellUtente_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<int>("stato");
+    QTest::newRow("italiano: virgola") << "it_IT.UTF-8" << 0;
+    QTest::newRow("C: punto") << "C.UTF-8" << 1;
+}
+
+void TestImportazione::separatoreDellUtente() {
+    // Without --decimale the texts are read with the separator of the user's settings.
+    QFETCH(QString, locale);
+    QFETCH(int, stato);
+    QTemporaryDir cartella;
+    const QString vecchio = cartella.filePath(QStringLiteral("Offertix.mdb"));
+    const QString nuovo = cartella.filePath(QStringLiteral("nuovo.mdb"));
+    QVERIFY(scriviJet(vecchio, Formato::Jet3, vecchioArchivio(Formato::Jet3)));
+    QProcess p;
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert(QStringLiteral("LC_ALL"), locale);
+    ambiente.insert(QStringLiteral("LANG"), locale);
+    p.setProcessEnvironment(ambiente);
+    p.start(importatore(), {vecchio, nuovo});
+    QVERIFY(p.waitForFinished(60000));
+    const QString uscita = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY2(p.exitCode() == stato, qPrintable(uscita));
+    QCOMPARE(QFile::exists(nuovo), stato == 0);
 }
 
 void TestImportazione::eseguibileArgomenti_data() {

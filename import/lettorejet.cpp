@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -47,8 +46,11 @@ public:
         QList<QList<Jet::Valore>> righe;
         const std::vector<guint32> pagine = pagineDati();
         for (guint32 pagina : pagine) {
-            if (!leggiPagina(pagina))
+            if (mdb_read_pg(m_mdb, pagina) != m_mdb->fmt->pg_size)
                 return Errore{QStringLiteral("la pagina %1 non si può leggere").arg(pagina)};
+            // A usage map can name a page that is no longer the table's: libmdb skips it too.
+            if (!dellaTabella())
+                continue;
             const int quante = mdb_get_int16(m_mdb->pg_buf, m_mdb->fmt->row_count_offset);
             for (int r = 0; r < quante; ++r) {
                 // Every slot is read from its own page: following a stub loads another one.
@@ -65,11 +67,14 @@ public:
     }
 
 private:
-    bool leggiPagina(guint32 pagina) {
-        if (mdb_read_pg(m_mdb, pagina) != m_mdb->fmt->pg_size)
-            return false;
+    // The page in the buffer is a data page of this table.
+    bool dellaTabella() const {
         return m_mdb->pg_buf[0] == MDB_PAGE_DATA &&
                guint32(mdb_get_int32(m_mdb->pg_buf, 4)) == guint32(m_tabella->entry->table_pg);
+    }
+
+    bool leggiPagina(guint32 pagina) {
+        return mdb_read_pg(m_mdb, pagina) == m_mdb->fmt->pg_size && dellaTabella();
     }
 
     // The table's data pages in page order, from its usage map; when the map is of a kind

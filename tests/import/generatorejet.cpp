@@ -554,6 +554,8 @@ QByteArray generaJet(Formato formato, const QList<TabellaGen>& tabelle) {
         QList<quint32> proprie;
         for (int p = 0; p < t.pagine.size(); ++p)
             proprie << t.primaDati + quint32(p);
+        if (t.tabella->mappaConPaginaAltrui)
+            proprie.prepend(3);
         QByteArray propria = mappa(r, proprie);
         if (t.tabella->mappaIgnota)
             propria[0] = 0x07;

@@ -48,6 +48,8 @@ struct TabellaGen {
     QByteArray proprieta = {};
     // Its usage map of a kind no reader knows: its pages are found by their owner instead.
     bool mappaIgnota = false;
+    // Its usage map also names a page of another table (the catalog's rows).
+    bool mappaConPaginaAltrui = false;
 };
 
 QByteArray generaJet(Formato formato, const QList<TabellaGen>& tabelle);

@@ -141,23 +141,27 @@ void TestLettoreJet::ordineSalvato_data() {
     QTest::addColumn<Formato>("formato");
     QTest::addColumn<bool>("contoAzzerato");
     QTest::addColumn<bool>("mappaIgnota");
-    QTest::newRow("Jet 3") << Formato::Jet3 << false << false;
-    QTest::newRow("Jet 4") << Formato::Jet4 << false << false;
-    QTest::newRow("Jet 3, chiuso male") << Formato::Jet3 << true << false;
-    QTest::newRow("Jet 4, chiuso male") << Formato::Jet4 << true << false;
-    QTest::newRow("Jet 4, mappa ignota") << Formato::Jet4 << false << true;
+    QTest::addColumn<bool>("paginaAltrui");
+    QTest::newRow("Jet 3") << Formato::Jet3 << false << false << false;
+    QTest::newRow("Jet 4") << Formato::Jet4 << false << false << false;
+    QTest::newRow("Jet 3, chiuso male") << Formato::Jet3 << true << false << false;
+    QTest::newRow("Jet 4, chiuso male") << Formato::Jet4 << true << false << false;
+    QTest::newRow("Jet 4, mappa ignota") << Formato::Jet4 << false << true << false;
+    QTest::newRow("Jet 3, pagina altrui") << Formato::Jet3 << false << false << true;
 }
 
 void TestLettoreJet::ordineSalvato() {
     QFETCH(Formato, formato);
     QFETCH(bool, contoAzzerato);
     QFETCH(bool, mappaIgnota);
+    QFETCH(bool, paginaAltrui);
     TabellaGen t{QStringLiteral("Modello"),
                  {{QStringLiteral("codice"), Tipo::Lungo}, {QStringLiteral("descr"), Tipo::Testo, 50}},
                  {},
                  4,
                  contoAzzerato};
     t.mappaIgnota = mappaIgnota;
+    t.mappaConPaginaAltrui = paginaAltrui;
     QList<qint64> attesi;
     for (int i = 1; i <= 14; ++i) {
         RigaGen r{{qint64(i * 10), QStringLiteral("Modello %1").arg(i)}};

@@ -19,8 +19,6 @@ namespace {
 using Jet::Tipo;
 using Jet::Valore;
 
-enum class Genere { Codice, Testo, Numero };
-
 struct Destinazione {
     QString tabella;
     QStringList colonne; // codice first
@@ -40,14 +38,6 @@ QList<Destinazione> destinazioni() {
         d << Destinazione{Archivio::nomeTabella(f),
                           QStringList{QStringLiteral("codice")} + Archivio::colonne(f), true, f};
     return d;
-}
-
-Genere genere(const QString& colonna) {
-    if (colonna == QLatin1String("codice"))
-        return Genere::Codice;
-    if (colonna == QLatin1String("descr"))
-        return Genere::Testo;
-    return Genere::Numero;
 }
 
 // A double in its shortest exact form, free of any locale.
@@ -283,7 +273,7 @@ Piano prepara(const Jet::Database& dati, QChar decimale) {
                     valori.insert(d.colonne[k], std::nullopt);
                     continue;
                 }
-                if (genere(d.colonne[k]) == Genere::Testo) {
+                if (d.colonne[k] == QLatin1String("descr")) { // the only text column
                     const Testo tx = comeTesto(t->colonne[s], riga[s]);
                     if (!tx.motivo.isEmpty()) {
                         segnala(r.ostacoli, s, tx.motivo);

@@ -2,6 +2,7 @@
 // additional-cost sheets of each model. The only place that knows where the data lives.
 
 #include "archivio.h"
+#include "conversione.h"
 #include "frmcalcolo.h"
 #include "frmcosti.h"
 #include "frmlavorazioni.h"
@@ -30,6 +31,11 @@ int main(int argc, char* argv[]) {
     MessaggiQt messaggi;
     // The database is always the copy beside the program, opened by its bare name.
     QDir::setCurrent(QCoreApplication::applicationDirPath());
+    // An Access file left by the program this one replaces is converted first, if wanted.
+    const QString importatore =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("offertix-import"));
+    if (!Conversione::prepara(QStringLiteral("Offertix.mdb"), messaggi, importatore))
+        return 1;
     auto archivio = Archivio::apri(QStringLiteral("Offertix.mdb"));
     if (!archivio) {
         messaggi.avvisa(QStringLiteral("Impossibile aprire il database Offertix.mdb: %1").arg(archivio.errore()));

@@ -9,8 +9,10 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 build="$root/build"
 
-pacchetti=(cmake g++ make qt6-base-dev libqt6sql6-sqlite libgl-dev fonts-dejavu-core fonts-liberation2
-  libbenchmark-dev
+pacchetti=(cmake g++ make pkg-config qt6-base-dev libqt6sql6-sqlite libgl-dev fonts-dejavu-core
+  fonts-liberation2 libbenchmark-dev
+  # reading the Access files of the program Offertix replaces
+  mdbtools-dev
   # the CAD link's tests: FreeCAD for the bridge, and the Solid Edge chain cross-compiled
   # for Windows and run under wine
   freecad-python3 g++-mingw-w64-x86-64 wine64)

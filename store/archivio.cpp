@@ -40,8 +40,9 @@ const QList<Tabella>& tabelle() {
 
 QString creaTabella(const Tabella& t) {
     const bool perModello = qstrcmp(t.nome, "Parametri") != 0;
-    QString sql = QStringLiteral("CREATE TABLE %1 (codice INTEGER%2")
-                      .arg(QLatin1String(t.nome), perModello ? QStringLiteral(" NOT NULL UNIQUE") : QString());
+    QString sql =
+        QStringLiteral("CREATE TABLE %1 (codice INTEGER%2")
+            .arg(QLatin1String(t.nome), perModello ? QStringLiteral(" NOT NULL UNIQUE") : QString());
     for (const QString& c : t.colonne) {
         // The option columns of Materiali hold small whole numbers.
         const bool intera = qstrcmp(t.nome, "Materiali") == 0 && c.startsWith(QLatin1Char('p'));
@@ -78,7 +79,9 @@ QString motivo(const QSqlError& e) {
     return testo.isEmpty() ? QStringLiteral("errore sconosciuto") : testo;
 }
 
-Errore errore(const QSqlQuery& q) { return Errore{motivo(q.lastError())}; }
+Errore errore(const QSqlQuery& q) {
+    return Errore{motivo(q.lastError())};
+}
 
 std::optional<double> comeNumero(const QVariant& v) {
     if (v.isNull())
@@ -157,7 +160,8 @@ Esito<std::unique_ptr<Archivio>> Archivio::apri(const QString& percorso, int att
         }
         for (const QString& c : QStringList{QStringLiteral("codice")} + t.colonne) {
             if (!presenti.contains(c))
-                return Errore{QStringLiteral("nella tabella %1 manca la colonna %2").arg(QLatin1String(t.nome), c)};
+                return Errore{
+                    QStringLiteral("nella tabella %1 manca la colonna %2").arg(QLatin1String(t.nome), c)};
         }
     }
     if (!mancanti.isEmpty()) {
@@ -181,14 +185,29 @@ Esito<std::unique_ptr<Archivio>> Archivio::apri(const QString& percorso, int att
     return archivio;
 }
 
+Esito<void> Archivio::inUnaTransazione(const std::function<Esito<void>()>& lavoro) {
+    return inTransazione(lavoro);
+}
+
 Esito<void> Archivio::inTransazione(const std::function<Esito<void>()>& lavoro) {
+    // Inside an open transaction the work joins it: the outer one commits or rolls back.
+    if (m_inTransazione)
+        return lavoro();
+    struct Aperta {
+        bool& stato;
+        explicit Aperta(bool& s) : stato(s) { stato = true; }
+        ~Aperta() { stato = false; }
+    };
     QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
     QSqlQuery q(db);
     // IMMEDIATE takes the write lock at once, so two programs queue on the busy timeout
     // instead of one of them failing when it upgrades a read lock.
     if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
         return errore(q);
-    const Esito<void> esito = lavoro();
+    const Esito<void> esito = [&] {
+        const Aperta aperta(m_inTransazione);
+        return lavoro();
+    }();
     if (!esito) {
         q.exec(QStringLiteral("ROLLBACK"));
         return esito;
@@ -348,7 +367,8 @@ Esito<void> Archivio::salvaRiga(Foglio foglio, qint32 codice, const Riga& riga) 
         for (const QString& c : nomi)
             assegna << c + QStringLiteral(" = ?");
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE codice = ?").arg(tabella, assegna.join(QStringLiteral(", "))));
+        q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE codice = ?")
+                      .arg(tabella, assegna.join(QStringLiteral(", "))));
         for (const QString& c : nomi)
             q.addBindValue(comeValore(riga.value(c)));
         q.addBindValue(codice);
@@ -403,6 +423,23 @@ Esito<void> Archivio::salvaParametri(const RigaParametri& riga) {
             return errore(q);
         if (q.numRowsAffected() > 0)
             return {};
+        QStringList segnaposti(nomi.size() + 1, QStringLiteral("?"));
+        q.prepare(QStringLiteral("INSERT INTO Parametri (codice, %1) VALUES (%2)")
+                      .arg(nomi.join(QStringLiteral(", ")), segnaposti.join(QStringLiteral(", "))));
+        q.addBindValue(riga.codice);
+        for (const auto& p : riga.p)
+            q.addBindValue(comeValore(p));
+        if (!q.exec())
+            return errore(q);
+        return {};
+    });
+}
+
+Esito<void> Archivio::aggiungiParametri(const RigaParametri& riga) {
+    const QStringList nomi = numerate("p", NumeroParametri);
+    QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
+    return inTransazione([&]() -> Esito<void> {
+        QSqlQuery q(db);
         QStringList segnaposti(nomi.size() + 1, QStringLiteral("?"));
         q.prepare(QStringLiteral("INSERT INTO Parametri (codice, %1) VALUES (%2)")
                       .arg(nomi.join(QStringLiteral(", ")), segnaposti.join(QStringLiteral(", "))));

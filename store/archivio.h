@@ -77,6 +77,13 @@ public:
     Esito<std::optional<RigaParametri>> leggiParametri() const;
     // Edits the first row of Parametri, or adds it when the table has none.
     Esito<void> salvaParametri(const RigaParametri& riga);
+    // Adds a row at the end of Parametri. Only a file brought over from elsewhere has more
+    // than one; the program itself keeps using the first.
+    Esito<void> aggiungiParametri(const RigaParametri& riga);
+
+    // Runs several operations as one transaction: either all of them reach the file or none
+    // does. The operations called by lavoro join it instead of committing on their own.
+    Esito<void> inUnaTransazione(const std::function<Esito<void>()>& lavoro);
 
 private:
     explicit Archivio(QString connessione, QString percorso);
@@ -84,6 +91,7 @@ private:
 
     QString m_connessione;
     QString m_percorso;
+    bool m_inTransazione = false;
 };
 
 } // namespace offertix

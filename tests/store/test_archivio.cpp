@@ -62,6 +62,9 @@ private slots:
     void rigaVuotaTornaVuota();
     void parametriPrimaRiga();
     void scritturaBloccataDaAltroProgramma();
+    void parametriAggiunti();
+    void transazioneUnica_data();
+    void transazioneUnica();
 };
 
 void TestArchivio::fileNuovoHaLeSeiTabelle() {
@@ -104,9 +107,9 @@ void TestArchivio::fileInutilizzabile_data() {
     QTest::newRow("byte a caso") << casuale << QStringList() << "non è un database";
     QTest::newRow("vuoto") << QByteArray() << QStringList() << "vuoto";
     QTest::newRow("access") << access << QStringList() << "Access";
-    QTest::newRow("colonna mancante") << QByteArray()
-                                      << QStringList{QStringLiteral("CREATE TABLE Costi (codice INTEGER, v1 REAL)")}
-                                      << "nella tabella Costi manca la colonna v2";
+    QTest::newRow("colonna mancante")
+        << QByteArray() << QStringList{QStringLiteral("CREATE TABLE Costi (codice INTEGER, v1 REAL)")}
+        << "nella tabella Costi manca la colonna v2";
 }
 
 void TestArchivio::fileInutilizzabile() {
@@ -201,7 +204,8 @@ void TestArchivio::eliminaConLeRigheDeiFogli() {
     QVERIFY(eliminato.ok() && *eliminato);
 
     for (const char* tabella : {"Modello", "Costi", "Lavorazioni", "Materiali", "Totali"}) {
-        QCOMPARE(t.sql(QStringLiteral("SELECT codice FROM %1").arg(QLatin1String(tabella))), QVariantList{13});
+        QCOMPARE(t.sql(QStringLiteral("SELECT codice FROM %1").arg(QLatin1String(tabella))),
+                 QVariantList{13});
     }
     QCOMPARE(t.righe(QStringLiteral("Parametri")), 1);
 }
@@ -225,7 +229,8 @@ void TestArchivio::rigaDelFoglioUnaPerCodice() {
 
 void TestArchivio::rigaVuotaTornaVuota() {
     ArchivioTemporaneo t;
-    Riga riga{{QStringLiteral("v1"), std::nullopt}, {QStringLiteral("v2"), 0.0}, {QStringLiteral("v3"), -2.5}};
+    Riga riga{
+        {QStringLiteral("v1"), std::nullopt}, {QStringLiteral("v2"), 0.0}, {QStringLiteral("v3"), -2.5}};
     QVERIFY(t.archivio().salvaRiga(Foglio::Costi, 0, riga).ok());
     const auto letta = t.archivio().caricaRiga(Foglio::Costi, 0);
     QVERIFY(letta->has_value());
@@ -279,6 +284,52 @@ void TestArchivio::scritturaBloccataDaAltroProgramma() {
     QSqlDatabase::removeDatabase(QStringLiteral("altro"));
     QCOMPARE(a->trovaPerCodice(1)->value().descr, QStringLiteral("prima"));
     QVERIFY(a->salvaModello({1, QStringLiteral("dopo")}).ok()); // usable again once released
+}
+
+void TestArchivio::parametriAggiunti() {
+    ArchivioTemporaneo t;
+    RigaParametri prima{3, {}};
+    prima.p[0] = 50;
+    RigaParametri seconda{0, {}};
+    seconda.p[20] = 35;
+    QVERIFY(t.archivio().aggiungiParametri(prima).ok());
+    QVERIFY(t.archivio().aggiungiParametri(seconda).ok());
+    QCOMPARE(t.sql(QStringLiteral("SELECT codice FROM Parametri ORDER BY rowid")), (QVariantList{3, 0}));
+    QCOMPARE(t.sql(QStringLiteral("SELECT quote(p21) FROM Parametri ORDER BY rowid")),
+             (QVariantList{QStringLiteral("NULL"), QStringLiteral("35.0")}));
+    // The program goes on with the first row.
+    QCOMPARE(t.archivio().leggiParametri()->value().codice, 3);
+}
+
+void TestArchivio::transazioneUnica_data() {
+    QTest::addColumn<bool>("fallisce");
+    QTest::newRow("tutto scritto") << false;
+    QTest::newRow("niente scritto") << true;
+}
+
+void TestArchivio::transazioneUnica() {
+    QFETCH(bool, fallisce);
+    ArchivioTemporaneo t;
+    const auto esito = t.archivio().inUnaTransazione([&]() -> Esito<void> {
+        if (auto e = t.archivio().salvaModello({1, QStringLiteral("uno")}); !e)
+            return Errore{e.errore()};
+        if (auto e = t.archivio().salvaRiga(Foglio::Costi, 1, {{QStringLiteral("v1"), 2.5}}); !e)
+            return e;
+        if (auto e = t.archivio().aggiungiParametri(RigaParametri{1, {}}); !e)
+            return e;
+        if (fallisce)
+            return Errore{QStringLiteral("interrotto")};
+        return {};
+    });
+    QCOMPARE(esito.ok(), !fallisce);
+    const int attese = fallisce ? 0 : 1;
+    QCOMPARE(t.righe(QStringLiteral("Modello")), attese);
+    QCOMPARE(t.righe(QStringLiteral("Costi")), attese);
+    QCOMPARE(t.righe(QStringLiteral("Parametri")), attese);
+    // Afterwards every operation commits on its own again.
+    QVERIFY(t.archivio().salvaModello({2, QStringLiteral("due")}).ok());
+    t.riapri();
+    QVERIFY(t.archivio().trovaPerCodice(2)->has_value());
 }
 
 QTEST_GUILESS_MAIN(TestArchivio)

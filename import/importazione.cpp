@@ -1,0 +1,458 @@
+#include "importazione.h"
+
+#include "archivio.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace offertix {
+
+namespace {
+
+using Jet::Tipo;
+using Jet::Valore;
+
+struct Destinazione {
+    QString tabella;
+    QStringList colonne; // codice first
+    bool perModello = true;
+    std::optional<Foglio> foglio; // the sheet tables
+};
+
+QList<Destinazione> destinazioni() {
+    QList<Destinazione> d;
+    d << Destinazione{
+        QStringLiteral("Modello"), {QStringLiteral("codice"), QStringLiteral("descr")}, true, {}};
+    QStringList parametri{QStringLiteral("codice")};
+    for (int i = 1; i <= NumeroParametri; ++i)
+        parametri << QStringLiteral("p%1").arg(i);
+    d << Destinazione{QStringLiteral("Parametri"), parametri, false, {}};
+    for (Foglio f : {Foglio::Costi, Foglio::Lavorazioni, Foglio::Materiali, Foglio::Totali})
+        d << Destinazione{Archivio::nomeTabella(f),
+                          QStringList{QStringLiteral("codice")} + Archivio::colonne(f), true, f};
+    return d;
+}
+
+// A double in its shortest exact form, free of any locale.
+QString esatto(double v) {
+    char buffer[64];
+    const auto fine = std::to_chars(buffer, buffer + sizeof buffer, v);
+    return QString::fromLatin1(buffer, int(fine.ptr - buffer));
+}
+
+QString valuta(qint64 decimillesimi) {
+    const bool negativo = decimillesimi < 0;
+    const quint64 assoluto = negativo ? quint64(0) - quint64(decimillesimi) : quint64(decimillesimi);
+    return QStringLiteral("%1%2.%3")
+        .arg(negativo ? QStringLiteral("-") : QString())
+        .arg(assoluto / 10000)
+        .arg(assoluto % 10000, 4, 10, QLatin1Char('0'));
+}
+
+// The value as the file holds it, for the report.
+QString comeNelFile(const Jet::Colonna& col, const Valore& v) {
+    switch (v.genere) {
+    case Valore::Genere::Nullo:
+        return QStringLiteral("(vuoto)");
+    case Valore::Genere::Intero:
+        if (Tipo(col.tipo) == Tipo::Valuta)
+            return valuta(v.intero);
+        if (Tipo(col.tipo) == Tipo::Booleano)
+            return v.intero ? QStringLiteral("Sì") : QStringLiteral("No");
+        return QString::number(v.intero);
+    case Valore::Genere::Reale:
+        return esatto(v.reale);
+    case Valore::Genere::Testo:
+        return QLatin1Char('"') + v.testo + QLatin1Char('"');
+    case Valore::Genere::Illeggibile:
+        return QLatin1Char('(') + v.testo + QLatin1Char(')');
+    }
+    return {};
+}
+
+struct Numero {
+    std::optional<double> valore;
+    QString motivo;     // not empty: the value cannot be taken over
+    bool spazi = false; // a text of blanks only, taken as empty
+};
+
+Numero comeNumero(const Jet::Colonna& col, const Valore& v, QChar decimale) {
+    switch (v.genere) {
+    case Valore::Genere::Nullo:
+        return {};
+    case Valore::Genere::Illeggibile:
+        return {{}, QStringLiteral("il tipo %1 non contiene un numero").arg(Jet::nomeTipo(col.tipo))};
+    case Valore::Genere::Testo: {
+        if (v.testo.isEmpty())
+            return {}; // an empty text is what an empty field stores: NULL
+        if (v.testo.trimmed().isEmpty())
+            return {{}, {}, true};
+        const auto n = Importazione::leggiNumero(v.testo, decimale);
+        if (!n)
+            return {
+                {},
+                QStringLiteral("non è un numero scritto con il separatore decimale \"%1\"").arg(decimale)};
+        return {n, {}};
+    }
+    case Valore::Genere::Reale:
+        switch (Tipo(col.tipo)) {
+        case Tipo::Singolo:
+        case Tipo::Doppio:
+            if (!std::isfinite(v.reale))
+                return {{}, QStringLiteral("non è un numero finito")};
+            return {v.reale, {}};
+        default:
+            return {{}, QStringLiteral("il tipo %1 non contiene un numero").arg(Jet::nomeTipo(col.tipo))};
+        }
+    case Valore::Genere::Intero:
+        switch (Tipo(col.tipo)) {
+        case Tipo::Byte:
+        case Tipo::Intero:
+        case Tipo::Lungo:
+            return {double(v.intero), {}};
+        case Tipo::Valuta:
+            // Ten-thousandths, exact up to 2^53; the division rounds once, to the nearest.
+            return {double(v.intero) / 10000.0, {}};
+        default:
+            return {{}, QStringLiteral("il tipo %1 non contiene un numero").arg(Jet::nomeTipo(col.tipo))};
+        }
+    }
+    return {};
+}
+
+struct Codice {
+    std::optional<qint32> valore;
+    QString motivo;
+};
+
+Codice comeCodice(const Jet::Colonna& col, const Valore& v, QChar decimale) {
+    if (v.genere == Valore::Genere::Nullo)
+        return {{}, QStringLiteral("la riga non ha codice")};
+    const Numero n = comeNumero(col, v, decimale);
+    if (!n.motivo.isEmpty())
+        return {{}, n.motivo};
+    if (!n.valore)
+        return {{}, QStringLiteral("la riga non ha codice")};
+    const double d = *n.valore;
+    if (d != std::floor(d) || d < std::numeric_limits<qint32>::min() ||
+        d > std::numeric_limits<qint32>::max())
+        return {{}, QStringLiteral("non è un codice intero fra -2147483648 e 2147483647")};
+    return {qint32(d), {}};
+}
+
+struct Testo {
+    QString valore;
+    QString motivo;
+};
+
+Testo comeTesto(const Jet::Colonna& col, const Valore& v) {
+    switch (v.genere) {
+    case Valore::Genere::Nullo:
+        return {};
+    case Valore::Genere::Testo:
+        return {v.testo, {}};
+    default:
+        return {{}, QStringLiteral("il tipo %1 non contiene un testo").arg(Jet::nomeTipo(col.tipo))};
+    }
+}
+
+// What is to be written, in the order of the file.
+struct Piano {
+    QList<Modello> modelli;
+    QList<RigaParametri> parametri;
+    QList<QPair<Foglio, QList<QPair<qint32, Riga>>>> fogli;
+    Resoconto resoconto;
+};
+
+const Jet::Tabella* trova(const Jet::Database& dati, const QString& nome) {
+    for (const Jet::Tabella& t : dati.tabelle)
+        if (t.nome.compare(nome, Qt::CaseInsensitive) == 0)
+            return &t;
+    return nullptr;
+}
+
+Piano prepara(const Jet::Database& dati, QChar decimale) {
+    Piano piano;
+    Resoconto& r = piano.resoconto;
+    for (const Destinazione& d : destinazioni()) {
+        const Jet::Tabella* t = trova(dati, d.tabella);
+        QList<QPair<qint32, Riga>> righeFoglio;
+        if (!t) {
+            r.avvisi << QStringLiteral("La tabella %1 non c'è nel file: resta vuota.").arg(d.tabella);
+            r.righe << qMakePair(d.tabella, qsizetype(0));
+            if (d.foglio)
+                piano.fogli << qMakePair(*d.foglio, righeFoglio);
+            continue;
+        }
+        // Which column of the file feeds each column of the table (-1: none).
+        QList<int> sorgente;
+        for (const QString& c : d.colonne) {
+            int trovata = -1;
+            for (int i = 0; i < t->colonne.size(); ++i)
+                if (t->colonne[i].nome.compare(c, Qt::CaseInsensitive) == 0)
+                    trovata = i;
+            sorgente << trovata;
+            if (trovata < 0)
+                r.avvisi << QStringLiteral("Nella tabella %1 manca la colonna %2: resta vuota in ogni riga.")
+                                .arg(d.tabella, c);
+        }
+        QList<int> inPiu;
+        for (int i = 0; i < t->colonne.size(); ++i) {
+            if (!sorgente.contains(i)) {
+                inPiu << i;
+                r.avvisi << QStringLiteral(
+                                "Nella tabella %1 la colonna %2 (%3) non è di Offertix: non è ripresa.")
+                                .arg(d.tabella, t->colonne[i].nome, Jet::nomeTipo(t->colonne[i].tipo));
+            }
+        }
+        if (sorgente[0] < 0 && d.perModello && !t->righe.isEmpty()) {
+            r.ostacoli << ValoreSegnalato{
+                d.tabella,
+                {},
+                QStringLiteral("codice"),
+                {},
+                QStringLiteral("senza la colonna codice le righe non sono di nessun modello")};
+            continue;
+        }
+        QHash<qint32, qsizetype> visti; // code -> row number (from 1)
+        qsizetype scritte = 0;
+        for (qsizetype n = 0; n < t->righe.size(); ++n) {
+            const QList<Valore>& riga = t->righe[n];
+            QString codiceNelFile;
+            if (sorgente[0] >= 0) {
+                const Valore& v = riga[sorgente[0]];
+                codiceNelFile =
+                    v.genere == Valore::Genere::Nullo ? QString() : comeNelFile(t->colonne[sorgente[0]], v);
+                if (v.genere == Valore::Genere::Testo)
+                    codiceNelFile = v.testo;
+            }
+            auto segnala = [&](QList<ValoreSegnalato>& dove, int colonna, const QString& motivo) {
+                dove << ValoreSegnalato{d.tabella, codiceNelFile, t->colonne[colonna].nome,
+                                        comeNelFile(t->colonne[colonna], riga[colonna]), motivo};
+            };
+            bool buona = true;
+            qint32 codice = 0;
+            if (sorgente[0] >= 0) {
+                const Codice c = comeCodice(t->colonne[sorgente[0]], riga[sorgente[0]], decimale);
+                if (c.valore) {
+                    codice = *c.valore;
+                } else if (d.perModello) {
+                    segnala(r.ostacoli, sorgente[0], c.motivo);
+                    buona = false;
+                } else if (riga[sorgente[0]].genere == Valore::Genere::Nullo) {
+                    segnala(r.nonRipresi, sorgente[0], QStringLiteral("scritto come 0"));
+                } else {
+                    segnala(r.ostacoli, sorgente[0], c.motivo);
+                    buona = false;
+                }
+            }
+            if (buona && d.perModello) {
+                if (visti.contains(codice)) {
+                    r.ostacoli << ValoreSegnalato{d.tabella, codiceNelFile, t->colonne[sorgente[0]].nome,
+                                                  codiceNelFile,
+                                                  QStringLiteral("codice ripetuto nelle righe %1 e %2")
+                                                      .arg(visti.value(codice))
+                                                      .arg(n + 1)};
+                    buona = false;
+                } else {
+                    visti.insert(codice, n + 1);
+                }
+            }
+            Riga valori;
+            QString descr;
+            for (int k = 1; k < d.colonne.size(); ++k) {
+                const int s = sorgente[k];
+                if (s < 0) {
+                    valori.insert(d.colonne[k], std::nullopt);
+                    continue;
+                }
+                if (d.colonne[k] == QLatin1String("descr")) { // the only text column
+                    const Testo tx = comeTesto(t->colonne[s], riga[s]);
+                    if (!tx.motivo.isEmpty()) {
+                        segnala(r.ostacoli, s, tx.motivo);
+                        buona = false;
+                    }
+                    descr = tx.valore;
+                    continue;
+                }
+                const Numero num = comeNumero(t->colonne[s], riga[s], decimale);
+                if (!num.motivo.isEmpty()) {
+                    segnala(r.ostacoli, s, num.motivo);
+                    buona = false;
+                } else if (num.spazi) {
+                    segnala(r.nonRipresi, s, QStringLiteral("solo spazi: ripreso vuoto"));
+                }
+                valori.insert(d.colonne[k], num.valore);
+            }
+            for (int s : inPiu)
+                if (riga[s].genere != Valore::Genere::Nullo)
+                    segnala(r.nonRipresi, s, QStringLiteral("colonna non ripresa"));
+            if (!buona)
+                continue;
+            ++scritte;
+            if (d.tabella == QLatin1String("Modello")) {
+                piano.modelli << Modello{codice, descr};
+            } else if (!d.perModello) {
+                RigaParametri p;
+                p.codice = codice;
+                for (int i = 0; i < NumeroParametri; ++i)
+                    p.p[size_t(i)] = valori.value(QStringLiteral("p%1").arg(i + 1));
+                piano.parametri << p;
+            } else {
+                righeFoglio << qMakePair(codice, valori);
+            }
+        }
+        if (d.foglio)
+            piano.fogli << qMakePair(*d.foglio, righeFoglio);
+        r.righe << qMakePair(d.tabella, scritte);
+    }
+    for (const QString& altra : dati.altreTabelle)
+        r.avvisi << QStringLiteral("La tabella %1 non è di Offertix: non è ripresa.").arg(altra);
+    return piano;
+}
+
+Esito<void> scrivi(const Piano& piano, const QString& destinazione) {
+    const QFileInfo info(destinazione);
+    if (info.exists() || info.isSymLink())
+        return Errore{QStringLiteral("il file %1 esiste già: l'importazione non lo sovrascrive")
+                          .arg(QDir::toNativeSeparators(destinazione))};
+    const QDir cartella = info.absoluteDir();
+    if (!cartella.exists())
+        return Errore{QStringLiteral("la cartella %1 non esiste")
+                          .arg(QDir::toNativeSeparators(cartella.absolutePath()))};
+    // A name of its own in the target folder, so that the rename at the end is atomic.
+    QString temporaneo;
+    {
+        QTemporaryFile riserva(
+            cartella.filePath(QStringLiteral(".%1.importazione-XXXXXX").arg(info.fileName())));
+        if (!riserva.open())
+            return Errore{QStringLiteral("nella cartella %1 non si può scrivere (%2)")
+                              .arg(QDir::toNativeSeparators(cartella.absolutePath()), riserva.errorString())};
+        temporaneo = riserva.fileName();
+    }
+    auto togli = [&] {
+        QFile::remove(temporaneo);
+        QFile::remove(temporaneo + QStringLiteral("-journal"));
+    };
+    const Esito<void> scritto = [&]() -> Esito<void> {
+        auto aperto = Archivio::apri(temporaneo);
+        if (!aperto)
+            return Errore{aperto.errore()};
+        const std::unique_ptr<Archivio> archivio = std::move(aperto).valore();
+        return archivio->inUnaTransazione([&]() -> Esito<void> {
+            for (const Modello& m : piano.modelli)
+                if (auto e = archivio->salvaModello(m); !e)
+                    return Errore{e.errore()};
+            for (const RigaParametri& p : piano.parametri)
+                if (auto e = archivio->aggiungiParametri(p); !e)
+                    return e;
+            for (const auto& [foglio, righe] : piano.fogli)
+                for (const auto& [codice, riga] : righe)
+                    if (auto e = archivio->salvaRiga(foglio, codice, riga); !e)
+                        return e;
+            return {};
+        });
+    }();
+    if (!scritto) {
+        togli();
+        return Errore{QStringLiteral("il nuovo file non si è potuto scrivere: %1").arg(scritto.errore())};
+    }
+    if (!QFile::rename(temporaneo, destinazione)) {
+        togli();
+        return Errore{QStringLiteral("il nuovo file non si è potuto mettere al suo posto come %1")
+                          .arg(QDir::toNativeSeparators(destinazione))};
+    }
+    return {};
+}
+
+QString riga(const ValoreSegnalato& v) {
+    return QStringLiteral("  %1, codice %2, colonna %3: %4 (%5)")
+        .arg(v.tabella, v.codice.isEmpty() ? QStringLiteral("-") : v.codice, v.colonna,
+             v.testo.isEmpty() ? QStringLiteral("-") : v.testo, v.motivo);
+}
+
+} // namespace
+
+QString Resoconto::testo() const {
+    QStringList righeTesto;
+    if (!errore.isEmpty())
+        righeTesto << QStringLiteral("Importazione non riuscita: %1.").arg(errore);
+    else if (!ostacoli.isEmpty())
+        righeTesto << QStringLiteral(
+                          "Importazione rifiutata: %1 valori non si possono riprendere esattamente; "
+                          "nessun file è stato scritto.")
+                          .arg(ostacoli.size());
+    if (!ostacoli.isEmpty()) {
+        righeTesto << QStringLiteral(
+            "Valori che impediscono l'importazione (tabella, codice, colonna: valore):");
+        for (const ValoreSegnalato& v : ostacoli)
+            righeTesto << riga(v);
+    }
+    if (riuscito()) {
+        righeTesto << QStringLiteral("Righe riprese:");
+        for (const auto& [tabella, quante] : righe)
+            righeTesto << QStringLiteral("  %1: %2").arg(tabella).arg(quante);
+    }
+    if (!avvisi.isEmpty()) {
+        righeTesto << QStringLiteral("Avvisi:");
+        for (const QString& a : avvisi)
+            righeTesto << QStringLiteral("  ") + a;
+    }
+    if (!nonRipresi.isEmpty()) {
+        righeTesto << QStringLiteral("Valori non ripresi (tabella, codice, colonna: valore):");
+        for (const ValoreSegnalato& v : nonRipresi)
+            righeTesto << riga(v);
+    }
+    if (riuscito())
+        righeTesto << QStringLiteral("Importazione riuscita.");
+    return righeTesto.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+namespace Importazione {
+
+QStringList tabelle() {
+    QStringList nomi;
+    for (const Destinazione& d : destinazioni())
+        nomi << d.tabella;
+    return nomi;
+}
+
+std::optional<double> leggiNumero(const QString& testo, QChar decimale) {
+    if (decimale != QLatin1Char(',') && decimale != QLatin1Char('.'))
+        return std::nullopt;
+    static const QRegularExpression virgola(QStringLiteral("^[+-]?(\\d+(,\\d*)?|,\\d+)([eE][+-]?\\d+)?$"));
+    static const QRegularExpression punto(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"));
+    const QString pulito = testo.trimmed();
+    if (!(decimale == QLatin1Char(',') ? virgola : punto).match(pulito).hasMatch())
+        return std::nullopt;
+    QByteArray ascii = pulito.toLatin1();
+    ascii.replace(',', '.');
+    const char* inizio = ascii.constData();
+    if (*inizio == '+')
+        ++inizio; // from_chars takes no plus sign
+    double valore = 0;
+    const auto [fine, errore] = std::from_chars(inizio, ascii.constData() + ascii.size(), valore);
+    if (errore != std::errc() || fine != ascii.constData() + ascii.size() || !std::isfinite(valore))
+        return std::nullopt;
+    return valore;
+}
+
+Resoconto importa(const Jet::Database& dati, const QString& destinazione, QChar decimale) {
+    Piano piano = prepara(dati, decimale);
+    if (!piano.resoconto.riuscito())
+        return piano.resoconto;
+    if (const auto scritto = scrivi(piano, destinazione); !scritto)
+        piano.resoconto.errore = scritto.errore();
+    return piano.resoconto;
+}
+
+} // namespace Importazione
+
+} // namespace offertix

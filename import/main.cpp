@@ -1,0 +1,164 @@
+// offertix-import: brings the data of an Access file (Jet 3 or Jet 4) written by the program
+// Offertix replaces into a new database file of Offertix.
+//
+//   offertix-import VECCHIO.mdb NUOVO.mdb [--decimale ,|.] [--attesa SECONDI]
+//
+// VECCHIO.mdb is only ever read; NUOVO.mdb must not exist. --decimale is the decimal
+// separator of the machine that wrote the texts holding numbers (by default the user's).
+// --attesa is how long the reading may take before the file is taken as damaged (by default
+// a minute plus five seconds per megabyte, far more than a sound file needs).
+// The report goes to the standard output. Exit status: 0 imported, 1 refused or failed,
+// 2 wrong arguments.
+//
+// The reading runs in a second process, this same program started with --leggi: libmdb can
+// crash, or loop for ever, on a damaged file; then only that process ends (or is ended),
+// while this one reports it and leaves no file behind.
+
+#include "datijet.h"
+#include "importazione.h"
+#include "lettorejet.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QProcess>
+#include <QTemporaryFile>
+#include <QTextStream>
+
+using namespace offertix;
+
+namespace {
+
+const QString OpzioneLettura = QStringLiteral("--leggi");
+
+// The report goes to the standard output, a wrong use and the reading process's failures to
+// the standard error.
+int esci(const QString& testo, int stato, FILE* dove = stderr) {
+    QTextStream(dove) << testo;
+    return stato;
+}
+
+// The reading process: reads the file, writes what it read into uscita.
+int leggiInProprio(const QString& vecchio, const QString& uscita) {
+    const auto letto = LettoreJet::leggi(vecchio, Importazione::tabelle());
+    if (!letto)
+        return esci(letto.errore() + QLatin1Char('\n'), 3);
+    QFile f(uscita);
+    const QByteArray dati = Jet::serializza(*letto);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(dati) != dati.size())
+        return esci(QStringLiteral("i dati letti non si possono passare: %1\n").arg(f.errorString()), 3);
+    return 0;
+}
+
+Esito<Jet::Database> leggiAParte(const QString& vecchio, int attesaSecondi) {
+    QTemporaryFile uscita(QDir::temp().filePath(QStringLiteral("offertix-import-XXXXXX")));
+    if (!uscita.open())
+        return Errore{QStringLiteral("manca lo spazio per i dati letti (%1)").arg(uscita.errorString())};
+    QProcess lettore;
+    lettore.setProcessChannelMode(QProcess::SeparateChannels);
+    lettore.start(QCoreApplication::applicationFilePath(), {OpzioneLettura, vecchio, uscita.fileName()});
+    if (!lettore.waitForStarted(-1))
+        return Errore{QStringLiteral("la lettura non è partita (%1)").arg(lettore.errorString())};
+    lettore.closeWriteChannel();
+    if (!lettore.waitForFinished(attesaSecondi * 1000)) {
+        lettore.kill();
+        lettore.waitForFinished(-1);
+        return Errore{
+            QStringLiteral("la lettura del file non è finita in %1 secondi: il file è danneggiato o di "
+                           "un tipo che non si sa leggere")
+                .arg(attesaSecondi)};
+    }
+    const QString messaggi = QString::fromUtf8(lettore.readAllStandardError()).trimmed();
+    // 3 is the reading's own refusal, with its reason; anything else is libmdb giving up.
+    if (lettore.exitStatus() != QProcess::NormalExit || (lettore.exitCode() != 0 && lettore.exitCode() != 3))
+        return Errore{
+            QStringLiteral("la lettura del file si è interrotta: il file è danneggiato o di un tipo "
+                           "che non si sa leggere")};
+    if (lettore.exitCode() == 3) {
+        const QStringList righe = messaggi.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return Errore{righe.isEmpty() ? QStringLiteral("la lettura del file non è riuscita") : righe.last()};
+    }
+    return Jet::deserializza(uscita.readAll());
+}
+
+QChar decimaleDellUtente() {
+    const QString d = QLocale().decimalPoint();
+    return d == QLatin1String(",") ? QLatin1Char(',') : QLatin1Char('.');
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    const QStringList argomenti = QCoreApplication::arguments().mid(1);
+    if (argomenti.size() == 3 && argomenti[0] == OpzioneLettura)
+        return leggiInProprio(argomenti[1], argomenti[2]);
+
+    const QString uso =
+        QStringLiteral("uso: offertix-import VECCHIO.mdb NUOVO.mdb [--decimale ,|.] [--attesa SECONDI]\n");
+    QStringList file;
+    QChar decimale = decimaleDellUtente();
+    int attesa = 0;
+    for (qsizetype i = 0; i < argomenti.size(); ++i) {
+        const QString& a = argomenti[i];
+        QString opzione, valore;
+        for (const QString& o : {QStringLiteral("--decimale"), QStringLiteral("--attesa")}) {
+            if (a == o && i + 1 < argomenti.size()) {
+                opzione = o;
+                valore = argomenti[++i];
+            } else if (a.startsWith(o + QLatin1Char('='))) {
+                opzione = o;
+                valore = a.mid(o.size() + 1);
+            }
+        }
+        if (opzione.isEmpty() && a.startsWith(QLatin1String("--")))
+            return esci(QStringLiteral("opzione sconosciuta: %1\n").arg(a) + uso, 2);
+        if (opzione.isEmpty()) {
+            file << a;
+        } else if (opzione == QLatin1String("--decimale")) {
+            if (valore != QLatin1String(",") && valore != QLatin1String("."))
+                return esci(QStringLiteral("--decimale vuole \",\" oppure \".\"\n") + uso, 2);
+            decimale = valore.at(0);
+        } else {
+            bool ok = false;
+            attesa = valore.toInt(&ok);
+            if (!ok || attesa <= 0)
+                return esci(QStringLiteral("--attesa vuole un numero di secondi\n") + uso, 2);
+        }
+    }
+    if (file.size() != 2)
+        return esci(uso, 2);
+    const QString vecchio = file[0];
+    const QString nuovo = file[1];
+    const QString nomeVecchio = QDir::toNativeSeparators(vecchio);
+
+    auto fallita = [](const QString& motivo) {
+        Resoconto r;
+        r.errore = motivo;
+        return esci(r.testo(), 1, stdout);
+    };
+    const QFileInfo infoVecchio(vecchio);
+    if (!infoVecchio.isFile())
+        return fallita(QStringLiteral("il file %1 non c'è").arg(nomeVecchio));
+    if (!Jet::haIntestazione(vecchio))
+        return fallita(QStringLiteral("il file %1 non è un database di Microsoft Access").arg(nomeVecchio));
+    if (QFileInfo(nuovo).exists() || QFileInfo(nuovo).isSymLink())
+        return fallita(QStringLiteral("il file %1 esiste già: l'importazione non lo sovrascrive")
+                           .arg(QDir::toNativeSeparators(nuovo)));
+
+    if (attesa == 0)
+        attesa = 60 + int(qMin<qint64>(infoVecchio.size() / (1024 * 1024) * 5, 24 * 3600));
+    const auto letto = leggiAParte(infoVecchio.absoluteFilePath(), attesa);
+    if (!letto)
+        return fallita(QStringLiteral("%1: %2").arg(nomeVecchio, letto.errore()));
+    const Resoconto r = Importazione::importa(*letto, nuovo, decimale);
+    QTextStream(stdout) << QStringLiteral("%1 (Jet %2) in %3, separatore decimale \"%4\".\n")
+                               .arg(nomeVecchio)
+                               .arg(letto->versione)
+                               .arg(QDir::toNativeSeparators(nuovo))
+                               .arg(decimale)
+                        << r.testo();
+    return r.riuscito() ? 0 : 1;
+}

@@ -1,0 +1,59 @@
+#pragma once
+// GeneratoreJet: writes small Microsoft Jet 3 (Access 97), Jet 4 (Access 2000-2003) and ACE
+// files at test time, laid out as the public notes on the format describe them (mdbtools'
+// HACKING.md): the encrypted header page, the catalog (MSysObjects) on page 2, one
+// definition page per table, usage maps, data pages filled from the end, row slots with
+// their deleted and overflow flags, the Jet 3 jump table, compressed Unicode in Jet 4.
+// No index pages: nothing that reads a table by scanning needs them.
+
+#include "datijet.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <variant>
+
+namespace offertix::prova {
+
+enum class Formato { Jet3, Jet4, Ace };
+
+struct ColonnaGen {
+    QString nome;
+    Jet::Tipo tipo = Jet::Tipo::Doppio;
+    int caratteri = 50;    // Testo: the longest text it admits
+    bool compressa = true; // Jet 4 Testo and Memo: compressed Unicode where it is shorter
+};
+
+// NULL; a whole number (Sì/No, Byte, Intero, Lungo, and Valuta in ten-thousandths); a double
+// (a Singolo column stores it as float); a text (Testo, Memo); bytes (Binario, Ole).
+using ValoreGen = std::variant<std::monostate, qint64, double, QString, QByteArray>;
+
+struct RigaGen {
+    QList<ValoreGen> valori;
+    // Edited and grown after it was first written: Jet leaves a stub in its slot and puts its
+    // body on a page after the table's other rows.
+    bool cresciuta = false;
+    // Deleted: its bytes stay on the page, its slot is flagged.
+    bool cancellata = false;
+};
+
+struct TabellaGen {
+    QString nome;
+    QList<ColonnaGen> colonne;
+    QList<RigaGen> righe;
+    int righePerPagina = 0; // 0: as many as fit on a page
+    // The definition states 0 rows, as after an unclean close.
+    bool contoAzzerato = false;
+    // The bytes of its properties in the catalog (column LvProp); empty for none.
+    QByteArray proprieta = {};
+    // Its usage map of a kind no reader knows: its pages are found by their owner instead.
+    bool mappaIgnota = false;
+    // Its usage map also names a page of another table (the catalog's rows).
+    bool mappaConPaginaAltrui = false;
+};
+
+QByteArray generaJet(Formato formato, const QList<TabellaGen>& tabelle);
+// Writes the file; false (with a warning) when it cannot.
+bool scriviJet(const QString& percorso, Formato formato, const QList<TabellaGen>& tabelle);
+
+} // namespace offertix::prova

@@ -1,0 +1,209 @@
+// The start-up step: an old Access "Offertix.mdb" beside the program is converted on "Sì"
+// (register and quotes in the new file, the original kept as "Offertix-Access.mdb"), left
+// byte for byte as it was on "No" or when the conversion fails.
+
+#include "archivio.h"
+#include "conversione.h"
+#include "fintimessaggi.h"
+#include "generatorejet.h"
+#include "vecchioarchivio.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace offertix;
+using namespace offertix::prova;
+
+Q_DECLARE_METATYPE(offertix::prova::Formato)
+
+namespace {
+
+QByteArray impronta(const QString& percorso) {
+    QFile f(percorso);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+QStringList contenuto(const QTemporaryDir& cartella) {
+    return QDir(cartella.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QString importatore() {
+    return QStringLiteral(OFFERTIX_IMPORT);
+}
+
+} // namespace
+
+class TestConversione : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy)); }
+    void cleanup() { QLocale::setDefault(QLocale::c()); }
+
+    void nomeDellOriginale();
+    void siConverte_data();
+    void siConverte();
+    void noLasciaIlFile();
+    void nienteDaConvertire_data();
+    void nienteDaConvertire();
+    void conversioneRifiutata();
+    void originaleGiaConservato();
+    void importatoreMancante();
+};
+
+void TestConversione::nomeDellOriginale() {
+    QCOMPARE(Conversione::percorsoOriginale(QStringLiteral("/opt/offertix/Offertix.mdb")),
+             QStringLiteral("/opt/offertix/Offertix-Access.mdb"));
+}
+
+void TestConversione::siConverte_data() {
+    QTest::addColumn<Formato>("formato");
+    QTest::newRow("Jet 3") << Formato::Jet3;
+    QTest::newRow("Jet 4") << Formato::Jet4;
+}
+
+void TestConversione::siConverte() {
+    QFETCH(Formato, formato);
+    QTemporaryDir cartella; // the program's folder
+    const QString percorso = cartella.filePath(QStringLiteral("Offertix.mdb"));
+    QVERIFY(scriviJet(percorso, formato, vecchioArchivio(formato)));
+    const QByteArray prima = impronta(percorso);
+    FintiMessaggi messaggi;
+    messaggi.rispondi(true);
+    QVERIFY(Conversione::prepara(percorso, messaggi, importatore()));
+    QCOMPARE(messaggi.risposteRimaste(), 0);
+    const QStringList testi = messaggi.testi();
+    QCOMPARE(testi.size(), 2);
+    QVERIFY2(testi[0].contains(QStringLiteral("Vuoi convertirlo ?")), qPrintable(testi[0]));
+    QVERIFY2(testi[1].contains(QStringLiteral("conservato come Offertix-Access.mdb")), qPrintable(testi[1]));
+    QVERIFY(testi[1].contains(QStringLiteral("Modello: 12")));
+
+    // The original beside the converted file, as it was.
+    QCOMPARE(contenuto(cartella),
+             (QStringList{QStringLiteral("Offertix-Access.mdb"), QStringLiteral("Offertix.mdb")}));
+    QCOMPARE(impronta(cartella.filePath(QStringLiteral("Offertix-Access.mdb"))), prima);
+
+    // The program opens the converted file: the register and a stored quote are there.
+    auto aperto = Archivio::apri(percorso);
+    QVERIFY2(aperto.ok(), qPrintable(aperto.errore()));
+    const std::unique_ptr<Archivio> archivio = std::move(aperto).valore();
+    const auto modelli = archivio->modelli();
+    QVERIFY(modelli.ok());
+    QList<qint32> codici;
+    for (const Modello& m : *modelli)
+        codici << m.codice;
+    QCOMPARE(codici, (QList<qint32>{3, 1, 8, 2, 5, 4, 10, 11, 12, 13, 14, 15}));
+    QCOMPARE(modelli->at(1).descr, QStringLiteral("Scatola dell'elettricista"));
+    QCOMPARE(modelli->at(4).descr, descrizioneSpeciale(formato));
+    const auto quote = archivio->caricaRiga(Foglio::Totali, 3);
+    QVERIFY(quote.ok() && quote->has_value());
+    QCOMPARE(quote->value().value(QStringLiteral("v1")), std::optional<double>(1234.5678));
+    QCOMPARE(quote->value().value(QStringLiteral("v6")), std::optional<double>(1.0 / 3.0));
+    const auto costi = archivio->caricaRiga(Foglio::Costi, 3);
+    QVERIFY(costi.ok() && costi->has_value());
+    QCOMPARE(costi->value().value(QStringLiteral("v5")), std::optional<double>(94.375));
+    const auto parametri = archivio->leggiParametri();
+    QVERIFY(parametri.ok() && parametri->has_value());
+    QCOMPARE(parametri->value().p[10], std::optional<double>(0.1 + 0.2));
+}
+
+void TestConversione::noLasciaIlFile() {
+    QTemporaryDir cartella;
+    const QString percorso = cartella.filePath(QStringLiteral("Offertix.mdb"));
+    QVERIFY(scriviJet(percorso, Formato::Jet4, vecchioArchivio(Formato::Jet4)));
+    const QByteArray prima = impronta(percorso);
+    FintiMessaggi messaggi;
+    messaggi.rispondi(false);
+    QVERIFY(!Conversione::prepara(percorso, messaggi, importatore()));
+    QCOMPARE(messaggi.testi().size(), 2);
+    QVERIFY2(messaggi.testi()[1].contains(QStringLiteral("non è stato convertito")),
+             qPrintable(messaggi.testi()[1]));
+    QCOMPARE(impronta(percorso), prima);
+    QCOMPARE(contenuto(cartella), QStringList{QStringLiteral("Offertix.mdb")});
+}
+
+void TestConversione::nienteDaConvertire_data() {
+    QTest::addColumn<bool>("crea");
+    QTest::newRow("nessun file") << false;
+    QTest::newRow("database di Offertix") << true;
+}
+
+void TestConversione::nienteDaConvertire() {
+    QFETCH(bool, crea);
+    QTemporaryDir cartella;
+    const QString percorso = cartella.filePath(QStringLiteral("Offertix.mdb"));
+    if (crea)
+        QVERIFY(Archivio::apri(percorso).ok());
+    const QByteArray prima = impronta(percorso);
+    FintiMessaggi messaggi;
+    messaggi.permettiAvvisi(false);
+    QVERIFY(Conversione::prepara(percorso, messaggi, importatore()));
+    QVERIFY(messaggi.testi().isEmpty());
+    QCOMPARE(impronta(percorso), prima);
+    QCOMPARE(QFile::exists(percorso), crea);
+}
+
+void TestConversione::conversioneRifiutata() {
+    // A text that is no number with this machine's decimal comma refuses the import.
+    QList<TabellaGen> tabelle = vecchioArchivio(Formato::Jet4);
+    tabelle[2].righe[0].valori[1] = QStringLiteral("7.8");
+    QTemporaryDir cartella;
+    const QString percorso = cartella.filePath(QStringLiteral("Offertix.mdb"));
+    QVERIFY(scriviJet(percorso, Formato::Jet4, tabelle));
+    const QByteArray prima = impronta(percorso);
+    FintiMessaggi messaggi;
+    messaggi.rispondi(true);
+    QVERIFY(!Conversione::prepara(percorso, messaggi, importatore()));
+    QCOMPARE(messaggi.testi().size(), 2);
+    const QString avviso = messaggi.testi()[1];
+    QVERIFY2(avviso.startsWith(QStringLiteral("La conversione di Offertix.mdb non è riuscita.")),
+             qPrintable(avviso));
+    QVERIFY(avviso.contains(QStringLiteral("Costi, codice 3, colonna v1: \"7.8\"")));
+    QVERIFY(avviso.contains(QStringLiteral("--decimale")));
+    QCOMPARE(impronta(percorso), prima);
+    QCOMPARE(contenuto(cartella), QStringList{QStringLiteral("Offertix.mdb")});
+}
+
+void TestConversione::originaleGiaConservato() {
+    QTemporaryDir cartella;
+    const QString percorso = cartella.filePath(QStringLiteral("Offertix.mdb"));
+    const QString originale = cartella.filePath(QStringLiteral("Offertix-Access.mdb"));
+    QVERIFY(scriviJet(percorso, Formato::Jet3, vecchioArchivio(Formato::Jet3)));
+    QVERIFY(QFile::copy(percorso, originale));
+    QFile altro(originale);
+    QVERIFY(altro.open(QIODevice::Append));
+    altro.write("una copia di prima");
+    altro.close();
+    const QByteArray prima = impronta(percorso);
+    const QByteArray primaOriginale = impronta(originale);
+    FintiMessaggi messaggi; // no question may come: there is nothing to decide
+    QVERIFY(!Conversione::prepara(percorso, messaggi, importatore()));
+    QCOMPARE(messaggi.testi().size(), 1);
+    QVERIFY2(messaggi.testi()[0].contains(QStringLiteral("esiste già Offertix-Access.mdb")),
+             qPrintable(messaggi.testi()[0]));
+    QCOMPARE(impronta(percorso), prima);
+    QCOMPARE(impronta(originale), primaOriginale);
+}
+
+void TestConversione::importatoreMancante() {
+    QTemporaryDir cartella;
+    const QString percorso = cartella.filePath(QStringLiteral("Offertix.mdb"));
+    QVERIFY(scriviJet(percorso, Formato::Jet4, vecchioArchivio(Formato::Jet4)));
+    const QByteArray prima = impronta(percorso);
+    FintiMessaggi messaggi;
+    messaggi.rispondi(true);
+    QVERIFY(!Conversione::prepara(percorso, messaggi, cartella.filePath(QStringLiteral("non-c-e"))));
+    QCOMPARE(messaggi.testi().size(), 2);
+    QVERIFY2(messaggi.testi()[1].contains(QStringLiteral("non è partita")), qPrintable(messaggi.testi()[1]));
+    QCOMPARE(impronta(percorso), prima);
+    QCOMPARE(contenuto(cartella), QStringList{QStringLiteral("Offertix.mdb")});
+}
+
+QTEST_GUILESS_MAIN(TestConversione)
+#include "test_conversione.moc"

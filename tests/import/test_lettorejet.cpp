@@ -1,0 +1,292 @@
+// Reading a Jet file: every value as stored (NULL apart from an empty text, doubles exact,
+// texts as Unicode), rows in their stored order, the catalog read once.
+
+#include "generatorejet.h"
+#include "lettorejet.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+
+using namespace offertix;
+using namespace offertix::prova;
+using Jet::Tipo;
+using Jet::Valore;
+
+Q_DECLARE_METATYPE(offertix::prova::Formato)
+
+namespace {
+
+QString descrivi(const Valore& v) {
+    switch (v.genere) {
+    case Valore::Genere::Nullo:
+        return QStringLiteral("NULL");
+    case Valore::Genere::Intero:
+        return QString::number(v.intero);
+    case Valore::Genere::Reale:
+        return QString::number(v.reale, 'g', 17);
+    case Valore::Genere::Testo:
+        return QLatin1Char('"') + v.testo + QLatin1Char('"');
+    case Valore::Genere::Illeggibile:
+        return QStringLiteral("illeggibile: ") + v.testo;
+    }
+    return {};
+}
+
+void confronta(const QList<Valore>& letti, const QList<Valore>& attesi) {
+    QCOMPARE(letti.size(), attesi.size());
+    for (int i = 0; i < attesi.size(); ++i)
+        QVERIFY2(letti[i] == attesi[i], qPrintable(QStringLiteral("valore %1: %2 invece di %3")
+                                                       .arg(i)
+                                                       .arg(descrivi(letti[i]), descrivi(attesi[i]))));
+}
+
+Esito<Jet::Database> generaELeggi(const QTemporaryDir& cartella, Formato formato,
+                                  const QList<TabellaGen>& tabelle, const QStringList& nomi) {
+    const QString percorso = cartella.filePath(QStringLiteral("prova.mdb"));
+    if (!scriviJet(percorso, formato, tabelle))
+        return Errore{QStringLiteral("generazione fallita")};
+    return LettoreJet::leggi(percorso, nomi);
+}
+
+const Jet::Tabella* tabella(const Jet::Database& db, const QString& nome) {
+    for (const Jet::Tabella& t : db.tabelle)
+        if (t.nome == nome)
+            return &t;
+    return nullptr;
+}
+
+} // namespace
+
+class TestLettoreJet : public QObject {
+    Q_OBJECT
+
+private slots:
+    void valoriComeSalvati_data();
+    void valoriComeSalvati();
+    void ordineSalvato_data();
+    void ordineSalvato();
+    void rigaLungaJet3();
+    void piuTabelleUnCatalogo();
+    void nonEAccess_data();
+    void nonEAccess();
+    void passaggioFraProcessi();
+    void datiTroncati();
+};
+
+void TestLettoreJet::valoriComeSalvati_data() {
+    QTest::addColumn<Formato>("formato");
+    QTest::addColumn<QString>("testoSpeciale"); // what the file's code page can hold
+    QTest::newRow("Jet 3") << Formato::Jet3 << QStringLiteral("Ghiera da 100€ àèìòù");
+    QTest::newRow("Jet 4") << Formato::Jet4 << QStringLiteral("Ghiera Ω 100€ àèìòù");
+    QTest::newRow("ACE") << Formato::Ace << QStringLiteral("Ελληνικά €");
+}
+
+void TestLettoreJet::valoriComeSalvati() {
+    QFETCH(Formato, formato);
+    QFETCH(QString, testoSpeciale);
+    const QList<ColonnaGen> colonne = {
+        {QStringLiteral("codice"), Tipo::Lungo},
+        {QStringLiteral("corto"), Tipo::Byte},
+        {QStringLiteral("intero"), Tipo::Intero},
+        {QStringLiteral("soldi"), Tipo::Valuta},
+        {QStringLiteral("singolo"), Tipo::Singolo},
+        {QStringLiteral("doppio"), Tipo::Doppio},
+        {QStringLiteral("si"), Tipo::Booleano},
+        {QStringLiteral("descr"), Tipo::Testo, 60},
+        {QStringLiteral("piena"), Tipo::Testo, 60, false},
+        {QStringLiteral("nota"), Tipo::Memo},
+    };
+    const QList<RigaGen> righe = {
+        {{qint64(-2147483647 - 1), qint64(255), qint64(-32768), qint64(-1234567890123LL), 0.1, 0.1 + 0.2,
+          qint64(1), QStringLiteral("Scatola dell'elettricista"), QStringLiteral("12,5"),
+          QStringLiteral("nota lunga")}},
+        {{qint64(7), std::monostate{}, std::monostate{}, std::monostate{}, std::monostate{}, 1.0 / 3.0,
+          qint64(0), std::monostate{}, QString(QStringLiteral("")), std::monostate{}}},
+        {{qint64(2147483647), qint64(0), qint64(32767), qint64(10000), -2.5, -0.0, qint64(0),
+          QStringLiteral(""), testoSpeciale, testoSpeciale}},
+    };
+    QTemporaryDir cartella;
+    const auto letto = generaELeggi(cartella, formato, {{QStringLiteral("Valori"), colonne, righe}},
+                                    {QStringLiteral("valori")});
+    QVERIFY2(letto.ok(), qPrintable(letto.errore()));
+    QCOMPARE(letto->versione, formato == Formato::Jet3 ? 3 : 4);
+    QCOMPARE(letto->tabelle.size(), 1);
+    const Jet::Tabella& t = letto->tabelle.first();
+    QCOMPARE(t.nome, QStringLiteral("Valori"));
+    QCOMPARE(t.colonne.size(), colonne.size());
+    for (int i = 0; i < colonne.size(); ++i) {
+        QCOMPARE(t.colonne[i].nome, colonne[i].nome);
+        QCOMPARE(t.colonne[i].tipo, quint8(colonne[i].tipo));
+    }
+    QCOMPARE(t.righe.size(), 3);
+    confronta(t.righe[0],
+              {Valore::daIntero(-2147483647 - 1), Valore::daIntero(255), Valore::daIntero(-32768),
+               Valore::daIntero(-1234567890123LL), Valore::daReale(double(0.1f)), Valore::daReale(0.1 + 0.2),
+               Valore::daIntero(1), Valore::daTesto(QStringLiteral("Scatola dell'elettricista")),
+               Valore::daTesto(QStringLiteral("12,5")), Valore::daTesto(QStringLiteral("nota lunga"))});
+    // NULL and the empty text stay apart, in fixed and variable columns alike.
+    confronta(t.righe[1], {Valore::daIntero(7), Valore::nullo(), Valore::nullo(), Valore::nullo(),
+                           Valore::nullo(), Valore::daReale(1.0 / 3.0), Valore::daIntero(0), Valore::nullo(),
+                           Valore::daTesto(QStringLiteral("")), Valore::nullo()});
+    confronta(t.righe[2], {Valore::daIntero(2147483647), Valore::daIntero(0), Valore::daIntero(32767),
+                           Valore::daIntero(10000), Valore::daReale(-2.5), Valore::daReale(-0.0),
+                           Valore::daIntero(0), Valore::daTesto(QStringLiteral("")),
+                           Valore::daTesto(testoSpeciale), Valore::daTesto(testoSpeciale)});
+    QVERIFY(t.righe[1][8].testo.isEmpty() && !t.righe[1][8].testo.isNull());
+}
+
+void TestLettoreJet::ordineSalvato_data() {
+    QTest::addColumn<Formato>("formato");
+    QTest::addColumn<bool>("contoAzzerato");
+    QTest::addColumn<bool>("mappaIgnota");
+    QTest::addColumn<bool>("paginaAltrui");
+    QTest::newRow("Jet 3") << Formato::Jet3 << false << false << false;
+    QTest::newRow("Jet 4") << Formato::Jet4 << false << false << false;
+    QTest::newRow("Jet 3, chiuso male") << Formato::Jet3 << true << false << false;
+    QTest::newRow("Jet 4, chiuso male") << Formato::Jet4 << true << false << false;
+    QTest::newRow("Jet 4, mappa ignota") << Formato::Jet4 << false << true << false;
+    QTest::newRow("Jet 3, pagina altrui") << Formato::Jet3 << false << false << true;
+}
+
+void TestLettoreJet::ordineSalvato() {
+    QFETCH(Formato, formato);
+    QFETCH(bool, contoAzzerato);
+    QFETCH(bool, mappaIgnota);
+    QFETCH(bool, paginaAltrui);
+    TabellaGen t{QStringLiteral("Modello"),
+                 {{QStringLiteral("codice"), Tipo::Lungo}, {QStringLiteral("descr"), Tipo::Testo, 50}},
+                 {},
+                 4,
+                 contoAzzerato};
+    t.mappaIgnota = mappaIgnota;
+    t.mappaConPaginaAltrui = paginaAltrui;
+    QList<qint64> attesi;
+    for (int i = 1; i <= 14; ++i) {
+        RigaGen r{{qint64(i * 10), QStringLiteral("Modello %1").arg(i)}};
+        r.cresciuta = i == 2 || i == 9;   // bodies on a page after all the others
+        r.cancellata = i == 5 || i == 12; // gone
+        if (!r.cancellata)
+            attesi << i * 10;
+        t.righe << r;
+    }
+    QTemporaryDir cartella;
+    const auto letto = generaELeggi(cartella, formato, {t}, {QStringLiteral("Modello")});
+    QVERIFY2(letto.ok(), qPrintable(letto.errore()));
+    const Jet::Tabella& tab = letto->tabelle.first();
+    QList<qint64> codici;
+    for (const auto& riga : tab.righe) {
+        codici << riga[0].intero;
+        QCOMPARE(riga[1].testo, QStringLiteral("Modello %1").arg(riga[0].intero / 10));
+    }
+    QCOMPARE(codici, attesi);
+    QCOMPARE(tab.righeDichiarate, contoAzzerato ? 0 : 12);
+}
+
+void TestLettoreJet::rigaLungaJet3() {
+    // 35 texts of 17 characters: offsets beyond 256 bytes go through the jump table.
+    QList<ColonnaGen> colonne = {{QStringLiteral("codice"), Tipo::Lungo}};
+    QList<ValoreGen> valori = {qint64(12)};
+    QList<Valore> attesi = {Valore::daIntero(12)};
+    for (int i = 1; i <= 35; ++i) {
+        colonne << ColonnaGen{QStringLiteral("v%1").arg(i), Tipo::Testo, 50};
+        const QString testo =
+            i == 20 ? QString() : QStringLiteral("0,3333333333333%1").arg(i, 2, 10, QLatin1Char('0'));
+        valori << (testo.isNull() ? ValoreGen(std::monostate{}) : ValoreGen(testo));
+        attesi << (testo.isNull() ? Valore::nullo() : Valore::daTesto(testo));
+    }
+    QTemporaryDir cartella;
+    const auto letto = generaELeggi(cartella, Formato::Jet3,
+                                    {{QStringLiteral("Lavorazioni"), colonne, {{valori}, {valori}}}},
+                                    {QStringLiteral("Lavorazioni")});
+    QVERIFY2(letto.ok(), qPrintable(letto.errore()));
+    QCOMPARE(letto->tabelle.first().righe.size(), 2);
+    confronta(letto->tabelle.first().righe[1], attesi);
+}
+
+void TestLettoreJet::piuTabelleUnCatalogo() {
+    QList<TabellaGen> tabelle;
+    for (const QString& nome : {QStringLiteral("Modello"), QStringLiteral("Appunti"), QStringLiteral("COSTI"),
+                                QStringLiteral("Totali")}) {
+        TabellaGen t{nome, {{QStringLiteral("codice"), Tipo::Lungo}}, {}};
+        for (int i = 0; i < nome.size(); ++i)
+            t.righe << RigaGen{{qint64(i)}};
+        tabelle << t;
+    }
+    QTemporaryDir cartella;
+    const auto letto =
+        generaELeggi(cartella, Formato::Jet4, tabelle,
+                     {QStringLiteral("Modello"), QStringLiteral("Costi"), QStringLiteral("Totali")});
+    QVERIFY2(letto.ok(), qPrintable(letto.errore()));
+    QCOMPARE(letto->tabelle.size(), 3);
+    for (const QString& nome :
+         {QStringLiteral("Modello"), QStringLiteral("COSTI"), QStringLiteral("Totali")}) {
+        const Jet::Tabella* t = tabella(*letto, nome);
+        QVERIFY2(t, qPrintable(nome));
+        QCOMPARE(t->righe.size(), nome.size());
+        QCOMPARE(t->righe.last().first().intero, nome.size() - 1);
+    }
+    // The catalog itself is a system table: neither read nor listed.
+    QCOMPARE(letto->altreTabelle, QStringList{QStringLiteral("Appunti")});
+}
+
+void TestLettoreJet::nonEAccess_data() {
+    QTest::addColumn<QByteArray>("contenuto");
+    QTest::newRow("vuoto") << QByteArray();
+    QTest::newRow("sqlite") << QByteArray("SQLite format 3\0", 16) + QByteArray(200, '\0');
+    QTest::newRow("solo intestazione") << QByteArray("\0\1\0\0Standard Jet DB\0", 20) + QByteArray(100, '\0');
+}
+
+void TestLettoreJet::nonEAccess() {
+    QFETCH(QByteArray, contenuto);
+    QTemporaryDir cartella;
+    const QString percorso = cartella.filePath(QStringLiteral("altro.mdb"));
+    QFile f(percorso);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(contenuto);
+    f.close();
+    const auto letto = LettoreJet::leggi(percorso, {QStringLiteral("Modello")});
+    QVERIFY(!letto.ok());
+    QVERIFY(!letto.errore().isEmpty());
+}
+
+void TestLettoreJet::passaggioFraProcessi() {
+    Jet::Database db;
+    db.versione = 3;
+    db.altreTabelle = {QStringLiteral("Appunti")};
+    Jet::Tabella t{
+        QStringLiteral("Modello"),
+        {{QStringLiteral("codice"), quint8(Tipo::Lungo)}, {QStringLiteral("descr"), quint8(Tipo::Testo)}},
+        {{Valore::daIntero(1), Valore::daTesto(QStringLiteral(""))},
+         {Valore::daReale(0.1 + 0.2), Valore::nullo()},
+         {Valore::daReale(-0.0), Valore::illeggibile(QStringLiteral("OLE"))}},
+        0};
+    db.tabelle << t;
+    const auto ritorno = Jet::deserializza(Jet::serializza(db));
+    QVERIFY2(ritorno.ok(), qPrintable(ritorno.errore()));
+    QCOMPARE(ritorno->versione, 3);
+    QCOMPARE(ritorno->altreTabelle, db.altreTabelle);
+    QCOMPARE(ritorno->tabelle.size(), 1);
+    QCOMPARE(ritorno->tabelle[0].nome, t.nome);
+    QCOMPARE(ritorno->tabelle[0].righe.size(), 3);
+    for (int r = 0; r < 3; ++r)
+        confronta(ritorno->tabelle[0].righe[r], t.righe[r]);
+    QVERIFY(!ritorno->tabelle[0].righe[0][1].testo.isNull());
+}
+
+void TestLettoreJet::datiTroncati() {
+    Jet::Database db;
+    db.tabelle << Jet::Tabella{QStringLiteral("Modello"),
+                               {{QStringLiteral("codice"), quint8(Tipo::Lungo)}},
+                               {{Valore::daIntero(1)}, {Valore::daIntero(2)}},
+                               2};
+    const QByteArray byte = Jet::serializza(db);
+    QVERIFY(Jet::deserializza(byte).ok());
+    QVERIFY(!Jet::deserializza(byte.left(byte.size() - 3)).ok());
+    QVERIFY(!Jet::deserializza(byte + "x").ok());
+    QVERIFY(!Jet::deserializza(QByteArray("garbage")).ok());
+}
+
+QTEST_GUILESS_MAIN(TestLettoreJet)
+#include "test_lettorejet.moc"

@@ -108,7 +108,9 @@ QWidget* pagina(QTabWidget* schede, const QString& nome, const QString& titolo) 
 }
 
 void finestraFissa(QWidget* finestra, int larghezza, int altezza) {
-    finestra->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    // A tool window has no taskbar entry (a utility window on X11, a tool window on Windows)
+    // and, having no parent, stays up while the main window is minimised.
+    finestra->setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     finestra->setFixedSize(dimensione(larghezza, altezza));
 }

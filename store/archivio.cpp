@@ -135,6 +135,15 @@ Esito<std::unique_ptr<Archivio>> Archivio::apri(const QString& percorso, int att
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(attesaMs));
     if (!db.open())
         return Errore{motivo(db.lastError())};
+    if (!esisteva) {
+        // Qt's SQLite driver reads every text as UTF-16: a file that stores its texts that way
+        // gives them back without a conversion per row, a good share of listing a large
+        // register. A file's encoding is fixed when its first table is made, so this only
+        // concerns the file made here; files of any encoding are read alike.
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("PRAGMA encoding = 'UTF-16'")))
+            return errore(q);
+    }
 
     // Read the schema before touching anything: an unusable file stays as it was.
     QStringList mancanti;
@@ -207,8 +216,9 @@ Esito<QList<Modello>> Archivio::modelli() const {
     if (!q.exec(QStringLiteral("SELECT codice, descr FROM Modello ORDER BY rowid")))
         return errore(q);
     QList<Modello> elenco;
+    // The driver hands integers over as 64-bit: taking them so skips a conversion per row.
     while (q.next())
-        elenco.append(Modello{q.value(0).toInt(), q.value(1).toString()});
+        elenco.append(Modello{qint32(q.value(0).toLongLong()), q.value(1).toString()});
     if (q.lastError().isValid())
         return errore(q);
     return elenco;

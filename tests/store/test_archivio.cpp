@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -50,6 +51,8 @@ class TestArchivio : public QObject {
 private slots:
     void fileNuovoHaLeSeiTabelle();
     void tabellaMancanteVieneCreata();
+    void testiInOgniCodifica_data();
+    void testiInOgniCodifica();
     void fileInutilizzabile_data();
     void fileInutilizzabile();
     void registroInOrdineDiTabella();
@@ -86,6 +89,63 @@ void TestArchivio::tabellaMancanteVieneCreata() {
     const auto trovato = archivio->get()->trovaPerCodice(9);
     QVERIFY(trovato.ok() && trovato->has_value());
     QVERIFY(archivio->get()->salvaRiga(Foglio::Costi, 9, {{QStringLiteral("v1"), 2.0}}).ok());
+}
+
+void TestArchivio::testiInOgniCodifica_data() {
+    QTest::addColumn<QStringList>("sql"); // a file made by hand first, when not empty
+    QTest::addColumn<QString>("codifica");
+
+    const QString nativa = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? QStringLiteral("UTF-16le")
+                                                                         : QStringLiteral("UTF-16be");
+    QTest::newRow("file nuovo") << QStringList() << nativa;
+    QTest::newRow("file UTF-8 esistente")
+        << QStringList{QStringLiteral("CREATE TABLE Modello (codice INTEGER, descr TEXT)"),
+                       QStringLiteral("INSERT INTO Modello VALUES (1, 'Ghiera Ø 40 – però')")}
+        << QStringLiteral("UTF-8");
+}
+
+void TestArchivio::testiInOgniCodifica() {
+    QFETCH(QStringList, sql);
+    QFETCH(QString, codifica);
+    QTemporaryDir cartella;
+    const QString percorso = cartella.filePath(QStringLiteral("Offertix.mdb"));
+    if (!sql.isEmpty())
+        creaSqlite(percorso, sql);
+    const QString descr = QStringLiteral("L'anello «è» Ø 12 – 日本");
+    {
+        auto archivio = Archivio::apri(percorso);
+        QVERIFY2(archivio.ok(), qPrintable(archivio.errore()));
+        QVERIFY(archivio->get()->salvaModello({2, descr}).ok());
+    }
+    {
+        // Reopened: what a restart reads back.
+        auto archivio = Archivio::apri(percorso);
+        QVERIFY2(archivio.ok(), qPrintable(archivio.errore()));
+        const auto modelli = archivio->get()->modelli();
+        QVERIFY(modelli.ok());
+        QCOMPARE(modelli->last().descr, descr);
+        const auto trovato = archivio->get()->trovaPerDescrizione(descr);
+        QVERIFY(trovato.ok() && trovato->has_value());
+        QCOMPARE((*trovato)->codice, 2);
+        if (!sql.isEmpty()) {
+            QCOMPARE(modelli->first().descr, QStringLiteral("Ghiera Ø 40 – però"));
+            const auto vecchio = archivio->get()->trovaPerDescrizione(QStringLiteral("Ghiera Ø 40 – però"));
+            QVERIFY(vecchio.ok() && vecchio->has_value());
+            QCOMPARE((*vecchio)->codice, 1);
+        }
+    }
+    QString letta;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("codifica"));
+        db.setDatabaseName(percorso);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("PRAGMA encoding")) && q.next());
+        letta = q.value(0).toString();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("codifica"));
+    QCOMPARE(letta, codifica);
 }
 
 void TestArchivio::fileInutilizzabile_data() {

@@ -10,7 +10,7 @@ root=$(pwd)
 build="$root/build"
 
 pacchetti=(cmake g++ make qt6-base-dev libqt6sql6-sqlite libgl-dev fonts-dejavu-core fonts-liberation2
-  libbenchmark-dev
+  libbenchmark-dev libsqlite3-dev
   # the Solid Edge chain's test: cross-compiled for Windows, run under wine
   g++-mingw-w64-x86-64 wine64)
 

@@ -187,6 +187,14 @@ Esito<std::unique_ptr<Archivio>> Archivio::apri(const QString& percorso, int att
             return Errore{creazione.errore()};
         }
     }
+    // Choosing a model by its description searches Modello.descr: an index keeps that search
+    // short however large the register grows. Files made before it existed get it here, once
+    // they are known to be usable; when one cannot take it (read-only, held by another
+    // program) the search still works, by reading the table.
+    {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS Modello_descr ON Modello (descr)"));
+    }
     return archivio;
 }
 

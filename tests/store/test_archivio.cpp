@@ -53,6 +53,8 @@ private slots:
     void tabellaMancanteVieneCreata();
     void testiInOgniCodifica_data();
     void testiInOgniCodifica();
+    void indiceDelleDescrizioni_data();
+    void indiceDelleDescrizioni();
     void fileInutilizzabile_data();
     void fileInutilizzabile();
     void registroInOrdineDiTabella();
@@ -146,6 +148,54 @@ void TestArchivio::testiInOgniCodifica() {
     }
     QSqlDatabase::removeDatabase(QStringLiteral("codifica"));
     QCOMPARE(letta, codifica);
+}
+
+void TestArchivio::indiceDelleDescrizioni_data() {
+    QTest::addColumn<QStringList>("sql"); // a file made by hand first, when not empty
+
+    QTest::newRow("file nuovo") << QStringList();
+    QTest::newRow("file senza indice")
+        << QStringList{QStringLiteral("CREATE TABLE Modello (codice INTEGER, descr TEXT)"),
+                       QStringLiteral("INSERT INTO Modello VALUES (1, 'Tappo')"),
+                       QStringLiteral("INSERT INTO Modello VALUES (2, 'Ghiera')"),
+                       QStringLiteral("INSERT INTO Modello VALUES (3, 'Tappo')")};
+}
+
+void TestArchivio::indiceDelleDescrizioni() {
+    QFETCH(QStringList, sql);
+    QTemporaryDir cartella;
+    const QString percorso = cartella.filePath(QStringLiteral("Offertix.mdb"));
+    if (!sql.isEmpty())
+        creaSqlite(percorso, sql);
+    {
+        auto archivio = Archivio::apri(percorso);
+        QVERIFY2(archivio.ok(), qPrintable(archivio.errore()));
+        if (sql.isEmpty()) {
+            QVERIFY(archivio->get()->salvaModello({1, QStringLiteral("Tappo")}).ok());
+            QVERIFY(archivio->get()->salvaModello({2, QStringLiteral("Ghiera")}).ok());
+            QVERIFY(archivio->get()->salvaModello({3, QStringLiteral("Tappo")}).ok());
+        }
+        // Equal descriptions: still the first in table order.
+        const auto trovato = archivio->get()->trovaPerDescrizione(QStringLiteral("Tappo"));
+        QVERIFY(trovato.ok() && trovato->has_value());
+        QCOMPARE((*trovato)->codice, 1);
+    }
+    // The search by description goes through the index instead of reading the whole table.
+    QString piano;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("piano"));
+        db.setDatabaseName(percorso);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(
+            QStringLiteral("EXPLAIN QUERY PLAN SELECT codice, descr FROM Modello WHERE descr = 'Tappo' "
+                           "ORDER BY rowid LIMIT 1")));
+        while (q.next())
+            piano += q.value(3).toString() + QLatin1Char('\n');
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("piano"));
+    QVERIFY2(piano.contains(QLatin1String("USING INDEX Modello_descr")), qPrintable(piano));
 }
 
 void TestArchivio::fileInutilizzabile_data() {

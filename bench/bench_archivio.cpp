@@ -208,7 +208,7 @@ void prossimo(benchmark::State& s, Banco* b) {
     }
 }
 
-// What a search that cannot use an index costs at least: every row of Modello read through
+// What a search without an index costs at least: every row of Modello read through
 // the SQLite C API on an open connection, each description compared with the one sought.
 void scansione(benchmark::State& s, Banco* b) {
     sqlite3* db = nullptr;

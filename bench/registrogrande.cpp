@@ -111,7 +111,7 @@ QString cartellaDati() {
 
 QString registro(int modelli, const QString& cartella) {
     // The name carries a version: a change in what the register holds builds it anew.
-    const QString percorso = QStringLiteral("%1/registro-v2-%2.mdb").arg(cartella).arg(modelli);
+    const QString percorso = QStringLiteral("%1/registro-v3-%2.mdb").arg(cartella).arg(modelli);
     if (QFile::exists(percorso))
         return percorso;
     QElapsedTimer t;

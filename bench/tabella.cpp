@@ -201,7 +201,6 @@ int main(int argc, char** argv) {
         {"Archivio/caricaRiga Lavorazioni", "load a `Lavorazioni` row (`caricaRiga`)"},
         {"Archivio/prossimoCodice", "next free code (`prossimoCodice`)"},
     };
-    const auto scanBase = trova(QStringLiteral("Archivio/scansione SQLite/") + base);
     for (const auto& [nome, testo] : operazioni) {
         const QString radice = QLatin1String(nome) + QLatin1Char('/');
         const auto primo = trova(radice + base);
@@ -212,16 +211,12 @@ int main(int argc, char** argv) {
             QString riferimento =
                 primo ? QStringLiteral("same at %1: %2").arg(migliaia(misure.first()), tempo(primo->secondi))
                       : ND;
-            QString obiettivo = QStringLiteral("≤ 2× at %1").arg(migliaia(massimo));
-            double limite = 2;
+            const QString obiettivo = QStringLiteral("≤ 2× at %1").arg(migliaia(massimo));
             if (perDescrizione) {
-                // May grow with the register, no faster than a bare scan of it.
+                // What the search would cost without its index: a bare scan of the register.
                 const auto scan = trova(QStringLiteral("Archivio/scansione SQLite/") + QString::number(n));
-                limite = scan && scanBase ? scan->secondi / scanBase->secondi : NAN;
                 if (scan)
                     riferimento += QStringLiteral("; bare scan %1").arg(tempo(scan->secondi));
-                obiettivo =
-                    std::isnan(limite) ? ND : QStringLiteral("≤ scan's growth, %1×").arg(numero(limite, 1));
             }
             righe << Riga{QStringLiteral("Store: ") + QLatin1String(testo),
                           migliaia(n),
@@ -229,7 +224,7 @@ int main(int argc, char** argv) {
                           riferimento,
                           std::isnan(r) ? ND : QStringLiteral("%1×").arg(numero(r, 2)),
                           obiettivo,
-                          esito(n == massimo, !std::isnan(r) && !std::isnan(limite) && r <= limite)};
+                          esito(n == massimo, !std::isnan(r) && r <= 2)};
         }
     }
 

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStringListModel>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -49,9 +50,11 @@ std::optional<qint32> numeroIniziale(const QString& testo) {
     return qint32(intero);
 }
 
-QComboBox* casella(QWidget* genitore, const QString& nome, int l, int t, int w, int h) {
+QComboBox* casella(QWidget* genitore, const QString& nome, QStringListModel* voci, int l, int t, int w,
+                   int h) {
     auto* c = new QComboBox(genitore);
     c->setObjectName(nome);
+    c->setModel(voci);
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert);
     c->setFont(carattere(9.75));
@@ -88,9 +91,11 @@ void frmMain::costruisci() {
 
     QGroupBox* frame1 = cornice(centro, QStringLiteral("Frame1"), QString(), 0, 120, 9855, 2295);
     etichetta(frame1, QStringLiteral("Label1"), QStringLiteral("Codice"), 240, 240, 1455, 255);
-    m_codice = casella(frame1, QStringLiteral("cboCodice"), 240, 480, 1575, 360);
+    m_codici = new QStringListModel(this);
+    m_descrizioni = new QStringListModel(this);
+    m_codice = casella(frame1, QStringLiteral("cboCodice"), m_codici, 240, 480, 1575, 360);
     etichetta(frame1, QStringLiteral("Label2"), QStringLiteral("Descrizione"), 2040, 240, 1575, 255);
-    m_descr = casella(frame1, QStringLiteral("cboDescr"), 2040, 480, 6135, 360);
+    m_descr = casella(frame1, QStringLiteral("cboDescr"), m_descrizioni, 2040, 480, 6135, 360);
     QPushButton* nuovo = pulsante(frame1, QStringLiteral("cmdNuovo"), QStringLiteral("&Nuovo"), 8400, 360, 1215, 495);
     QPushButton* salva = pulsante(frame1, QStringLiteral("cmdSalva"), QStringLiteral("&Salva"), 8400, 960, 1215, 495);
     QPushButton* elimina =
@@ -155,8 +160,10 @@ void frmMain::costruisci() {
 }
 
 void frmMain::CaricaTutto() {
-    m_codice->clear();
-    m_descr->clear();
+    m_codici->setStringList({});
+    m_descrizioni->setStringList({});
+    m_codice->setEditText(QString());
+    m_descr->setEditText(QString());
     const auto modelli = m_archivio.modelli();
     if (!modelli) {
         m_messaggi.avvisa(QStringLiteral("Impossibile leggere l'elenco dei modelli: %1 !").arg(modelli.errore()));
@@ -169,8 +176,8 @@ void frmMain::CaricaTutto() {
         codici << QString::number(m.codice);
         descrizioni << m.descr;
     }
-    m_codice->addItems(codici);
-    m_descr->addItems(descrizioni);
+    m_codici->setStringList(codici);
+    m_descrizioni->setStringList(descrizioni);
     // Filling a list selects its first entry; the text parts stay empty.
     m_codice->setCurrentIndex(-1);
     m_descr->setCurrentIndex(-1);

@@ -10,6 +10,7 @@
 
 class QComboBox;
 class QPushButton;
+class QStringListModel;
 
 namespace offertix {
 
@@ -63,6 +64,10 @@ private:
     FinestreMain m_finestre;
     QComboBox* m_codice = nullptr;
     QComboBox* m_descr = nullptr;
+    // The lists' entries as plain strings: a register of many thousand models fills in one
+    // step and holds one string per entry, not one item object per entry.
+    QStringListModel* m_codici = nullptr;
+    QStringListModel* m_descrizioni = nullptr;
     QPointer<QWidget> m_aperte[4];
 };
 

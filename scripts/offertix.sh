@@ -10,7 +10,7 @@ root=$(pwd)
 build="$root/build"
 
 pacchetti=(cmake g++ make pkg-config qt6-base-dev libqt6sql6-sqlite libgl-dev fonts-dejavu-core
-  fonts-liberation2 libbenchmark-dev
+  fonts-liberation2 libbenchmark-dev libsqlite3-dev
   # reading the Access files of the program Offertix replaces
   mdbtools-dev
   # the CAD link's tests: FreeCAD for the bridge, and the Solid Edge chain cross-compiled

@@ -138,6 +138,15 @@ Esito<std::unique_ptr<Archivio>> Archivio::apri(const QString& percorso, int att
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(attesaMs));
     if (!db.open())
         return Errore{motivo(db.lastError())};
+    if (!esisteva) {
+        // Qt's SQLite driver reads every text as UTF-16: a file that stores its texts that way
+        // gives them back without a conversion per row, a good share of listing a large
+        // register. A file's encoding is fixed when its first table is made, so this only
+        // concerns the file made here; files of any encoding are read alike.
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("PRAGMA encoding = 'UTF-16'")))
+            return errore(q);
+    }
 
     // Read the schema before touching anything: an unusable file stays as it was.
     QStringList mancanti;
@@ -181,6 +190,14 @@ Esito<std::unique_ptr<Archivio>> Archivio::apri(const QString& percorso, int att
                 QFile::remove(percorso);
             return Errore{creazione.errore()};
         }
+    }
+    // Choosing a model by its description searches Modello.descr: an index keeps that search
+    // short however large the register grows. Files made before it existed get it here, once
+    // they are known to be usable; when one cannot take it (read-only, held by another
+    // program) the search still works, by reading the table.
+    {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS Modello_descr ON Modello (descr)"));
     }
     return archivio;
 }
@@ -226,8 +243,9 @@ Esito<QList<Modello>> Archivio::modelli() const {
     if (!q.exec(QStringLiteral("SELECT codice, descr FROM Modello ORDER BY rowid")))
         return errore(q);
     QList<Modello> elenco;
+    // The driver hands integers over as 64-bit: taking them so skips a conversion per row.
     while (q.next())
-        elenco.append(Modello{q.value(0).toInt(), q.value(1).toString()});
+        elenco.append(Modello{qint32(q.value(0).toLongLong()), q.value(1).toString()});
     if (q.lastError().isValid())
         return errore(q);
     return elenco;

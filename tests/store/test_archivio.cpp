@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -50,6 +51,10 @@ class TestArchivio : public QObject {
 private slots:
     void fileNuovoHaLeSeiTabelle();
     void tabellaMancanteVieneCreata();
+    void testiInOgniCodifica_data();
+    void testiInOgniCodifica();
+    void indiceDelleDescrizioni_data();
+    void indiceDelleDescrizioni();
     void fileInutilizzabile_data();
     void fileInutilizzabile();
     void registroInOrdineDiTabella();
@@ -89,6 +94,111 @@ void TestArchivio::tabellaMancanteVieneCreata() {
     const auto trovato = archivio->get()->trovaPerCodice(9);
     QVERIFY(trovato.ok() && trovato->has_value());
     QVERIFY(archivio->get()->salvaRiga(Foglio::Costi, 9, {{QStringLiteral("v1"), 2.0}}).ok());
+}
+
+void TestArchivio::testiInOgniCodifica_data() {
+    QTest::addColumn<QStringList>("sql"); // a file made by hand first, when not empty
+    QTest::addColumn<QString>("codifica");
+
+    const QString nativa = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? QStringLiteral("UTF-16le")
+                                                                         : QStringLiteral("UTF-16be");
+    QTest::newRow("file nuovo") << QStringList() << nativa;
+    QTest::newRow("file UTF-8 esistente")
+        << QStringList{QStringLiteral("CREATE TABLE Modello (codice INTEGER, descr TEXT)"),
+                       QStringLiteral("INSERT INTO Modello VALUES (1, 'Ghiera Ø 40 – però')")}
+        << QStringLiteral("UTF-8");
+}
+
+void TestArchivio::testiInOgniCodifica() {
+    QFETCH(QStringList, sql);
+    QFETCH(QString, codifica);
+    QTemporaryDir cartella;
+    const QString percorso = cartella.filePath(QStringLiteral("Offertix.mdb"));
+    if (!sql.isEmpty())
+        creaSqlite(percorso, sql);
+    const QString descr = QStringLiteral("L'anello «è» Ø 12 – 日本");
+    {
+        auto archivio = Archivio::apri(percorso);
+        QVERIFY2(archivio.ok(), qPrintable(archivio.errore()));
+        QVERIFY(archivio->get()->salvaModello({2, descr}).ok());
+    }
+    {
+        // Reopened: what a restart reads back.
+        auto archivio = Archivio::apri(percorso);
+        QVERIFY2(archivio.ok(), qPrintable(archivio.errore()));
+        const auto modelli = archivio->get()->modelli();
+        QVERIFY(modelli.ok());
+        QCOMPARE(modelli->last().descr, descr);
+        const auto trovato = archivio->get()->trovaPerDescrizione(descr);
+        QVERIFY(trovato.ok() && trovato->has_value());
+        QCOMPARE((*trovato)->codice, 2);
+        if (!sql.isEmpty()) {
+            QCOMPARE(modelli->first().descr, QStringLiteral("Ghiera Ø 40 – però"));
+            const auto vecchio = archivio->get()->trovaPerDescrizione(QStringLiteral("Ghiera Ø 40 – però"));
+            QVERIFY(vecchio.ok() && vecchio->has_value());
+            QCOMPARE((*vecchio)->codice, 1);
+        }
+    }
+    QString letta;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("codifica"));
+        db.setDatabaseName(percorso);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("PRAGMA encoding")) && q.next());
+        letta = q.value(0).toString();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("codifica"));
+    QCOMPARE(letta, codifica);
+}
+
+void TestArchivio::indiceDelleDescrizioni_data() {
+    QTest::addColumn<QStringList>("sql"); // a file made by hand first, when not empty
+
+    QTest::newRow("file nuovo") << QStringList();
+    QTest::newRow("file senza indice")
+        << QStringList{QStringLiteral("CREATE TABLE Modello (codice INTEGER, descr TEXT)"),
+                       QStringLiteral("INSERT INTO Modello VALUES (1, 'Tappo')"),
+                       QStringLiteral("INSERT INTO Modello VALUES (2, 'Ghiera')"),
+                       QStringLiteral("INSERT INTO Modello VALUES (3, 'Tappo')")};
+}
+
+void TestArchivio::indiceDelleDescrizioni() {
+    QFETCH(QStringList, sql);
+    QTemporaryDir cartella;
+    const QString percorso = cartella.filePath(QStringLiteral("Offertix.mdb"));
+    if (!sql.isEmpty())
+        creaSqlite(percorso, sql);
+    {
+        auto archivio = Archivio::apri(percorso);
+        QVERIFY2(archivio.ok(), qPrintable(archivio.errore()));
+        if (sql.isEmpty()) {
+            QVERIFY(archivio->get()->salvaModello({1, QStringLiteral("Tappo")}).ok());
+            QVERIFY(archivio->get()->salvaModello({2, QStringLiteral("Ghiera")}).ok());
+            QVERIFY(archivio->get()->salvaModello({3, QStringLiteral("Tappo")}).ok());
+        }
+        // Equal descriptions: still the first in table order.
+        const auto trovato = archivio->get()->trovaPerDescrizione(QStringLiteral("Tappo"));
+        QVERIFY(trovato.ok() && trovato->has_value());
+        QCOMPARE((*trovato)->codice, 1);
+    }
+    // The search by description goes through the index instead of reading the whole table.
+    QString piano;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("piano"));
+        db.setDatabaseName(percorso);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(
+            QStringLiteral("EXPLAIN QUERY PLAN SELECT codice, descr FROM Modello WHERE descr = 'Tappo' "
+                           "ORDER BY rowid LIMIT 1")));
+        while (q.next())
+            piano += q.value(3).toString() + QLatin1Char('\n');
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("piano"));
+    QVERIFY2(piano.contains(QLatin1String("USING INDEX Modello_descr")), qPrintable(piano));
 }
 
 void TestArchivio::fileInutilizzabile_data() {

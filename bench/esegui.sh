@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in Release, runs them all and prints one table (Markdown): each figure
+# beside its reference measured in the same run, the ratio and the target.
+#   bench/esegui.sh
+#   OFFERTIX_BENCH_MODELLI=1000,10000 bench/esegui.sh      smaller registers only
+#   OFFERTIX_BENCH_RIPETIZIONI=3 bench/esegui.sh           repetitions per figure (median; 5)
+# The large registers are built on the first run (about ten seconds) and kept in
+# build-bench/bench/dati. Exits with 1 when a target is missed.
+set -euo pipefail
+
+cd "$(dirname "$0")/.."
+root=$(pwd)
+build="$root/build-bench"
+risultati="$build/bench/risultati"
+
+pacchetti=(cmake g++ make qt6-base-dev libqt6sql6-sqlite libgl-dev fonts-dejavu-core fonts-liberation2
+  libbenchmark-dev libsqlite3-dev)
+mancanti=()
+for p in "${pacchetti[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || mancanti+=("$p")
+done
+if [ ${#mancanti[@]} -gt 0 ]; then
+  echo "Installo: ${mancanti[*]}" >&2
+  radice=()
+  [ "$(id -u)" -eq 0 ] || radice=(sudo)
+  "${radice[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q >&2
+  "${radice[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${mancanti[@]}" >&2
+fi
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DOFFERTIX_BENCH=ON >&2
+cmake --build "$build" --parallel "$(( $(nproc) < 4 ? $(nproc) : 4 ))" >&2
+
+mkdir -p "$risultati"
+rm -f "$risultati"/*.json
+export QT_QPA_PLATFORM=offscreen
+# Google Benchmark and the reports write numbers with a point.
+export LC_ALL=C.UTF-8 LANG=C.UTF-8
+export OFFERTIX_BENCH_DATI="$build/bench/dati"
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  XDG_RUNTIME_DIR=$(mktemp -d)
+  export XDG_RUNTIME_DIR
+  trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+fi
+ripetizioni="${OFFERTIX_BENCH_RIPETIZIONI:-5}"
+
+esegui() {
+  local nome=$1
+  shift
+  echo "Eseguo $nome ..." >&2
+  "$build/bench/$nome" --benchmark_out="$risultati/$nome.json" --benchmark_out_format=json "$@" \
+    >"$risultati/$nome.txt" 2>&1 || {
+    echo "$nome non è riuscito: vedi $risultati/$nome.txt" >&2
+    return 1
+  }
+}
+
+ripeti=(--benchmark_repetitions="$ripetizioni" --benchmark_report_aggregates_only=true)
+esegui bench_registro "${ripeti[@]}"
+esegui bench_archivio "${ripeti[@]}"
+esegui bench_memoria "${ripeti[@]}"
+
+# The CAD bridge's benchmark, when this build has it; its row says n/d otherwise.
+cad=()
+for nome in bench_freecad bench_cad; do
+  if [ -x "$build/bench/$nome" ]; then
+    if esegui "$nome"; then
+      cad=("$risultati/$nome.json")
+    fi
+    break
+  fi
+done
+
+modello=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')
+memoria=$(awk '/MemTotal/ { printf "%.0f GB", $2 / 1048576 }' /proc/meminfo)
+echo
+echo "Machine: $(nproc) CPUs, ${modello:-unknown CPU}, $memoria RAM, $(uname -sr); load average at the end:" \
+  "$(cut -d' ' -f1-3 /proc/loadavg). Release build, median of $ripetizioni repetitions."
+echo
+"$build/bench/tabella_prestazioni" "$risultati/bench_registro.json" "$risultati/bench_archivio.json" \
+  "$risultati/bench_memoria.json" "${cad[@]}"

@@ -1,0 +1,22 @@
+# Benchmarks of the register and the store (Google Benchmark, Debian's libbenchmark-dev),
+# run by bench/esegui.sh, not by CTest.
+find_package(benchmark REQUIRED)
+find_package(SQLite3 REQUIRED)
+
+add_library(banco STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/registrogrande.cpp ${CMAKE_CURRENT_LIST_DIR}/registrogrande.h)
+target_include_directories(banco PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(banco PUBLIC store Qt6::Widgets Qt6::Sql)
+
+add_executable(bench_registro ${CMAKE_CURRENT_LIST_DIR}/bench_registro.cpp)
+target_link_libraries(bench_registro PRIVATE banco mainwindow SQLite::SQLite3 benchmark::benchmark)
+
+add_executable(bench_archivio ${CMAKE_CURRENT_LIST_DIR}/bench_archivio.cpp)
+target_link_libraries(bench_archivio PRIVATE banco SQLite::SQLite3 benchmark::benchmark)
+
+add_executable(bench_memoria ${CMAKE_CURRENT_LIST_DIR}/bench_memoria.cpp)
+target_link_libraries(bench_memoria PRIVATE banco mainwindow benchmark::benchmark)
+
+# Gathers the reports of the benchmarks above (and of the CAD bridge's) into one table.
+add_executable(tabella_prestazioni ${CMAKE_CURRENT_LIST_DIR}/tabella.cpp)
+target_link_libraries(tabella_prestazioni PRIVATE Qt6::Core)

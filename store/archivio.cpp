@@ -100,6 +100,40 @@ QVariant comeValore(const std::optional<double>& v) {
 
 QAtomicInt contatoreConnessioni;
 
+// A file cut short (an interrupted copy, a disk that filled up elsewhere) opens and reads as if
+// whole until a missing page is reached, and SQLite rounds a partial last page up. Its length
+// must be the whole pages its header counts. Checked under a read lock, so that another
+// program cannot grow the file meanwhile, and after SQLite has rolled back what a crash left
+// half-way. A file in WAL mode keeps pages in its -wal file and is not measured.
+Esito<void> controllaLunghezza(const QSqlDatabase& db, const QString& percorso) {
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("PRAGMA journal_mode")) || !q.next())
+        return errore(q);
+    if (q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
+        return {};
+    q.finish();
+    if (!q.exec(QStringLiteral("BEGIN")))
+        return errore(q);
+    struct Fine {
+        const QSqlDatabase& db;
+        ~Fine() { QSqlQuery(db).exec(QStringLiteral("COMMIT")); }
+    } fine{db};
+    if (!q.exec(QStringLiteral("SELECT c.page_count, s.page_size FROM pragma_page_count() AS c, "
+                               "pragma_page_size() AS s")) ||
+        !q.next())
+        return errore(q);
+    const qint64 attesa = q.value(0).toLongLong() * q.value(1).toLongLong();
+    const qint64 pagina = q.value(1).toLongLong();
+    q.finish();
+    const qint64 lunghezza = QFileInfo(percorso).size();
+    if (lunghezza < attesa || (pagina > 0 && lunghezza % pagina != 0))
+        return Errore{QStringLiteral("il file è troncato o danneggiato: è lungo %1 byte invece di %2")
+                          .arg(lunghezza)
+                          .arg(attesa)};
+    return {};
+}
+
 // A missing file is built under a provisional name beside it ("Offertix-nuovo.mdb") and takes
 // its name only once its tables are committed, so a program stopped during its first start
 // leaves no empty or half-made file under the real name, which every later start would refuse.
@@ -222,6 +256,8 @@ Esito<std::unique_ptr<Archivio>> Archivio::apri(const QString& percorso, int att
                     QStringLiteral("nella tabella %1 manca la colonna %2").arg(QLatin1String(t.nome), c)};
         }
     }
+    if (const auto intero = controllaLunghezza(db, percorso); !intero)
+        return Errore{intero.errore()};
     if (!mancanti.isEmpty()) {
         const auto creazione = archivio->inTransazione([&]() -> Esito<void> {
             for (const Tabella& t : tabelle()) {

@@ -29,6 +29,8 @@ public:
     // Builds the window, loads it as the program does when it opens it, and shows it.
     void apri(Finestra finestra);
     QWidget* finestra() const { return m_finestra.get(); }
+    // Deletes the window, as the program does when it closes.
+    void chiudi() { m_finestra.reset(); }
     Finestra tipo() const { return m_tipo; }
 
     // The text fields a user types numbers into: every "txt" field; for the main window the

@@ -42,3 +42,5 @@ offertix_affidabilita(test_scritturerifiutate LIBS banco condizioni)
 offertix_affidabilita(test_avvio LIBS mainwindow condizioni)
 target_compile_definitions(test_avvio PRIVATE OFFERTIX_IMPORT="$<TARGET_FILE:offertix-import>")
 add_dependencies(test_avvio offertix-import)
+
+offertix_affidabilita(test_testierrati LIBS banco)

@@ -324,10 +324,11 @@ void TestAvvio::cleanupTestCase() {
     Verifiche::cifre(
         QStringLiteral("avvio"),
         QStringLiteral("%1 file inutilizzabili all'avvio: %2 rifiutati con il motivo e la chiusura, "
-                       "%3 lasciati byte per byte com'erano; aperti per sbaglio 0")
+                       "%3 lasciati byte per byte com'erano; aperti o cambiati %4")
             .arg(inutilizzabili)
             .arg(rifiutati)
-            .arg(intatti));
+            .arg(intatti)
+            .arg(inutilizzabili - intatti));
 }
 
 QTEST_GUILESS_MAIN(TestAvvio)

@@ -297,7 +297,7 @@ void TestInterruzioni::uccisoAlPrimoAvvio() {
     constexpr int Prove = 60;
     const quint32 s = seme();
     QRandomGenerator caso(s);
-    int conFile = 0, senzaFile = 0, resti = 0;
+    int conFile = 0, senzaFile = 0, resti = 0, riaperti = 0;
     for (int prova = 0; prova < Prove; ++prova) {
         QTemporaryDir cartella;
         QVERIFY(cartella.isValid());
@@ -333,17 +333,19 @@ void TestInterruzioni::uccisoAlPrimoAvvio() {
         }
         QCOMPARE(Verifiche::integrita(percorso, true), QStringLiteral("ok"));
         QCOMPARE(dir.entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Offertix.mdb")});
+        ++riaperti;
     }
     Verifiche::cifre(
         QStringLiteral("primo avvio"),
         QStringLiteral("%1 programmi uccisi mentre creavano il file (seme %2): %3 avevano già messo "
                        "il file al suo posto, %4 no; %5 file provvisori lasciati, tutti ripresi "
-                       "dall'avvio successivo; avvii successivi falliti 0")
+                       "dall'avvio successivo; avvii successivi falliti %6")
             .arg(Prove)
             .arg(s)
             .arg(conFile)
             .arg(senzaFile)
-            .arg(resti));
+            .arg(resti)
+            .arg(Prove - riaperti));
 }
 
 QTEST_GUILESS_MAIN(TestInterruzioni)

@@ -49,7 +49,7 @@ auto membri(const StatoPreventivo& s) {
 // Figures per fault: stores tried, refused with the reason, windows that kept their texts,
 // files unchanged.
 struct Conto {
-    int prove = 0, rifiutate = 0, testiTenuti = 0, fileIntatti = 0;
+    int prove = 0, rifiutate = 0, testiTenuti = 0, fileIntatti = 0, arrivate = 0;
 };
 QMap<QString, Conto> conti;
 
@@ -242,6 +242,7 @@ void TestScrittureRifiutate::rifiutata() {
     if (guasto == Intralcio::Nessuno) {
         // Unhindered, the same store reaches the file.
         QVERIFY(dopo != prima);
+        ++conto.arrivate;
         return;
     }
     QCOMPARE(dopo, prima);
@@ -255,20 +256,23 @@ void TestScrittureRifiutate::cleanupTestCase() {
     for (auto it = conti.cbegin(); it != conti.cend(); ++it) {
         const Conto& c = it.value();
         if (it.key() == descrivi(Intralcio::Nessuno))
-            Verifiche::cifre(
-                QStringLiteral("scritture rifiutate"),
-                QStringLiteral("%1: %2 salvataggi arrivati nel file").arg(it.key()).arg(c.prove));
+            Verifiche::cifre(QStringLiteral("scritture rifiutate"),
+                             QStringLiteral("%1: %2 salvataggi provati, %3 arrivati nel file")
+                                 .arg(it.key())
+                                 .arg(c.prove)
+                                 .arg(c.arrivate));
         else
             Verifiche::cifre(
                 QStringLiteral("scritture rifiutate"),
                 QStringLiteral("%1: %2 salvataggi provati, %3 rifiutati con il motivo, %4 finestre "
                                "rimaste aperte con ogni testo, %5 file identici byte per byte e "
-                               "integri; dati persi o danneggiati 0")
+                               "integri; file cambiati o danneggiati %6")
                     .arg(it.key())
                     .arg(c.prove)
                     .arg(c.rifiutate)
                     .arg(c.testiTenuti)
-                    .arg(c.fileIntatti));
+                    .arg(c.fileIntatti)
+                    .arg(c.prove - c.fileIntatti));
     }
     if (!Condizioni::montaggiPossibili())
         Verifiche::cifre(QStringLiteral("scritture rifiutate"),

@@ -1,6 +1,10 @@
 # Faults and bad input: a program killed mid-write, two programs on one file, a full disk and
 # read-only files, unusable files at start, bad texts in every field. Each test prints its
 # figures as lines "CIFRE ...": ctest -L affidabilita -V shows them.
+# They reach below the program (signals, mounts, capabilities, SQLite's file layer): Linux only.
+if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  return()
+endif()
 set(affidabilita ${CMAKE_CURRENT_LIST_DIR})
 
 add_library(verifiche STATIC ${affidabilita}/verifiche.cpp ${affidabilita}/verifiche.h)

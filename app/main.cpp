@@ -2,7 +2,7 @@
 // additional-cost sheets of each model. The only place that knows where the data lives.
 
 #include "archivio.h"
-#include "conversione.h"
+#include "avvio.h"
 #include "frmcalcolo.h"
 #include "frmcosti.h"
 #include "frmlavorazioni.h"
@@ -29,19 +29,13 @@ int main(int argc, char* argv[]) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     MessaggiQt messaggi;
-    // The database is always the copy beside the program, opened by its bare name.
-    QDir::setCurrent(QCoreApplication::applicationDirPath());
-    // An Access file left by the program this one replaces is converted first, if wanted.
-    const QString importatore =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("offertix-import"));
-    if (!Conversione::prepara(QStringLiteral("Offertix.mdb"), messaggi, importatore))
+    // The database is the copy beside the program; an importer beside it converts an Access
+    // file left by the program this one replaces.
+    const QString cartella = QCoreApplication::applicationDirPath();
+    std::unique_ptr<Archivio> db =
+        Avvio::apriArchivio(cartella, messaggi, QDir(cartella).filePath(QStringLiteral("offertix-import")));
+    if (!db)
         return 1;
-    auto archivio = Archivio::apri(QStringLiteral("Offertix.mdb"));
-    if (!archivio) {
-        messaggi.avvisa(QStringLiteral("Impossibile aprire il database Offertix.mdb: %1").arg(archivio.errore()));
-        return 1;
-    }
-    std::unique_ptr<Archivio> db = std::move(archivio).valore();
     StatoPreventivo stato;
     // The CAD application beside the program, reached afresh at each reading.
 #ifdef Q_OS_WIN

@@ -6,7 +6,15 @@ function(offertix_add_test name)
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE testsupport Qt6::Test ${ARG_LIBS})
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=C.UTF-8;LANGUAGE=;TZ=UTC"
-    TIMEOUT 300)
+  set(ambiente QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 LANG=C.UTF-8 LANGUAGE= TZ=UTC)
+  if(OFFERTIX_SANITIZERS)
+    # Reports go to files, so that one from a program a test starts is seen as well: the
+    # test-asan run fails on any file there. A report ends the process that has it.
+    set(rapporti ${CMAKE_BINARY_DIR}/sanitizer)
+    file(MAKE_DIRECTORY ${rapporti})
+    list(APPEND ambiente
+      "ASAN_OPTIONS=log_path=${rapporti}/asan:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
+      "UBSAN_OPTIONS=log_path=${rapporti}/ubsan:print_stacktrace=1:halt_on_error=1")
+  endif()
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ambiente}" TIMEOUT 300)
 endfunction()

@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
 # Installs what the build needs (only what is missing), builds incrementally,
 # then starts the program or runs the whole test suite.
-#   scripts/offertix.sh avvia   build and start Offertix
-#   scripts/offertix.sh test    build and run every test through CTest
+#   scripts/offertix.sh avvia      build and start Offertix
+#   scripts/offertix.sh test       build and run every test through CTest
+#   scripts/offertix.sh test-asan  the same in build-asan/, everything built with AddressSanitizer
+#                                  and UndefinedBehaviorSanitizer; any report fails it
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
 root=$(pwd)
 build="$root/build"
+build_asan="$root/build-asan"
 
 pacchetti=(cmake g++ make pkg-config qt6-base-dev libqt6sql6-sqlite libgl-dev fonts-dejavu-core
-  fonts-liberation2 libbenchmark-dev libsqlite3-dev
+  fonts-liberation2 libbenchmark-dev
+  # SQLite's C API: the benchmarks' bare scan, and the reliability tests' full-disk simulation
+  libsqlite3-dev
   # reading the Access files of the program Offertix replaces
   mdbtools-dev
   # the CAD link's tests: FreeCAD for the bridge, and the Solid Edge chain cross-compiled
@@ -40,6 +45,15 @@ compila() {
   cmake --build "$build" --parallel "$(nproc)"
 }
 
+# The benchmarks are run by hand, never by CTest: the sanitized build leaves them out.
+compila_asan() {
+  if [ ! -f "$build_asan/CMakeCache.txt" ]; then
+    cmake -S "$root" -B "$build_asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOFFERTIX_SANITIZERS=ON \
+      -DOFFERTIX_BENCH=OFF
+  fi
+  cmake --build "$build_asan" --parallel "$(nproc)"
+}
+
 case "${1:-}" in
   avvia)
     installa_mancanti
@@ -52,8 +66,28 @@ case "${1:-}" in
     cd "$build"
     ctest --output-on-failure --parallel "$(nproc)"
     ;;
+  test-asan)
+    installa_mancanti
+    compila_asan
+    # Every sanitizer report, of a test or of a program a test starts, lands in this folder.
+    rapporti="$build_asan/sanitizer"
+    rm -rf "$rapporti"
+    mkdir -p "$rapporti"
+    cd "$build_asan"
+    esito=0
+    ctest --output-on-failure --parallel "$(nproc)" || esito=$?
+    if compgen -G "$rapporti/*" >/dev/null; then
+      echo "Rapporti dei sanitizer:" >&2
+      for r in "$rapporti"/*; do
+        echo "== $r" >&2
+        cat "$r" >&2
+      done
+      esito=1
+    fi
+    exit "$esito"
+    ;;
   *)
-    echo "uso: $0 avvia|test" >&2
+    echo "uso: $0 avvia|test|test-asan" >&2
     exit 2
     ;;
 esac

@@ -1,6 +1,7 @@
 #include "archivio.h"
 
 #include <QAtomicInt>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -41,7 +42,7 @@ const QList<Tabella>& tabelle() {
 QString creaTabella(const Tabella& t) {
     const bool perModello = qstrcmp(t.nome, "Parametri") != 0;
     QString sql =
-        QStringLiteral("CREATE TABLE %1 (codice INTEGER%2")
+        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (codice INTEGER%2")
             .arg(QLatin1String(t.nome), perModello ? QStringLiteral(" NOT NULL UNIQUE") : QString());
     for (const QString& c : t.colonne) {
         // The option columns of Materiali hold small whole numbers.
@@ -99,6 +100,92 @@ QVariant comeValore(const std::optional<double>& v) {
 
 QAtomicInt contatoreConnessioni;
 
+// A file cut short (an interrupted copy, a disk that filled up elsewhere) opens and reads as if
+// whole until a missing page is reached, and SQLite rounds a partial last page up. Its length
+// must be the whole pages its header counts. Checked under a read lock, so that another
+// program cannot grow the file meanwhile, and after SQLite has rolled back what a crash left
+// half-way. A file in WAL mode keeps pages in its -wal file and is not measured.
+Esito<void> controllaLunghezza(const QSqlDatabase& db, const QString& percorso) {
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("PRAGMA journal_mode")) || !q.next())
+        return errore(q);
+    if (q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
+        return {};
+    q.finish();
+    if (!q.exec(QStringLiteral("BEGIN")))
+        return errore(q);
+    struct Fine {
+        const QSqlDatabase& db;
+        ~Fine() { QSqlQuery(db).exec(QStringLiteral("COMMIT")); }
+    } fine{db};
+    if (!q.exec(QStringLiteral("SELECT c.page_count, s.page_size FROM pragma_page_count() AS c, "
+                               "pragma_page_size() AS s")) ||
+        !q.next())
+        return errore(q);
+    const qint64 attesa = q.value(0).toLongLong() * q.value(1).toLongLong();
+    const qint64 pagina = q.value(1).toLongLong();
+    q.finish();
+    const qint64 lunghezza = QFileInfo(percorso).size();
+    if (lunghezza < attesa || (pagina > 0 && lunghezza % pagina != 0))
+        return Errore{QStringLiteral("il file è troncato o danneggiato: è lungo %1 byte invece di %2")
+                          .arg(lunghezza)
+                          .arg(attesa)};
+    return {};
+}
+
+// A missing file is built under a provisional name beside it ("Offertix-nuovo.mdb") and takes
+// its name only once its tables are committed, so a program stopped during its first start
+// leaves no empty or half-made file under the real name, which every later start would refuse.
+// What such a stop leaves under the provisional name (a hot journal included) is taken up by
+// the next start. Two programs starting at once share the provisional file through SQLite's
+// locks; the first rename puts it in place, and a rename never replaces a file.
+Esito<void> creaFile(const QString& percorso, int attesaMs) {
+    const QFileInfo info(percorso);
+    const QString provvisorio = info.absoluteDir().filePath(
+        QStringLiteral("%1-nuovo%2")
+            .arg(info.completeBaseName(),
+                 info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix()));
+    Esito<void> esito;
+    const QString nome = QStringLiteral("offertix-%1").arg(contatoreConnessioni.fetchAndAddRelaxed(1));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+        db.setDatabaseName(provvisorio);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(attesaMs));
+        if (!db.open()) {
+            esito = Errore{
+                QStringLiteral("nella cartella %1 non si può creare il file: è di sola lettura o manca "
+                               "il permesso di scrivervi")
+                    .arg(QDir::toNativeSeparators(info.absolutePath()))};
+        } else {
+            QSqlQuery q(db);
+            esito = [&]() -> Esito<void> {
+                if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+                    return errore(q);
+                for (const Tabella& t : tabelle())
+                    if (!q.exec(creaTabella(t))) {
+                        const Errore e = errore(q);
+                        q.exec(QStringLiteral("ROLLBACK"));
+                        return e;
+                    }
+                if (!q.exec(QStringLiteral("COMMIT")))
+                    return errore(q);
+                return {};
+            }();
+            q.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(nome);
+    if (esito && !QFile::rename(provvisorio, percorso)) {
+        if (!QFileInfo::exists(percorso))
+            return Errore{QStringLiteral("il file nuovo non si può mettere al suo posto")};
+        // Another program's file took the name first: this one is not needed.
+        QFile::remove(provvisorio);
+    }
+    return esito;
+}
+
 } // namespace
 
 Archivio::Archivio(QString connessione, QString percorso)
@@ -114,11 +201,16 @@ Archivio::~Archivio() {
 }
 
 Esito<std::unique_ptr<Archivio>> Archivio::apri(const QString& percorso, int attesaMs) {
+    if (!QFileInfo::exists(percorso)) {
+        // Another program may have put its file in place meanwhile: that one is opened.
+        if (const auto creato = creaFile(percorso, attesaMs); !creato && !QFileInfo::exists(percorso))
+            return Errore{creato.errore()};
+    }
     const QFileInfo info(percorso);
-    const bool esisteva = info.exists();
-    if (esisteva) {
-        if (!info.isFile())
-            return Errore{QStringLiteral("non è un file")};
+    if (!info.isFile())
+        return Errore{info.exists() ? QStringLiteral("non è un file")
+                                    : QStringLiteral("il file non si trova")};
+    {
         QFile file(percorso);
         if (!file.open(QIODevice::ReadOnly))
             return Errore{QStringLiteral("il file non si può leggere (%1)").arg(file.errorString())};
@@ -173,6 +265,8 @@ Esito<std::unique_ptr<Archivio>> Archivio::apri(const QString& percorso, int att
                     QStringLiteral("nella tabella %1 manca la colonna %2").arg(QLatin1String(t.nome), c)};
         }
     }
+    if (const auto intero = controllaLunghezza(db, percorso); !intero)
+        return Errore{intero.errore()};
     if (!mancanti.isEmpty()) {
         const auto creazione = archivio->inTransazione([&]() -> Esito<void> {
             for (const Tabella& t : tabelle()) {
@@ -184,12 +278,8 @@ Esito<std::unique_ptr<Archivio>> Archivio::apri(const QString& percorso, int att
             }
             return {};
         });
-        if (!creazione) {
-            archivio.reset();
-            if (!esisteva)
-                QFile::remove(percorso);
+        if (!creazione)
             return Errore{creazione.errore()};
-        }
     }
     // Choosing a model by its description searches Modello.descr: an index keeps that search
     // short however large the register grows. Files made before it existed get it here, once

@@ -43,8 +43,10 @@ struct RigaParametri {
 class Archivio {
 public:
     // Opens the file, creating it with the six tables when it is missing and creating any
-    // missing table. A file that cannot be this program's database (not SQLite, damaged, a
-    // table without one of its columns) is left untouched and the reason comes back.
+    // missing table. A new file appears under its name whole, with its tables, or not at all.
+    // A file that cannot be this program's database (not SQLite, damaged, a table without one
+    // of its columns, a file shorter than its header says) is left untouched and the reason
+    // comes back.
     // A writer waits up to attesaMs for another program that holds the file.
     static Esito<std::unique_ptr<Archivio>> apri(const QString& percorso, int attesaMs = 10000);
     ~Archivio();

@@ -52,12 +52,36 @@ void mostra(QWidget* finestra, const Riga& riga) {
     }
 }
 
+namespace {
+
+// The offending text as a message quotes it: a box a few lines high, whatever was typed or
+// pasted. Long texts are cut, and control characters, which a box would swallow or break a
+// line on, show as the replacement character.
+QString citazione(const QString& testo) {
+    constexpr qsizetype Massimo = 40; // characters, not UTF-16 units: an emoji is not split
+    QList<uint> caratteri = testo.toUcs4();
+    const bool tagliato = caratteri.size() > Massimo;
+    if (tagliato)
+        caratteri.resize(Massimo);
+    for (uint& c : caratteri)
+        if (QChar::category(char32_t(c)) == QChar::Other_Control)
+            c = 0xFFFD;
+    QString citato =
+        QString::fromUcs4(reinterpret_cast<const char32_t*>(caratteri.constData()), caratteri.size());
+    if (tagliato)
+        citato += QStringLiteral("… (%1 caratteri)").arg(testo.toUcs4().size());
+    return citato;
+}
+
+} // namespace
+
 QString testo(const Guasto& guasto, const NomeCampo& nome) {
     switch (guasto.tipo) {
     case Guasto::Tipo::CampoNonNumero:
         if (guasto.testo.trimmed().isEmpty())
             return QStringLiteral("Il campo %1 è vuoto: scrivere un numero !").arg(nome(guasto.campo));
-        return QStringLiteral("Il campo %1 non contiene un numero: \"%2\" !").arg(nome(guasto.campo), guasto.testo);
+        return QStringLiteral("Il campo %1 non contiene un numero: \"%2\" !")
+            .arg(nome(guasto.campo), citazione(guasto.testo));
     case Guasto::Tipo::ParametriAssenti:
         return QStringLiteral("Parametri non impostati: aprire «Parametri» e confermare !");
     case Guasto::Tipo::ParametroNonNumero:

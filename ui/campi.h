@@ -34,7 +34,8 @@ void mostra(QWidget* finestra, const Riga& riga);
 // punzone"); given the field's objectName.
 using NomeCampo = std::function<QString(const QString& campo)>;
 
-// The message for a failure of a calculation or a store.
+// The message for a failure of a calculation or a store. An offending text is quoted short
+// (40 characters at most) and with its control characters made visible.
 QString testo(const Guasto& guasto, const NomeCampo& nome);
 // Shows the message, brings the field's tab page to the front and gives the field the focus.
 void segnala(Messaggi& messaggi, QWidget* finestra, const Guasto& guasto, const NomeCampo& nome);

@@ -531,6 +531,14 @@ void TestImportazione::letturaInterrotta() {
     QVERIFY(scriviJet(vecchio, Formato::Jet4, tabelle));
     const QByteArray prima = impronta(vecchio);
     QProcess p;
+    // In a build with AddressSanitizer the reading process would report libmdb's fault instead
+    // of dying of it: here it is to die, as it does in the program.
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    if (ambiente.contains(QStringLiteral("ASAN_OPTIONS")))
+        ambiente.insert(QStringLiteral("ASAN_OPTIONS"),
+                        ambiente.value(QStringLiteral("ASAN_OPTIONS")) +
+                            QStringLiteral(":handle_segv=0:detect_stack_use_after_return=0"));
+    p.setProcessEnvironment(ambiente);
     p.start(importatore(),
             {vecchio, cartella.filePath(QStringLiteral("nuovo.mdb")), QStringLiteral("--decimale=,")});
     QVERIFY(p.waitForFinished(60000));

@@ -1,0 +1,27 @@
+#pragma once
+// Avvio: the program's start up to an open database. The file is always "Offertix.mdb" in the
+// program's own folder, opened by its bare name; an Access file left by the program this one
+// replaces is offered for conversion first.
+//
+// Promises: either the open Archivio comes back, or nullptr after one message that says why,
+// and then the program is to end; a file that cannot be used is left byte for byte as it was.
+
+#include <QString>
+#include <memory>
+
+namespace offertix {
+
+class Archivio;
+class Messaggi;
+
+namespace Avvio {
+
+inline constexpr const char* NomeFile = "Offertix.mdb";
+
+// Makes cartella the current directory and opens NomeFile there (created with its tables when
+// missing). importatore is the path of offertix-import, run when an Access file is converted.
+std::unique_ptr<Archivio> apriArchivio(const QString& cartella, Messaggi& messaggi,
+                                       const QString& importatore);
+
+} // namespace Avvio
+} // namespace offertix

@@ -1,0 +1,50 @@
+# Faults and bad input: a program killed mid-write, two programs on one file, a full disk and
+# read-only files, unusable files at start, bad texts in every field. Each test prints its
+# figures as lines "CIFRE ...": ctest -L affidabilita -V shows them.
+# They reach below the program (signals, mounts, capabilities, SQLite's file layer): Linux only.
+if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  return()
+endif()
+set(affidabilita ${CMAKE_CURRENT_LIST_DIR})
+
+add_library(verifiche STATIC ${affidabilita}/verifiche.cpp ${affidabilita}/verifiche.h)
+target_include_directories(verifiche PUBLIC ${affidabilita})
+target_link_libraries(verifiche PUBLIC Qt6::Core Qt6::Sql)
+
+# Every window of the program on a file, with fake boxes and CAD link.
+add_library(banco STATIC ${affidabilita}/banco.cpp ${affidabilita}/banco.h)
+target_include_directories(banco PUBLIC ${affidabilita})
+target_link_libraries(banco PUBLIC testsupport mainwindow sheets summary params Qt6::Test)
+
+# Faults under the file: SQLite's file layer, mounts, permissions. SQLite is the library Qt's
+# driver uses, so a file layer registered here serves the program's connections too.
+find_package(SQLite3 REQUIRED)
+add_library(condizioni STATIC ${affidabilita}/condizioni.cpp ${affidabilita}/condizioni.h)
+target_include_directories(condizioni PUBLIC ${affidabilita})
+target_link_libraries(condizioni PUBLIC Qt6::Core PRIVATE SQLite::SQLite3)
+
+# The program that the tests kill, or run twice on one file.
+add_executable(scrittore ${affidabilita}/scrittore.cpp)
+target_link_libraries(scrittore PRIVATE store)
+
+function(offertix_affidabilita nome)
+  offertix_add_test(${nome} ${affidabilita}/${nome}.cpp ${ARGN})
+  target_link_libraries(${nome} PRIVATE verifiche)
+  set_tests_properties(${nome} PROPERTIES LABELS affidabilita)
+endfunction()
+
+offertix_affidabilita(test_interruzioni LIBS store)
+target_compile_definitions(test_interruzioni PRIVATE OFFERTIX_SCRITTORE="$<TARGET_FILE:scrittore>")
+add_dependencies(test_interruzioni scrittore)
+
+offertix_affidabilita(test_concorrenza LIBS store)
+target_compile_definitions(test_concorrenza PRIVATE OFFERTIX_SCRITTORE="$<TARGET_FILE:scrittore>")
+add_dependencies(test_concorrenza scrittore)
+
+offertix_affidabilita(test_scritturerifiutate LIBS banco condizioni)
+
+offertix_affidabilita(test_avvio LIBS mainwindow condizioni)
+target_compile_definitions(test_avvio PRIVATE OFFERTIX_IMPORT="$<TARGET_FILE:offertix-import>")
+add_dependencies(test_avvio offertix-import)
+
+offertix_affidabilita(test_testierrati LIBS banco)

@@ -160,6 +160,12 @@ Esito<void> creaFile(const QString& percorso, int attesaMs) {
         } else {
             QSqlQuery q(db);
             esito = [&]() -> Esito<void> {
+                // Qt's SQLite driver reads every text as UTF-16: a file that stores its texts
+                // that way gives them back without a conversion per row, a good share of
+                // listing a large register. The encoding is fixed when the first table is made,
+                // so it concerns only files made here; files of any encoding are read alike.
+                if (!q.exec(QStringLiteral("PRAGMA encoding = 'UTF-16'")))
+                    return errore(q);
                 if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
                     return errore(q);
                 for (const Tabella& t : tabelle())
@@ -230,16 +236,6 @@ Esito<std::unique_ptr<Archivio>> Archivio::apri(const QString& percorso, int att
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(attesaMs));
     if (!db.open())
         return Errore{motivo(db.lastError())};
-    if (!esisteva) {
-        // Qt's SQLite driver reads every text as UTF-16: a file that stores its texts that way
-        // gives them back without a conversion per row, a good share of listing a large
-        // register. A file's encoding is fixed when its first table is made, so this only
-        // concerns the file made here; files of any encoding are read alike.
-        QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("PRAGMA encoding = 'UTF-16'")))
-            return errore(q);
-    }
-
     // Read the schema before touching anything: an unusable file stays as it was.
     QStringList mancanti;
     for (const Tabella& t : tabelle()) {

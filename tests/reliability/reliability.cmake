@@ -12,9 +12,9 @@ target_include_directories(verifiche PUBLIC ${affidabilita})
 target_link_libraries(verifiche PUBLIC Qt6::Core Qt6::Sql)
 
 # Every window of the program on a file, with fake boxes and CAD link.
-add_library(banco STATIC ${affidabilita}/banco.cpp ${affidabilita}/banco.h)
-target_include_directories(banco PUBLIC ${affidabilita})
-target_link_libraries(banco PUBLIC testsupport mainwindow sheets summary params Qt6::Test)
+add_library(bancofinestre STATIC ${affidabilita}/banco.cpp ${affidabilita}/banco.h)
+target_include_directories(bancofinestre PUBLIC ${affidabilita})
+target_link_libraries(bancofinestre PUBLIC testsupport mainwindow sheets summary params Qt6::Test)
 
 # Faults under the file: SQLite's file layer, mounts, permissions. SQLite is the library Qt's
 # driver uses, so a file layer registered here serves the program's connections too.
@@ -41,10 +41,10 @@ offertix_affidabilita(test_concorrenza LIBS store)
 target_compile_definitions(test_concorrenza PRIVATE OFFERTIX_SCRITTORE="$<TARGET_FILE:scrittore>")
 add_dependencies(test_concorrenza scrittore)
 
-offertix_affidabilita(test_scritturerifiutate LIBS banco condizioni)
+offertix_affidabilita(test_scritturerifiutate LIBS bancofinestre condizioni)
 
 offertix_affidabilita(test_avvio LIBS mainwindow condizioni)
 target_compile_definitions(test_avvio PRIVATE OFFERTIX_IMPORT="$<TARGET_FILE:offertix-import>")
 add_dependencies(test_avvio offertix-import)
 
-offertix_affidabilita(test_testierrati LIBS banco)
+offertix_affidabilita(test_testierrati LIBS bancofinestre)

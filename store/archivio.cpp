@@ -337,11 +337,15 @@ Esito<QList<Modello>> Archivio::modelli() const {
     return elenco;
 }
 
-Esito<std::optional<Modello>> Archivio::trovaPerCodice(qint32 codice) const {
-    QSqlQuery q(QSqlDatabase::database(m_connessione, false));
+namespace {
+
+// The first model in table order whose column (a constant of this file) holds the value.
+Esito<std::optional<Modello>> primoModello(const QSqlDatabase& db, const char* colonna, const QVariant& valore) {
+    QSqlQuery q(db);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT codice, descr FROM Modello WHERE codice = ? ORDER BY rowid LIMIT 1"));
-    q.addBindValue(codice);
+    q.prepare(QStringLiteral("SELECT codice, descr FROM Modello WHERE %1 = ? ORDER BY rowid LIMIT 1")
+                  .arg(QLatin1String(colonna)));
+    q.addBindValue(valore);
     if (!q.exec())
         return errore(q);
     if (!q.next())
@@ -349,18 +353,16 @@ Esito<std::optional<Modello>> Archivio::trovaPerCodice(qint32 codice) const {
     return std::optional<Modello>(Modello{q.value(0).toInt(), q.value(1).toString()});
 }
 
+} // namespace
+
+Esito<std::optional<Modello>> Archivio::trovaPerCodice(qint32 codice) const {
+    return primoModello(QSqlDatabase::database(m_connessione, false), "codice", codice);
+}
+
 Esito<std::optional<Modello>> Archivio::trovaPerDescrizione(const QString& descr) const {
     if (descr.isEmpty())
         return std::optional<Modello>();
-    QSqlQuery q(QSqlDatabase::database(m_connessione, false));
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT codice, descr FROM Modello WHERE descr = ? ORDER BY rowid LIMIT 1"));
-    q.addBindValue(descr);
-    if (!q.exec())
-        return errore(q);
-    if (!q.next())
-        return q.lastError().isValid() ? Esito<std::optional<Modello>>(errore(q)) : std::optional<Modello>();
-    return std::optional<Modello>(Modello{q.value(0).toInt(), q.value(1).toString()});
+    return primoModello(QSqlDatabase::database(m_connessione, false), "descr", descr);
 }
 
 Esito<bool> Archivio::salvaModello(const Modello& modello) {

@@ -96,16 +96,19 @@ void frmMain::costruisci() {
     m_codice = casella(frame1, QStringLiteral("cboCodice"), m_codici, 240, 480, 1575, 360);
     etichetta(frame1, QStringLiteral("Label2"), QStringLiteral("Descrizione"), 2040, 240, 1575, 255);
     m_descr = casella(frame1, QStringLiteral("cboDescr"), m_descrizioni, 2040, 480, 6135, 360);
-    QPushButton* nuovo = pulsante(frame1, QStringLiteral("cmdNuovo"), QStringLiteral("&Nuovo"), 8400, 360, 1215, 495);
-    QPushButton* salva = pulsante(frame1, QStringLiteral("cmdSalva"), QStringLiteral("&Salva"), 8400, 960, 1215, 495);
+    QPushButton* nuovo =
+        pulsante(frame1, QStringLiteral("cmdNuovo"), QStringLiteral("&Nuovo"), 8400, 360, 1215, 495);
+    QPushButton* salva =
+        pulsante(frame1, QStringLiteral("cmdSalva"), QStringLiteral("&Salva"), 8400, 960, 1215, 495);
     QPushButton* elimina =
         pulsante(frame1, QStringLiteral("cmdElimina"), QStringLiteral("&Elimina"), 8400, 1560, 1215, 495);
 
-    QPushButton* c5 = pulsante(centro, QStringLiteral("Command5"), QStringLiteral("&Parametri"), 3480, 2760, 2895, 615);
-    QPushButton* c1 = pulsante(centro, QStringLiteral("Command1"), QStringLiteral("1) Calcolo costi di lavorazione"),
-                               3480, 3480, 2895, 615);
-    QPushButton* c2 = pulsante(centro, QStringLiteral("Command2"), QStringLiteral("2) Calcolo costo dei materiali  "),
-                               3480, 4200, 2895, 615);
+    QPushButton* c5 =
+        pulsante(centro, QStringLiteral("Command5"), QStringLiteral("&Parametri"), 3480, 2760, 2895, 615);
+    QPushButton* c1 = pulsante(centro, QStringLiteral("Command1"),
+                               QStringLiteral("1) Calcolo costi di lavorazione"), 3480, 3480, 2895, 615);
+    QPushButton* c2 = pulsante(centro, QStringLiteral("Command2"),
+                               QStringLiteral("2) Calcolo costo dei materiali  "), 3480, 4200, 2895, 615);
     QPushButton* c3 = pulsante(centro, QStringLiteral("Command3"),
                                QStringLiteral("3) Calcolo costi aggiuntivi        "), 3480, 4920, 2895, 615);
     QPushButton* c4 = pulsante(centro, QStringLiteral("Command4"),
@@ -122,10 +125,13 @@ void frmMain::costruisci() {
     esci->setShortcut(QKeySequence(Qt::Key_F12));
     QMenu* lavorazioni = menuBar()->addMenu(QStringLiteral("&Lavorazioni"));
     lavorazioni->setObjectName(QStringLiteral("mnuLavorazioni"));
-    QAction* lavorazione = voce(lavorazioni, QStringLiteral("Lavorazione"), QStringLiteral("Costi &Lavorazione"));
+    QAction* lavorazione =
+        voce(lavorazioni, QStringLiteral("Lavorazione"), QStringLiteral("Costi &Lavorazione"));
     QAction* materiali = voce(lavorazioni, QStringLiteral("Materiali"), QStringLiteral("Costi &Materiali"));
-    QAction* aggiuntivi = voce(lavorazioni, QStringLiteral("Aggiuntivi"), QStringLiteral("Costi &Aggiuntivi"));
-    QAction* preventivo = voce(lavorazioni, QStringLiteral("Preventivo"), QStringLiteral("&Visualizza Preventivo"));
+    QAction* aggiuntivi =
+        voce(lavorazioni, QStringLiteral("Aggiuntivi"), QStringLiteral("Costi &Aggiuntivi"));
+    QAction* preventivo =
+        voce(lavorazioni, QStringLiteral("Preventivo"), QStringLiteral("&Visualizza Preventivo"));
     QMenu* parametri = menuBar()->addMenu(QStringLiteral("&Parametri"));
     parametri->setObjectName(QStringLiteral("mnuParametri"));
     QAction* voceParametri = voce(parametri, QStringLiteral("Parametri"), QStringLiteral("&Parametri"));
@@ -166,7 +172,8 @@ void frmMain::CaricaTutto() {
     m_descr->setEditText(QString());
     const auto modelli = m_archivio.modelli();
     if (!modelli) {
-        m_messaggi.avvisa(QStringLiteral("Impossibile leggere l'elenco dei modelli: %1 !").arg(modelli.errore()));
+        m_messaggi.avvisa(
+            QStringLiteral("Impossibile leggere l'elenco dei modelli: %1 !").arg(modelli.errore()));
         return;
     }
     QStringList codici, descrizioni;
@@ -196,7 +203,8 @@ void frmMain::Vedi(const Modello& modello) {
 std::optional<qint64> frmMain::MaxCodice() {
     const auto codice = m_archivio.prossimoCodice();
     if (!codice) {
-        m_messaggi.avvisa(QStringLiteral("Impossibile leggere i codici dei modelli: %1 !").arg(codice.errore()));
+        m_messaggi.avvisa(
+            QStringLiteral("Impossibile leggere i codici dei modelli: %1 !").arg(codice.errore()));
         return std::nullopt;
     }
     return *codice;
@@ -236,8 +244,9 @@ void frmMain::nuovo() {
     if (!codice)
         return;
     if (*codice > std::numeric_limits<qint32>::max()) {
-        m_messaggi.avvisa(QStringLiteral("Non ci sono più codici liberi: il codice più alto, %1, è già il massimo !")
-                              .arg(std::numeric_limits<qint32>::max()));
+        m_messaggi.avvisa(
+            QStringLiteral("Non ci sono più codici liberi: il codice più alto, %1, è già il massimo !")
+                .arg(std::numeric_limits<qint32>::max()));
         return;
     }
     m_codice->setEditText(QString::number(*codice));
@@ -287,7 +296,8 @@ void frmMain::elimina() {
         m_messaggi.avvisa(QStringLiteral("Seleziona un modello !"));
         return;
     }
-    if (!m_messaggi.chiedi(QStringLiteral("Vuoi eliminare il modello selezionato e tutti i dati associati ?")))
+    if (!m_messaggi.chiedi(
+            QStringLiteral("Vuoi eliminare il modello selezionato e tutti i dati associati ?")))
         return;
     const auto codice = numeroIniziale(testoCodice);
     if (!codice)

@@ -340,7 +340,8 @@ Esito<QList<Modello>> Archivio::modelli() const {
 namespace {
 
 // The first model in table order whose column (a constant of this file) holds the value.
-Esito<std::optional<Modello>> primoModello(const QSqlDatabase& db, const char* colonna, const QVariant& valore) {
+Esito<std::optional<Modello>> primoModello(const QSqlDatabase& db, const char* colonna,
+                                           const QVariant& valore) {
     QSqlQuery q(db);
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT codice, descr FROM Modello WHERE %1 = ? ORDER BY rowid LIMIT 1")

@@ -23,9 +23,9 @@ struct Guasto {
         FuoriScala,         // a result too large for a double
     };
     Tipo tipo;
-    QString campo; // the field read or written; empty for the parameter kinds
+    QString campo;     // the field read or written; empty for the parameter kinds
     int parametro = 0; // 1..21 for ParametroNonNumero
-    QString testo; // the offending text, for CampoNonNumero
+    QString testo;     // the offending text, for CampoNonNumero
 };
 
 class Calcolo {

@@ -51,7 +51,9 @@ const char* riga(int n) {
 
 } // namespace
 
-const Descrizione& descrizione(int n) { return elenco.at(size_t(n - 1)); }
+const Descrizione& descrizione(int n) {
+    return elenco.at(size_t(n - 1));
+}
 
 RigaParametri predefiniti() {
     RigaParametri riga;

@@ -9,8 +9,8 @@
 namespace offertix::Parametri {
 
 struct Descrizione {
-    const char* didascalia; // the label beside the field
-    const char* scheda;     // the tab that holds it
+    const char* didascalia;  // the label beside the field
+    const char* scheda;      // the tab that holds it
     const char* predefinito; // default text, written with a point
 };
 

@@ -31,13 +31,17 @@ template <class W> W* posiziona(W* w, QWidget* genitore, const QString& nome, in
 
 } // namespace
 
-int px(int twips) { return (twips + TwipsPerPixel / 2) / TwipsPerPixel; }
+int px(int twips) {
+    return (twips + TwipsPerPixel / 2) / TwipsPerPixel;
+}
 
 QRect rettangolo(int sinistra, int alto, int larghezza, int altezza) {
     return QRect(px(sinistra), px(alto), px(larghezza), px(altezza));
 }
 
-QSize dimensione(int larghezza, int altezza) { return QSize(px(larghezza), px(altezza)); }
+QSize dimensione(int larghezza, int altezza) {
+    return QSize(px(larghezza), px(altezza));
+}
 
 QFont carattere(double punti, bool grassetto, bool corsivo) {
     QFont f;
@@ -74,17 +78,20 @@ QLineEdit* campo(QWidget* genitore, const QString& nome, int l, int t, int w, in
     return c;
 }
 
-QPushButton* pulsante(QWidget* genitore, const QString& nome, const QString& testo, int l, int t, int w, int h) {
+QPushButton* pulsante(QWidget* genitore, const QString& nome, const QString& testo, int l, int t, int w,
+                      int h) {
     auto* p = posiziona(new QPushButton(testo, genitore), genitore, nome, l, t, w, h);
     p->setAutoDefault(false);
     return p;
 }
 
-QGroupBox* cornice(QWidget* genitore, const QString& nome, const QString& titolo, int l, int t, int w, int h) {
+QGroupBox* cornice(QWidget* genitore, const QString& nome, const QString& titolo, int l, int t, int w,
+                   int h) {
     return posiziona(new QGroupBox(titolo, genitore), genitore, nome, l, t, w, h);
 }
 
-QRadioButton* opzione(QWidget* genitore, const QString& nome, const QString& testo, int l, int t, int w, int h) {
+QRadioButton* opzione(QWidget* genitore, const QString& nome, const QString& testo, int l, int t, int w,
+                      int h) {
     return posiziona(new QRadioButton(testo, genitore), genitore, nome, l, t, w, h);
 }
 

@@ -39,9 +39,11 @@ void colora(QWidget* controllo, const QColor& testo, const QColor& sfondo = QCol
 // Builders: the control gets its objectName, caption and place (twips, relative to parent).
 QLabel* etichetta(QWidget* genitore, const QString& nome, const QString& testo, int l, int t, int w, int h);
 QLineEdit* campo(QWidget* genitore, const QString& nome, int l, int t, int w, int h);
-QPushButton* pulsante(QWidget* genitore, const QString& nome, const QString& testo, int l, int t, int w, int h);
+QPushButton* pulsante(QWidget* genitore, const QString& nome, const QString& testo, int l, int t, int w,
+                      int h);
 QGroupBox* cornice(QWidget* genitore, const QString& nome, const QString& titolo, int l, int t, int w, int h);
-QRadioButton* opzione(QWidget* genitore, const QString& nome, const QString& testo, int l, int t, int w, int h);
+QRadioButton* opzione(QWidget* genitore, const QString& nome, const QString& testo, int l, int t, int w,
+                      int h);
 // A horizontal or vertical line from (x1, y1) to (x2, y2), twips.
 QFrame* linea(QWidget* genitore, const QString& nome, int x1, int y1, int x2, int y2);
 // A page of a tabbed container. Controls on it are placed with the container's coordinates

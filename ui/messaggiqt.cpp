@@ -16,7 +16,8 @@ QWidget* finestraAttiva() {
 } // namespace
 
 void MessaggiQt::avvisa(const QString& testo) {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Offertix"), testo, QMessageBox::NoButton, finestraAttiva());
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Offertix"), testo, QMessageBox::NoButton,
+                    finestraAttiva());
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
@@ -24,7 +25,8 @@ void MessaggiQt::avvisa(const QString& testo) {
 }
 
 bool MessaggiQt::chiedi(const QString& testo) {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Offertix"), testo, QMessageBox::NoButton, finestraAttiva());
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Offertix"), testo, QMessageBox::NoButton,
+                    finestraAttiva());
     QPushButton* si = box.addButton(QStringLiteral("Sì"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("No"), QMessageBox::NoRole);
     box.setDefaultButton(si);

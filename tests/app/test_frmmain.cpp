@@ -227,11 +227,21 @@ void TestFrmMain::salvaRifiuta_data() {
     QTest::addColumn<QString>("codice");
     QTest::addColumn<QString>("descr");
     QTest::addColumn<QString>("messaggio");
-    QTest::newRow("senza codice") << "" << "Vaso" << "Manca il codice !";
-    QTest::newRow("senza descrizione") << "4" << "" << "Manca la descrizione !";
-    QTest::newRow("lettere") << "abc" << "Vaso" << "Codice non valido !";
-    QTest::newRow("12abc") << "12abc" << "Vaso" << "Codice non valido !";
-    QTest::newRow("oltre 32 bit") << "2147483648" << "Vaso" << "Codice non valido !";
+    QTest::newRow("senza codice") << ""
+                                  << "Vaso"
+                                  << "Manca il codice !";
+    QTest::newRow("senza descrizione") << "4"
+                                       << ""
+                                       << "Manca la descrizione !";
+    QTest::newRow("lettere") << "abc"
+                             << "Vaso"
+                             << "Codice non valido !";
+    QTest::newRow("12abc") << "12abc"
+                           << "Vaso"
+                           << "Codice non valido !";
+    QTest::newRow("oltre 32 bit") << "2147483648"
+                                  << "Vaso"
+                                  << "Codice non valido !";
 }
 
 void TestFrmMain::salvaRifiuta() {
@@ -299,7 +309,8 @@ void TestFrmMain::eliminaCodiceSconosciuto() {
     b.codice()->setEditText(QStringLiteral("99"));
     b.messaggi.rispondi(true);
     b.premi("cmdElimina");
-    QCOMPARE(b.messaggi.prendi(), QStringList{"Vuoi eliminare il modello selezionato e tutti i dati associati ?"});
+    QCOMPARE(b.messaggi.prendi(),
+             QStringList{"Vuoi eliminare il modello selezionato e tutti i dati associati ?"});
     QCOMPARE(b.db.righe(QStringLiteral("Modello")), 1);
     QCOMPARE(b.codice()->currentText(), QStringLiteral("99"));
 }
@@ -320,7 +331,8 @@ void TestFrmMain::eliminaConTestoNumericoIniziale() {
     b.premi("cmdElimina");
     QCOMPARE(b.messaggi.prendi().size(), 1);
     for (const char* tabella : {"Modello", "Costi", "Lavorazioni", "Materiali", "Totali"})
-        QCOMPARE(b.db.sql(QStringLiteral("SELECT codice FROM %1").arg(QLatin1String(tabella))), QVariantList{13});
+        QCOMPARE(b.db.sql(QStringLiteral("SELECT codice FROM %1").arg(QLatin1String(tabella))),
+                 QVariantList{13});
     QCOMPARE(b.db.righe(QStringLiteral("Parametri")), 1);
     QCOMPARE(b.voci(b.codice()), QStringList{"13"});
     QCOMPARE(b.codice()->currentText(), QString());
@@ -390,7 +402,8 @@ void TestFrmMain::apreOgniFinestraUnaVolta() {
     auto crea = [&](QWidget* principale) -> QWidget* {
         ++create;
         auto* w = new QWidget;
-        w->setObjectName(principale == b.finestra.get() ? QStringLiteral("figlia") : QStringLiteral("orfana"));
+        w->setObjectName(principale == b.finestra.get() ? QStringLiteral("figlia")
+                                                        : QStringLiteral("orfana"));
         ultima = w;
         return w;
     };

@@ -48,7 +48,9 @@ QString testo(QWidget* finestra, const char* nome) {
     return c ? c->text() : QStringLiteral("<manca %1>").arg(QLatin1String(nome));
 }
 
-double v(const Riga& riga, const char* colonna) { return riga.value(QLatin1String(colonna)).value_or(-1e300); }
+double v(const Riga& riga, const char* colonna) {
+    return riga.value(QLatin1String(colonna)).value_or(-1e300);
+}
 
 } // namespace
 
@@ -137,8 +139,15 @@ void TestPreventivo::preventivoCompleto() {
     premi(lavorazioni, "Command5");
     QCOMPARE(stato.VolCalcPunzone, 2.0);
     QVERIFY(cad.vivi.isEmpty());
-    scrivi(lavorazioni, {{"txt1", "60"}, {"txt2", "40"}, {"txt3", "100"}, {"txt8", "20"}, {"txt15", "2"},
-                         {"txt18", "100"}, {"txt24", "20"}, {"txt25", "10"}, {"txt32", "1"}});
+    scrivi(lavorazioni, {{"txt1", "60"},
+                         {"txt2", "40"},
+                         {"txt3", "100"},
+                         {"txt8", "20"},
+                         {"txt15", "2"},
+                         {"txt18", "100"},
+                         {"txt24", "20"},
+                         {"txt25", "10"},
+                         {"txt32", "1"}});
     lavorazioni->findChild<QLineEdit*>(QStringLiteral("txt12"))->setText(n(3.5));
     lavorazioni->findChild<QLineEdit*>(QStringLiteral("txt29"))->setText(n(2.8));
     premi(lavorazioni, "cmdCalcola");
@@ -186,13 +195,15 @@ void TestPreventivo::preventivoCompleto() {
     const Riga cos = a.caricaRiga(Foglio::Costi, 1)->value();
     const Riga tot = a.caricaRiga(Foglio::Totali, 1)->value();
     for (const char* tabella : {"Modello", "Lavorazioni", "Materiali", "Costi", "Totali"})
-        QCOMPARE(db.sql(QStringLiteral("SELECT codice FROM %1").arg(QLatin1String(tabella))), QVariantList{1});
+        QCOMPARE(db.sql(QStringLiteral("SELECT codice FROM %1").arg(QLatin1String(tabella))),
+                 QVariantList{1});
 
     const QList<QPair<const char*, double>> machining = {
-        {"v4", 6},     {"v5", 4},    {"v6", 2},     {"v7", 56},  {"v9", 3.6},   {"v10", 12.24}, {"v11", 4},
-        {"v12", 3.5},  {"v13", 0.5}, {"v14", 13},   {"v16", 60}, {"v17", 141.24}, {"v20", 5},   {"v21", 3},
-        {"v22", 2},    {"v23", 28},  {"v26", 3},    {"v27", 5.1}, {"v28", 3},    {"v29", 2.8},  {"v30", 0.2},
-        {"v31", 5.2},  {"v33", 30},  {"v34", 68.3}, {"v35", 209.54}};
+        {"v4", 6},      {"v5", 4},       {"v6", 2},    {"v7", 56},    {"v9", 3.6},
+        {"v10", 12.24}, {"v11", 4},      {"v12", 3.5}, {"v13", 0.5},  {"v14", 13},
+        {"v16", 60},    {"v17", 141.24}, {"v20", 5},   {"v21", 3},    {"v22", 2},
+        {"v23", 28},    {"v26", 3},      {"v27", 5.1}, {"v28", 3},    {"v29", 2.8},
+        {"v30", 0.2},   {"v31", 5.2},    {"v33", 30},  {"v34", 68.3}, {"v35", 209.54}};
     for (const auto& [colonna, atteso] : machining)
         QVERIFY2(qFuzzyCompare(v(lav, colonna), atteso), colonna);
 
@@ -228,8 +239,9 @@ void TestPreventivo::preventivoCompleto() {
         {"v10", mostrato(aggiuntivi)},
     };
     for (const auto& [colonna, atteso] : quote)
-        QVERIFY2(v(tot, colonna) == atteso, qPrintable(QStringLiteral("%1: %2 invece di %3")
-                                                           .arg(QLatin1String(colonna), n(v(tot, colonna)), n(atteso))));
+        QVERIFY2(v(tot, colonna) == atteso,
+                 qPrintable(QStringLiteral("%1: %2 invece di %3")
+                                .arg(QLatin1String(colonna), n(v(tot, colonna)), n(atteso))));
     double somma = 0;
     for (const char* c : {"v1", "v2", "v3", "v4", "v5", "v6", "v7", "v8"})
         somma = mostrato(somma + v(tot, c));

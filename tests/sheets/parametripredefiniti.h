@@ -10,7 +10,9 @@
 
 namespace offertix {
 
-inline RigaParametri parametriPredefiniti() { return Parametri::predefiniti(); }
+inline RigaParametri parametriPredefiniti() {
+    return Parametri::predefiniti();
+}
 
 inline Testi testiAZero() {
     Testi testi;

@@ -19,7 +19,9 @@ QLocale italiano() {
     return QLocale(QLocale::Italian, QLocale::Italy);
 }
 
-RigaParametri predefiniti() { return Parametri::predefiniti(); }
+RigaParametri predefiniti() {
+    return Parametri::predefiniti();
+}
 
 // The 23 fields, each with the same text.
 Testi campi(const QString& testo = QString()) {

@@ -31,7 +31,9 @@ QLocale italiano() {
     return QLocale(QLocale::Italian, QLocale::Italy);
 }
 
-RigaParametri predefiniti() { return Parametri::predefiniti(); }
+RigaParametri predefiniti() {
+    return Parametri::predefiniti();
+}
 
 QString txt(int n) {
     return QStringLiteral("txt%1").arg(n);

@@ -29,7 +29,9 @@ private slots:
     void predefinitiNelLocale();
 };
 
-static QLocale italiano() { return QLocale(QLocale::Italian, QLocale::Italy); }
+static QLocale italiano() {
+    return QLocale(QLocale::Italian, QLocale::Italy);
+}
 
 void TestNumeri::mostra_data() {
     QTest::addColumn<QLocale>("locale");

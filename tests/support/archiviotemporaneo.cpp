@@ -7,11 +7,15 @@
 
 namespace offertix {
 
-ArchivioTemporaneo::ArchivioTemporaneo(int attesaMs) : m_attesaMs(attesaMs) { riapri(); }
+ArchivioTemporaneo::ArchivioTemporaneo(int attesaMs) : m_attesaMs(attesaMs) {
+    riapri();
+}
 
 ArchivioTemporaneo::~ArchivioTemporaneo() = default;
 
-QString ArchivioTemporaneo::percorso() const { return m_cartella.filePath(QStringLiteral("Offertix.mdb")); }
+QString ArchivioTemporaneo::percorso() const {
+    return m_cartella.filePath(QStringLiteral("Offertix.mdb"));
+}
 
 void ArchivioTemporaneo::riapri() {
     m_archivio.reset();

@@ -11,7 +11,9 @@ std::optional<cad::Oggetto> FintaAutomazione::nuovo(Passo passo, const QString& 
     return o;
 }
 
-std::optional<cad::Oggetto> FintaAutomazione::collega() { return nuovo(Passo::Collega, QStringLiteral("collega")); }
+std::optional<cad::Oggetto> FintaAutomazione::collega() {
+    return nuovo(Passo::Collega, QStringLiteral("collega"));
+}
 
 std::optional<cad::Oggetto> FintaAutomazione::documentoAttivo(cad::Oggetto) {
     return nuovo(Passo::Documento, QStringLiteral("documentoAttivo"));
@@ -21,7 +23,9 @@ std::optional<cad::Oggetto> FintaAutomazione::modelli(cad::Oggetto, qint16 indic
     return nuovo(Passo::Modelli, QStringLiteral("modelli(%1)").arg(indice));
 }
 
-std::optional<cad::Oggetto> FintaAutomazione::corpo(cad::Oggetto) { return nuovo(Passo::Corpo, QStringLiteral("corpo")); }
+std::optional<cad::Oggetto> FintaAutomazione::corpo(cad::Oggetto) {
+    return nuovo(Passo::Corpo, QStringLiteral("corpo"));
+}
 
 std::optional<double> FintaAutomazione::volume(cad::Oggetto) {
     chiamate << QStringLiteral("volume");

@@ -20,11 +20,11 @@ public:
     QString nome = QStringLiteral("FreeCAD");
     std::optional<double> volumeM3 = 0.0;
     std::vector<std::optional<double>> areeM2; // nullopt: that face's area fails
-    QSet<int> facceGuaste;                      // indices from 1 whose face cannot be had
+    QSet<int> facceGuaste;                     // indices from 1 whose face cannot be had
     QSet<Passo> passiGuasti;
     std::optional<qint32> contaForzata; // Count different from the number of faces
 
-    QStringList chiamate; // "collega", "facce(1)", "faccia(2)", "area", "rilascia" ...
+    QStringList chiamate;    // "collega", "facce(1)", "faccia(2)", "area", "rilascia" ...
     QSet<cad::Oggetto> vivi; // objects obtained and not yet released
     int rilasciDoppi = 0;
 

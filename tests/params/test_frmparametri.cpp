@@ -5,6 +5,7 @@
 #include "aspetto.h"
 #include "fintimessaggi.h"
 #include "frmparametri.h"
+#include "locali.h"
 #include "statopreventivo.h"
 
 #include <QApplication>
@@ -22,10 +23,6 @@ using Aspetto::px;
 using Aspetto::rettangolo;
 
 namespace {
-
-QLocale italiano() {
-    return QLocale(QLocale::Italian, QLocale::Italy);
-}
 
 const QStringList Schede = {"Fresatura",
                             "Tornitura",

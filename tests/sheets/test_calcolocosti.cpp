@@ -2,6 +2,7 @@
 // surcharges on the mould's total, what it publishes, and where it stops.
 
 #include "calcolocosti.h"
+#include "locali.h"
 
 #include <QLocale>
 #include <QTest>
@@ -12,10 +13,6 @@ using namespace offertix;
 Q_DECLARE_METATYPE(std::optional<double>)
 
 namespace {
-
-QLocale italiano() {
-    return QLocale(QLocale::Italian, QLocale::Italy);
-}
 
 // What the quote held before the calculation, so that an untouched member shows.
 constexpr double CarrelliPrima = -7;

@@ -2,6 +2,7 @@
 // bands, the removed roughing volumes taken as they stand, and where a failure stops it.
 
 #include "calcololavorazioni.h"
+#include "locali.h"
 #include "numeri.h"
 #include "parametripredefiniti.h"
 
@@ -26,10 +27,6 @@ private slots:
     void guasti_data();
     void guasti();
 };
-
-static QLocale italiano() {
-    return QLocale(QLocale::Italian, QLocale::Italy);
-}
 
 // The results in the order the calculation writes them.
 static const QStringList Risultati = {"txt7",  "txt10", "txt13", "txt14", "txt16", "txt23", "txt27",

@@ -3,6 +3,7 @@
 // the totals the confirm publishes.
 
 #include "calcolomateriali.h"
+#include "locali.h"
 #include "parametri.h"
 
 #include <QLocale>
@@ -14,10 +15,6 @@ Q_DECLARE_METATYPE(std::optional<double>)
 Q_DECLARE_METATYPE(std::optional<qint32>)
 
 namespace {
-
-QLocale italiano() {
-    return QLocale(QLocale::Italian, QLocale::Italy);
-}
 
 RigaParametri predefiniti() {
     return Parametri::predefiniti();

@@ -3,6 +3,7 @@
 // quote, and how a failure is told.
 
 #include "frmcosti.h"
+#include "locali.h"
 
 #include "archiviotemporaneo.h"
 #include "aspetto.h"
@@ -22,10 +23,6 @@
 using namespace offertix;
 
 namespace {
-
-QLocale italiano() {
-    return QLocale(QLocale::Italian, QLocale::Italy);
-}
 
 const QStringList Campi5 = {"txt1", "txt2", "txt3", "txt4", "txt5"};
 

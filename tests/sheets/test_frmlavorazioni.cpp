@@ -3,6 +3,7 @@
 // set back to normal on every close, and how a failure is told.
 
 #include "frmlavorazioni.h"
+#include "locali.h"
 
 #include "archiviotemporaneo.h"
 #include "aspetto.h"
@@ -28,10 +29,6 @@ using namespace offertix;
 using namespace offertix::Aspetto;
 
 namespace {
-
-QLocale italiano() {
-    return QLocale(QLocale::Italian, QLocale::Italy);
-}
 
 // A value no operation of the sheet would publish by chance.
 constexpr double Intatto = 777;

@@ -6,6 +6,7 @@
 #include "fintaaperturaparametri.h"
 #include "fintimessaggi.h"
 #include "frmmateriali.h"
+#include "locali.h"
 #include "parametri.h"
 #include "statopreventivo.h"
 
@@ -26,10 +27,6 @@ using namespace offertix;
 Q_DECLARE_METATYPE(std::optional<double>)
 
 namespace {
-
-QLocale italiano() {
-    return QLocale(QLocale::Italian, QLocale::Italy);
-}
 
 RigaParametri predefiniti() {
     return Parametri::predefiniti();

@@ -1,6 +1,7 @@
 // Numbers as text: what the user types is parsed, and every result is shown, by the regional
 // settings, in one general form that reads back as the same number.
 
+#include "locali.h"
 #include "numeri.h"
 
 #include <QLocale>
@@ -28,10 +29,6 @@ private slots:
     void codice();
     void predefinitiNelLocale();
 };
-
-static QLocale italiano() {
-    return QLocale(QLocale::Italian, QLocale::Italy);
-}
 
 void TestNumeri::mostra_data() {
     QTest::addColumn<QLocale>("locale");

@@ -7,6 +7,7 @@
 #include "fintimessaggi.h"
 #include "frmcalcolo.h"
 #include "frmmain.h"
+#include "locali.h"
 #include "statopreventivo.h"
 
 #include <QApplication>
@@ -23,10 +24,6 @@
 using namespace offertix;
 
 namespace {
-
-QLocale italiano() {
-    return QLocale(QLocale::Italian, QLocale::Italy);
-}
 
 QString nomeCampo(int n) {
     return QStringLiteral("txt%1").arg(n);

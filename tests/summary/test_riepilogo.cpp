@@ -1,6 +1,7 @@
 // The summary's refresh: the eight published cost items, their total, the additional costs and
 // the grand total, each total added from the amounts as they are shown.
 
+#include "locali.h"
 #include "riepilogo.h"
 
 #include <QLocale>
@@ -17,10 +18,6 @@ private slots:
     void aggiorna_data();
     void aggiorna();
 };
-
-static QLocale italiano() {
-    return QLocale(QLocale::Italian, QLocale::Italy);
-}
 
 static StatoPreventivo pubblicato(const QList<double>& voci) {
     // The eight cost items of rows 1 to 8, then CostoAggiuntivi.

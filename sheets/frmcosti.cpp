@@ -10,6 +10,7 @@
 #include "numeri.h"
 #include "statopreventivo.h"
 
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -88,6 +89,10 @@ void frmCosti::costruisci() {
     connect(confermaPulsante, &QPushButton::clicked, this, &frmCosti::conferma);
     // Closing stores nothing, from this button as from the close box.
     connect(annullaPulsante, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void frmCosti::closeEvent(QCloseEvent* evento) {
+    evento->accept();
 }
 
 void frmCosti::carica() {

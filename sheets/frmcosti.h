@@ -34,6 +34,12 @@ public:
     // any, is shown as stored. Nothing is calculated or published.
     void carica();
 
+protected:
+    // Only "&Annulla", "&Conferma" and the close box close the sheet: Escape does not throw
+    // away what was typed.
+    void reject() override {}
+    void closeEvent(QCloseEvent* evento) override;
+
 private:
     void costruisci();
     void calcola();

@@ -49,6 +49,7 @@ private slots:
     void calcolaEsempio_data();
     void calcolaEsempio();
     void invioPremeCalcola();
+    void escNonChiude();
     void calcolaPoiChiudi_data();
     void calcolaPoiChiudi();
     void confermaCodice_data();
@@ -359,6 +360,14 @@ void TestFrmCosti::invioPremeCalcola() {
     QCOMPARE(campo(w.get(), "txt2")->text(), QStringLiteral("350"));
     QCOMPARE(campo(w.get(), "txt5")->text(), QStringLiteral("300"));
     QVERIFY(w->isVisible());
+}
+
+void TestFrmCosti::escNonChiude() {
+    auto w = apri();
+    scrivi(w.get(), {"10", "0", "5", "10", "0"});
+    QTest::keyClick(campo(w.get(), "txt3"), Qt::Key_Escape);
+    QVERIFY(w->isVisible());
+    QCOMPARE(campo(w.get(), "txt1")->text(), QStringLiteral("10"));
 }
 
 void TestFrmCosti::calcolaPoiChiudi_data() {

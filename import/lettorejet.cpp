@@ -382,8 +382,9 @@ QSet<int> colonneCalcolate(MdbHandle* mdb, MdbTableDef* tabella, guint32 pagineF
 Esito<Jet::Database> leggi(const QString& percorso, const QStringList& nomi) {
     if (!Jet::haIntestazione(percorso))
         return Errore{QStringLiteral("non è un database di Microsoft Access")};
-    // Texts come as UTF-8; an Access 97 file keeps them in the Western code page of the
-    // machine that wrote it, unless the user names another one.
+    // Names of tables and columns come through libmdb as UTF-8; an Access 97 file keeps its
+    // texts in the Western code page of the machine that wrote it, unless the user names
+    // another one.
     qputenv("MDBICONV", "UTF-8");
     if (qEnvironmentVariableIsEmpty("MDB_JET3_CHARSET"))
         qputenv("MDB_JET3_CHARSET", "CP1252");

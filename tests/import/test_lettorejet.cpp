@@ -74,6 +74,8 @@ private slots:
     void testoLungoInterrotto_data();
     void testoLungoInterrotto();
     void campiCalcolati();
+    void codificaJet3_data();
+    void codificaJet3();
     void piuTabelleUnCatalogo();
     void nonEAccess_data();
     void nonEAccess();
@@ -338,6 +340,41 @@ void TestLettoreJet::campiCalcolati() {
     QCOMPARE(prima[5], Valore::daTesto(QStringLiteral("Ghiera")));
     confronta(t.righe[1], {Valore::daIntero(2), Valore::daReale(3.0), Valore::nullo(), Valore::nullo(),
                            Valore::nullo(), Valore::daTesto(QStringLiteral("Vite"))});
+}
+
+void TestLettoreJet::codificaJet3_data() {
+    QTest::addColumn<QByteArray>("codifica");
+    QTest::addColumn<QString>("atteso"); // "à" as Windows-1252 writes it, read in the code page named
+    QTest::newRow("predefinita") << QByteArray() << QStringLiteral("à");
+    QTest::newRow("DOS") << QByteArray("CP850") << QStringLiteral("Ó");
+    QTest::newRow("sconosciuta") << QByteArray("nessuna-codifica") << QString();
+}
+
+void TestLettoreJet::codificaJet3() {
+    // An Access 97 file does not say its code page: the user can name it, and one nobody knows
+    // stops the reading instead of guessing.
+    QFETCH(QByteArray, codifica);
+    QFETCH(QString, atteso);
+    const QByteArray prima = qgetenv("MDB_JET3_CHARSET");
+    if (codifica.isEmpty())
+        qunsetenv("MDB_JET3_CHARSET");
+    else
+        qputenv("MDB_JET3_CHARSET", codifica);
+    QTemporaryDir cartella;
+    const auto letto =
+        generaELeggi(cartella, Formato::Jet3,
+                     {{QStringLiteral("Modello"),
+                       {{QStringLiteral("codice"), Tipo::Lungo}, {QStringLiteral("descr"), Tipo::Testo}},
+                       {{{qint64(1), QStringLiteral("à")}}}}},
+                     {QStringLiteral("Modello")});
+    qputenv("MDB_JET3_CHARSET", prima);
+    if (atteso.isNull()) {
+        QVERIFY(!letto.ok());
+        QVERIFY2(letto.errore().contains(QStringLiteral("nessuna-codifica")), qPrintable(letto.errore()));
+        return;
+    }
+    QVERIFY2(letto.ok(), qPrintable(letto.errore()));
+    QCOMPARE(letto->tabelle.first().righe.first()[1], Valore::daTesto(atteso));
 }
 
 void TestLettoreJet::piuTabelleUnCatalogo() {

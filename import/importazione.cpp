@@ -88,7 +88,7 @@ Numero comeNumero(const Jet::Colonna& col, const Valore& v, QChar decimale) {
     case Valore::Genere::Nullo:
         return {};
     case Valore::Genere::Illeggibile:
-        return {{}, QStringLiteral("il tipo %1 non contiene un numero").arg(Jet::nomeTipo(col.tipo))};
+        return {{}, QStringLiteral("il file lo conserva in una forma che non si legge")};
     case Valore::Genere::Testo: {
         if (v.testo.isEmpty())
             return {}; // an empty text is what an empty field stores: NULL
@@ -158,6 +158,8 @@ Testo comeTesto(const Jet::Colonna& col, const Valore& v) {
         return {};
     case Valore::Genere::Testo:
         return {v.testo, {}};
+    case Valore::Genere::Illeggibile:
+        return {{}, QStringLiteral("il file lo conserva in una forma che non si legge")};
     default:
         return {{}, QStringLiteral("il tipo %1 non contiene un testo").arg(Jet::nomeTipo(col.tipo))};
     }

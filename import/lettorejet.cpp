@@ -2,7 +2,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+#include <QStringDecoder>
 #include <memory>
+#include <string>
 #include <vector>
 
 // mdbtools.h includes glib.h inside its extern "C" block, where glib's C++ parts do not
@@ -23,6 +26,19 @@ constexpr int Rimandata = 0x4000;
 constexpr int Scostamento = 0x1fff;
 constexpr int RimandiMassimi = 8; // a chain longer than this is a damaged file
 
+// A long value (Memo, OLE) starts in the row with a 12-byte header: its length in the low three
+// bytes of the first word, in the high byte where it is (0x80 in the row after the header,
+// 0x40 alone in one row of a long-value page, 0x00 in a chain of such rows, each starting
+// with the page and row of the next one), then the page and row of its first piece.
+constexpr int TestaLungo = 12;
+constexpr quint32 LungoNellaRiga = 0x80;
+constexpr quint32 LungoInUnaRiga = 0x40;
+constexpr quint32 LungoACatena = 0x00;
+
+// Access 2010 and later mark a calculated column in the second flag byte of its definition;
+// its values are stored wrapped in bytes of their own, which libmdb does not know.
+constexpr unsigned char Calcolata = 0xC0;
+
 struct ChiudiMdb {
     void operator()(MdbHandle* mdb) const { mdb_close(mdb); }
 };
@@ -30,17 +46,45 @@ struct LiberaTabella {
     void operator()(MdbTableDef* t) const { mdb_free_tabledef(t); }
 };
 
-QString daUtf8(const char* testo, int lunghezza) {
-    QString s = QString::fromUtf8(testo, lunghezza);
+QString nonNullo(QString s) {
     if (s.isNull())
         s = QStringLiteral(""); // an empty text is a text, never NULL
     return s;
 }
 
+// The text of a Jet 4 or ACE file: UTF-16LE (surrogate pairs and all), or, after 0xFF 0xFE,
+// Jet 4's compressed form, one byte per character whose high byte is 0 and a 0x00 switching
+// to two-byte characters and back. libmdb's own conversion reads it as UCS-2 and turns every
+// character outside the Basic Multilingual Plane into "??".
+Jet::Valore daUtf16(const unsigned char* b, size_t n) {
+    std::u16string unita;
+    unita.reserve(n);
+    const bool compressa = n >= 2 && b[0] == 0xff && b[1] == 0xfe;
+    bool corta = compressa;
+    for (size_t i = compressa ? 2 : 0; i < n;) {
+        if (compressa && b[i] == 0) {
+            corta = !corta;
+            ++i;
+        } else if (corta) {
+            unita.push_back(char16_t(b[i]));
+            ++i;
+        } else if (i + 1 < n) {
+            unita.push_back(char16_t(b[i] | (b[i + 1] << 8)));
+            i += 2;
+        } else {
+            return Jet::Valore::illeggibile(
+                QStringLiteral("testo di %1 byte, l'ultimo a metà di un carattere").arg(n));
+        }
+    }
+    return Jet::Valore::daTesto(nonNullo(QString::fromUtf16(unita.data(), qsizetype(unita.size()))));
+}
+
 class Lettura {
 public:
-    Lettura(MdbHandle* mdb, MdbTableDef* tabella, guint32 pagineFile)
-        : m_mdb(mdb), m_tabella(tabella), m_pagineFile(pagineFile) {}
+    Lettura(MdbHandle* mdb, MdbTableDef* tabella, guint32 pagineFile, QStringDecoder& codifica,
+            QSet<int> calcolate)
+        : m_mdb(mdb), m_tabella(tabella), m_pagineFile(pagineFile), m_codifica(codifica),
+          m_calcolate(std::move(calcolate)) {}
 
     Esito<QList<QList<Jet::Valore>>> righe() {
         QList<QList<Jet::Valore>> righe;
@@ -156,6 +200,13 @@ private:
 
     Esito<Jet::Valore> valoreDi(const MdbColumn* col, const MdbField& campo) {
         const unsigned char* pagina = m_mdb->pg_buf;
+        // Whatever its type, a calculated value is wrapped in bytes libmdb reads as data.
+        if (m_calcolate.contains(col->col_num))
+            return campo.is_null && col->col_type != MDB_BOOL
+                       ? Jet::Valore::nullo()
+                       : Jet::Valore::illeggibile(QStringLiteral("campo calcolato di tipo %1, %2 byte")
+                                                      .arg(Jet::nomeTipo(quint8(col->col_type)))
+                                                      .arg(campo.siz));
         // A Yes/No column has no data: its null bit is its value.
         if (col->col_type == MDB_BOOL)
             return Jet::Valore::daIntero(campo.is_null ? 0 : 1);
@@ -194,20 +245,13 @@ private:
             if (!misura(8))
                 return corta;
             return Jet::Valore::daReale(mdb_get_double(m_mdb->pg_buf, da));
-        case MDB_TEXT: {
-            // UTF-8 needs at most three bytes for each UCS-2 pair or code-page byte.
-            std::vector<char> testo(size_t(campo.siz) * 3 + 8);
-            const int n = mdb_unicode2ascii(m_mdb, reinterpret_cast<const char*>(pagina + da),
-                                            size_t(campo.siz), testo.data(), testo.size() - 1);
-            return Jet::Valore::daTesto(daUtf8(testo.data(), n));
-        }
+        case MDB_TEXT:
+            return testo(pagina + da, size_t(campo.siz));
         case MDB_MEMO: {
-            char* testo = mdb_col_to_string(m_mdb, m_mdb->pg_buf, da, MDB_MEMO, campo.siz);
-            if (!testo)
-                return Errore{QStringLiteral("il testo lungo non si può leggere")};
-            Jet::Valore v = Jet::Valore::daTesto(daUtf8(testo, int(qstrlen(testo))));
-            g_free(testo);
-            return v;
+            auto byte = byteLunghi(da, campo.siz);
+            if (!byte)
+                return Errore{byte.errore()};
+            return testo(reinterpret_cast<const unsigned char*>(byte->constData()), size_t(byte->size()));
         }
         default:
             return Jet::Valore::illeggibile(QStringLiteral("dato di tipo %1, %2 byte")
@@ -216,21 +260,141 @@ private:
         }
     }
 
+    Jet::Valore testo(const unsigned char* byte, size_t n) {
+        if (m_mdb->f->jet_version != MDB_VER_JET3)
+            return daUtf16(byte, n);
+        m_codifica.resetState();
+        QString s = m_codifica.decode(QByteArrayView(reinterpret_cast<const char*>(byte), qsizetype(n)));
+        if (m_codifica.hasError())
+            return Jet::Valore::illeggibile(
+                QStringLiteral("testo di %1 byte che non è valido nella codifica %2")
+                    .arg(n)
+                    .arg(m_codifica.name()));
+        return Jet::Valore::daTesto(nonNullo(std::move(s)));
+    }
+
+    // The bytes of a long value whose header starts at da in the page in the buffer, whole
+    // however many pages it spans (libmdb's own reading stops at its 16 KB text buffer).
+    Esito<QByteArray> byteLunghi(int da, int misura) {
+        if (misura == 0)
+            return QByteArray("");
+        if (misura < TestaLungo)
+            return Errore{QStringLiteral("il testo lungo è danneggiato: %1 byte, meno della sua intestazione")
+                              .arg(misura)};
+        const quint32 testa = quint32(mdb_get_int32(m_mdb->pg_buf, da));
+        const qsizetype lunghezza = qsizetype(testa & 0xffffff);
+        const quint32 dove = testa >> 24;
+        auto incompleto = [&](qsizetype letti) {
+            return Errore{
+                QStringLiteral("del testo lungo di %1 byte se ne leggono solo %2: il file è danneggiato")
+                    .arg(lunghezza)
+                    .arg(letti)};
+        };
+        if (dove == LungoNellaRiga) {
+            if (lunghezza > misura - TestaLungo)
+                return incompleto(misura - TestaLungo);
+            return QByteArray(reinterpret_cast<const char*>(m_mdb->pg_buf) + da + TestaLungo, lunghezza);
+        }
+        if (dove != LungoInUnaRiga && dove != LungoACatena)
+            return Errore{
+                QStringLiteral("il testo lungo è di un genere sconosciuto (0x%1)").arg(dove, 2, 16)};
+        QByteArray byte;
+        byte.reserve(lunghezza);
+        quint32 pezzo = quint32(mdb_get_int32(m_mdb->pg_buf, da + 4));
+        // Each page can hold one piece: a longer chain loops back on itself.
+        for (guint32 pezzi = 0; byte.size() < lunghezza; ++pezzi) {
+            if ((pezzo >> 8) == 0 || pezzi >= m_pagineFile)
+                return incompleto(byte.size());
+            auto riga = rigaLunga(pezzo);
+            if (!riga)
+                return incompleto(byte.size());
+            if (dove == LungoInUnaRiga) {
+                byte = riga->left(lunghezza);
+                break;
+            }
+            if (riga->size() < 4)
+                return incompleto(byte.size());
+            pezzo = quint32(mdb_get_int32(const_cast<char*>(riga->constData()), 0));
+            byte += riga->mid(4, lunghezza - byte.size());
+        }
+        if (byte.size() < lunghezza)
+            return incompleto(byte.size());
+        return byte;
+    }
+
+    // The bytes of one row of a long-value page, read into libmdb's second page buffer so
+    // that the row being decoded stays where it is.
+    std::optional<QByteArray> rigaLunga(quint32 paginaRiga) {
+        void* buffer = nullptr;
+        int inizio = 0;
+        size_t lunghezza = 0;
+        if (mdb_find_pg_row(m_mdb, int(paginaRiga), &buffer, &inizio, &lunghezza) != 0 ||
+            buffer != m_mdb->alt_pg_buf)
+            return std::nullopt;
+        const unsigned char* pagina = m_mdb->alt_pg_buf;
+        const int righe = mdb_get_int16(m_mdb->alt_pg_buf, m_mdb->fmt->row_count_offset);
+        const int da = inizio & Scostamento;
+        if (pagina[0] != MDB_PAGE_DATA || int(paginaRiga & 0xff) >= righe ||
+            da + qsizetype(lunghezza) > m_mdb->fmt->pg_size)
+            return std::nullopt;
+        return QByteArray(reinterpret_cast<const char*>(pagina) + da, qsizetype(lunghezza));
+    }
+
     MdbHandle* m_mdb;
     MdbTableDef* m_tabella;
     guint32 m_pagineFile;
+    QStringDecoder& m_codifica;
+    QSet<int> m_calcolate; // col_num of the calculated columns
 };
+
+// The col_num of the table's calculated columns, from the flags of its column definitions
+// (libmdb keeps only the first flag byte). The definition can go on over further pages, each
+// naming the next at offset 4 and continuing at offset 8.
+QSet<int> colonneCalcolate(MdbHandle* mdb, MdbTableDef* tabella, guint32 pagineFile) {
+    QSet<int> calcolate;
+    if (mdb->f->jet_version < MDB_VER_ACCDB_2010)
+        return calcolate;
+    const MdbFormatConstants* fmt = mdb->fmt;
+    const qsizetype inizio =
+        qsizetype(fmt->tab_cols_start_offset) + qsizetype(tabella->num_real_idxs) * fmt->tab_ridx_entry_size;
+    const qsizetype fine = inizio + qsizetype(tabella->num_cols) * fmt->tab_col_entry_size;
+    QByteArray definizione;
+    guint32 pagina = guint32(tabella->entry->table_pg);
+    for (guint32 lette = 0; definizione.size() < fine && pagina != 0 && lette < pagineFile; ++lette) {
+        if (mdb_read_pg(mdb, pagina) != fmt->pg_size || mdb->pg_buf[0] != MDB_PAGE_TABLE)
+            break;
+        const int da = definizione.isEmpty() ? 0 : 8;
+        definizione.append(reinterpret_cast<const char*>(mdb->pg_buf) + da, qsizetype(fmt->pg_size) - da);
+        pagina = guint32(mdb_get_int32(mdb->pg_buf, 4));
+    }
+    if (definizione.size() < fine)
+        return calcolate; // libmdb read the same columns: it cannot be short here
+    for (guint c = 0; c < tabella->num_cols; ++c) {
+        const qsizetype voce = inizio + qsizetype(c) * fmt->tab_col_entry_size;
+        if (quint8(definizione[voce + fmt->col_flags_offset + 1]) & Calcolata)
+            calcolate.insert(quint8(definizione[voce + fmt->col_num_offset]));
+    }
+    return calcolate;
+}
 
 } // namespace
 
 Esito<Jet::Database> leggi(const QString& percorso, const QStringList& nomi) {
     if (!Jet::haIntestazione(percorso))
         return Errore{QStringLiteral("non è un database di Microsoft Access")};
-    // Texts come as UTF-8; an Access 97 file keeps them in the Western code page of the
-    // machine that wrote it, unless the user names another one.
+    // Names of tables and columns come through libmdb as UTF-8; an Access 97 file keeps its
+    // texts in the Western code page of the machine that wrote it, unless the user names
+    // another one.
     qputenv("MDBICONV", "UTF-8");
     if (qEnvironmentVariableIsEmpty("MDB_JET3_CHARSET"))
         qputenv("MDB_JET3_CHARSET", "CP1252");
+
+    // libmdb turns the five bytes Windows-1252 leaves undefined into "?"; Windows, and ICU
+    // behind Qt, map them to the control characters of the same value.
+    const QByteArray nomeCodifica = qgetenv("MDB_JET3_CHARSET");
+    QStringDecoder codifica(nomeCodifica.constData(), QStringConverter::Flag::Stateless);
+    if (!codifica.isValid())
+        return Errore{QStringLiteral("la codifica %1 non è nota").arg(QString::fromLatin1(nomeCodifica))};
 
     std::unique_ptr<MdbHandle, ChiudiMdb> mdb(mdb_open(QFile::encodeName(percorso).constData(), MDB_NOFLAGS));
     if (!mdb)
@@ -263,7 +427,9 @@ Esito<Jet::Database> leggi(const QString& percorso, const QStringList& nomi) {
             const auto* col = static_cast<MdbColumn*>(g_ptr_array_index(tabella->columns, c));
             t.colonne << Jet::Colonna{QString::fromUtf8(col->name), quint8(col->col_type)};
         }
-        auto righe = Lettura(mdb.get(), tabella.get(), pagineFile).righe();
+        auto righe = Lettura(mdb.get(), tabella.get(), pagineFile, codifica,
+                             colonneCalcolate(mdb.get(), tabella.get(), pagineFile))
+                         .righe();
         if (!righe)
             return Errore{QStringLiteral("tabella %1, %2").arg(nome, righe.errore())};
         t.righe = std::move(righe).valore();

@@ -31,6 +31,8 @@ Regole regole(Formato f) {
         return {true, 4096, 12, 1, "Standard Jet DB"};
     case Formato::Ace:
         return {true, 4096, 12, 2, "Standard ACE DB"};
+    case Formato::Ace2010:
+        return {true, 4096, 12, 3, "Standard ACE DB"};
     }
     return {true, 4096, 12, 1, "Standard Jet DB"};
 }
@@ -52,7 +54,8 @@ void aggiungi(QByteArray& b, quint64 v, int byte) {
         b.append(char((v >> (8 * i)) & 0xff));
 }
 
-// Windows-1252, the code page an Italian Access 97 writes its texts in.
+// Windows-1252, the code page an Italian Access 97 writes its texts in. Windows keeps the five
+// bytes the code page leaves undefined as the control characters of the same value.
 QByteArray cp1252(const QString& testo) {
     static const QHash<char16_t, char> speciali = {
         {0x20AC, char(0x80)}, {0x201A, char(0x82)}, {0x0192, char(0x83)}, {0x201E, char(0x84)},
@@ -65,7 +68,8 @@ QByteArray cp1252(const QString& testo) {
     QByteArray b;
     for (QChar c : testo) {
         const char16_t u = c.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF) || u == 0x81 || u == 0x8D || u == 0x8F || u == 0x90 ||
+            u == 0x9D)
             b.append(char(u));
         else if (speciali.contains(u))
             b.append(speciali.value(u));
@@ -117,6 +121,15 @@ QByteArray codificaTesto(const Regole& r, const ColonnaGen& col, const QString& 
     return piena;
 }
 
+constexpr int FlagCalcolata = 0xC0; // second flag byte of a Jet 4 column definition
+// A calculated value: 16 bytes, its length, the value's own bytes, 3 bytes. Access gives a
+// calculated column of a fixed-size type this length in its definition.
+constexpr int MisuraCalcolataFissa = 39;
+constexpr int AggiuntaCalcolata = 23;
+
+// A memo up to this many bytes stays in the row; longer, it goes to long-value pages.
+constexpr int LungoNellaRiga = 64;
+
 bool fissa(Tipo t) {
     switch (t) {
     case Tipo::Testo:
@@ -151,6 +164,11 @@ int misuraFissa(Tipo t) {
     }
 }
 
+// Calculated values, whatever their type, are kept among the variable-length ones.
+bool fissa(const ColonnaGen& c) {
+    return !c.calcolata && fissa(c.tipo);
+}
+
 bool nullo(const ValoreGen& v) {
     return std::holds_alternative<std::monostate>(v);
 }
@@ -168,8 +186,47 @@ double reale(const ValoreGen& v) {
     qFatal("generatore: atteso un numero");
 }
 
+// The bytes of a value of a fixed-size type; none for NULL and for Sì/No.
+QByteArray byteFissi(Tipo tipo, const ValoreGen& v) {
+    QByteArray dato;
+    if (nullo(v))
+        return dato;
+    switch (tipo) {
+    case Tipo::Booleano:
+        break;
+    case Tipo::Byte:
+        aggiungi(dato, quint64(intero(v)), 1);
+        break;
+    case Tipo::Intero:
+        aggiungi(dato, quint64(intero(v)), 2);
+        break;
+    case Tipo::Lungo:
+        aggiungi(dato, quint64(intero(v)), 4);
+        break;
+    case Tipo::Valuta:
+        aggiungi(dato, quint64(intero(v)), 8);
+        break;
+    case Tipo::Singolo:
+        aggiungi(dato, std::bit_cast<quint32>(float(reale(v))), 4);
+        break;
+    case Tipo::Doppio:
+    case Tipo::DataOra:
+        aggiungi(dato, std::bit_cast<quint64>(reale(v)), 8);
+        break;
+    default:
+        qFatal("generatore: tipo fisso non previsto");
+    }
+    return dato;
+}
+
+struct Lunghi;
+// Puts a memo's bytes on the long-value pages; the page and row of its first piece, and
+// whether it is a chain.
+quint32 mettiLungo(const Regole& r, Lunghi& lunghi, const QByteArray& dato, bool& catena);
+
 // The bytes of one row as Jet lays them out (see the row definitions of the notes).
-QByteArray codificaRiga(const Regole& r, const QList<ColonnaGen>& colonne, const QList<ValoreGen>& valori) {
+QByteArray codificaRiga(const Regole& r, Lunghi& lunghi, const QList<ColonnaGen>& colonne,
+                        const QList<ValoreGen>& valori) {
     if (valori.size() != colonne.size())
         qFatal("generatore: %d valori per %d colonne", int(valori.size()), int(colonne.size()));
     const int n = int(colonne.size());
@@ -181,7 +238,7 @@ QByteArray codificaRiga(const Regole& r, const QList<ColonnaGen>& colonne, const
     const int inizioFisse = int(riga.size());
     int misuraFisse = 0;
     for (const ColonnaGen& c : colonne)
-        if (fissa(c.tipo))
+        if (fissa(c))
             misuraFisse += misuraFissa(c.tipo);
     riga.append(QByteArray(misuraFisse, '\0'));
 
@@ -192,39 +249,14 @@ QByteArray codificaRiga(const Regole& r, const QList<ColonnaGen>& colonne, const
         const ColonnaGen& c = colonne[i];
         const ValoreGen& v = valori[i];
         bool presente = !nullo(v);
+        if (c.tipo == Tipo::Booleano && c.calcolata)
+            qFatal("generatore: un campo calcolato Sì/No non è previsto");
         if (c.tipo == Tipo::Booleano)
             presente = !nullo(v) && intero(v) != 0; // its null bit is its value
         if (presente)
             nulli[i / 8] = char(nulli[i / 8] | (1 << (i % 8)));
-        if (fissa(c.tipo)) {
-            QByteArray dato;
-            if (!nullo(v)) {
-                switch (c.tipo) {
-                case Tipo::Booleano:
-                    break;
-                case Tipo::Byte:
-                    aggiungi(dato, quint64(intero(v)), 1);
-                    break;
-                case Tipo::Intero:
-                    aggiungi(dato, quint64(intero(v)), 2);
-                    break;
-                case Tipo::Lungo:
-                    aggiungi(dato, quint64(intero(v)), 4);
-                    break;
-                case Tipo::Valuta:
-                    aggiungi(dato, quint64(intero(v)), 8);
-                    break;
-                case Tipo::Singolo:
-                    aggiungi(dato, std::bit_cast<quint32>(float(reale(v))), 4);
-                    break;
-                case Tipo::Doppio:
-                case Tipo::DataOra:
-                    aggiungi(dato, std::bit_cast<quint64>(reale(v)), 8);
-                    break;
-                default:
-                    qFatal("generatore: tipo fisso non previsto");
-                }
-            }
+        if (fissa(c)) {
+            const QByteArray dato = byteFissi(c.tipo, v);
             riga.replace(posFissa, dato.size(), dato);
             posFissa += misuraFissa(c.tipo);
             continue;
@@ -237,16 +269,38 @@ QByteArray codificaRiga(const Regole& r, const QList<ColonnaGen>& colonne, const
             dato = codificaTesto(r, c, *t);
         } else if (const auto* b = std::get_if<QByteArray>(&v)) {
             dato = *b;
+        } else if (c.calcolata) {
+            dato = byteFissi(c.tipo, v);
         } else {
             qFatal("generatore: atteso un testo o dei byte");
         }
-        if (c.tipo == Tipo::Memo || c.tipo == Tipo::Ole) {
+        if (c.calcolata) {
+            if (c.tipo == Tipo::Memo)
+                qFatal("generatore: un campo calcolato Memo non è previsto");
+            QByteArray avvolto(16, '\0');
+            aggiungi(avvolto, quint64(dato.size()), 4);
+            dato = avvolto + dato + QByteArray(AggiuntaCalcolata - 20, '\0');
+        }
+        if (c.tipo == Tipo::Ole || (c.tipo == Tipo::Memo && dato.size() <= LungoNellaRiga)) {
             // A long value kept in the row itself: its length with the "inline" flag, a data
-            // pointer left empty, and the bytes.
+            // pointer left empty, and the bytes. (Access moves an OLE value out of the row as
+            // it does a memo; the files written here keep only small ones.)
             QByteArray lungo;
             aggiungi(lungo, quint64(dato.size()) | 0x80000000u, 4);
             lungo.append(QByteArray(8, '\0'));
             dato = lungo + dato;
+        } else if (c.tipo == Tipo::Memo) {
+            // Out of the row: its length with the flag of where it is, then the page and row
+            // of its (first) piece.
+            if (dato.size() > 0xffffff)
+                qFatal("generatore: un memo di %d byte", int(dato.size()));
+            bool catena = false;
+            const quint32 dove = mettiLungo(r, lunghi, dato, catena);
+            QByteArray lungo;
+            aggiungi(lungo, quint64(dato.size()) | (catena ? 0u : 0x40000000u), 4);
+            aggiungi(lungo, dove, 4);
+            lungo.append(QByteArray(4, '\0'));
+            dato = lungo;
         }
         riga.append(dato);
     }
@@ -339,6 +393,40 @@ QByteArray paginaDati(const Regole& r, quint32 definizione, const PaginaDati& sl
     return p;
 }
 
+// The long-value pages: data pages whose owner is "LVAL" in place of a table definition.
+// A memo that fits in one row shares a page with others; a longer one is cut into pieces that
+// each fill a page of their own, every piece starting with the page and row of the next one
+// (0 after the last).
+struct Lunghi {
+    quint32 prima = 0; // page number of the first long-value page
+    QList<PaginaDati> pagine;
+};
+
+constexpr quint32 ProprietarioLungo = 'L' | ('V' << 8) | ('A' << 16) | ('L' << 24);
+
+quint32 mettiLungo(const Regole& r, Lunghi& lunghi, const QByteArray& dato, bool& catena) {
+    const int massima = r.pagina - r.contoRighe - 2 - 2; // one row alone on a page
+    catena = dato.size() > massima;
+    if (!catena) {
+        if (lunghi.pagine.isEmpty() || spazioLibero(r, lunghi.pagine.last()) < 2 + dato.size())
+            lunghi.pagine << PaginaDati();
+        lunghi.pagine.last() << Slot{dato, 0, -1};
+        return ((lunghi.prima + quint32(lunghi.pagine.size() - 1)) << 8) |
+               quint32(lunghi.pagine.last().size() - 1);
+    }
+    const int perPezzo = massima - 4;
+    const quint32 primo = (lunghi.prima + quint32(lunghi.pagine.size())) << 8;
+    for (qsizetype da = 0; da < dato.size(); da += perPezzo) {
+        const bool ultimo = da + perPezzo >= dato.size();
+        const quint32 prossimo = ultimo ? 0u : (lunghi.prima + quint32(lunghi.pagine.size()) + 1) << 8;
+        QByteArray pezzo;
+        aggiungi(pezzo, prossimo, 4);
+        pezzo += dato.mid(da, perPezzo);
+        lunghi.pagine << PaginaDati{Slot{pezzo, 0, -1}};
+    }
+    return primo;
+}
+
 struct TabellaImpaginata {
     const TabellaGen* tabella = nullptr;
     bool sistema = false;
@@ -364,7 +452,7 @@ QByteArray definizione(const Regole& r, const TabellaImpaginata& t) {
     const int n = int(tab.colonne.size());
     int variabili = 0;
     for (const ColonnaGen& c : tab.colonne)
-        if (!fissa(c.tipo))
+        if (!fissa(c))
             ++variabili;
     const int righe = r.jet4 ? 16 : 12;
     const int tipo = r.jet4 ? 40 : 20;
@@ -382,10 +470,12 @@ QByteArray definizione(const Regole& r, const TabellaImpaginata& t) {
     int fisso = 0, variabile = 0;
     for (int i = 0; i < n; ++i) {
         const ColonnaGen& c = tab.colonne[i];
-        const bool f = fissa(c.tipo);
+        const bool f = fissa(c);
         int misura = f ? misuraFissa(c.tipo) : 0;
         if (c.tipo == Tipo::Testo)
             misura = r.jet4 ? 2 * c.caratteri : c.caratteri;
+        if (c.calcolata)
+            misura = c.tipo == Tipo::Testo ? misura + AggiuntaCalcolata : MisuraCalcolataFissa;
         p[pos] = char(c.tipo);
         const int num = r.jet4 ? 5 : 1;
         metti16(p, pos + num, quint32(i));
@@ -400,6 +490,11 @@ QByteArray definizione(const Regole& r, const TabellaImpaginata& t) {
         p[pos + flag] = char(f ? 0x03 : 0x02); // fixed, may be null
         if (r.jet4 && c.compressa && (c.tipo == Tipo::Testo || c.tipo == Tipo::Memo))
             p[pos + 16] = 0x01;
+        if (c.calcolata) {
+            if (r.versione < 3)
+                qFatal("generatore: i campi calcolati vengono con Access 2010");
+            p[pos + 16] = char(p[pos + 16] | FlagCalcolata);
+        }
         metti16(p, pos + (r.jet4 ? 21 : 14), f ? quint32(fisso) : 0u);
         metti16(p, pos + (r.jet4 ? 23 : 16), quint32(misura));
         if (f)
@@ -470,10 +565,11 @@ QByteArray intestazione(const Regole& r) {
     return p;
 }
 
-} // namespace
-
-QByteArray generaJet(Formato formato, const QList<TabellaGen>& tabelle) {
-    const Regole r = regole(formato);
+// The file, its long-value pages numbered from primaLunga on; prima gets the number of the
+// pages before them.
+QByteArray componi(const Regole& r, const QList<TabellaGen>& tabelle, quint32 primaLunga, quint32& prima) {
+    Lunghi lunghi;
+    lunghi.prima = primaLunga;
 
     // The catalog, read like any table, lists itself and every user table.
     TabellaGen catalogo{QStringLiteral("MSysObjects"),
@@ -499,7 +595,7 @@ QByteArray generaJet(Formato formato, const QList<TabellaGen>& tabelle) {
         QList<Slot> slot;
         QList<QByteArray> corpi;
         for (const RigaGen& riga : t.righe) {
-            const QByteArray dati = codificaRiga(r, t.colonne, riga.valori);
+            const QByteArray dati = codificaRiga(r, lunghi, t.colonne, riga.valori);
             if (riga.cresciuta) {
                 slot << Slot{QByteArray(4, '\0'), FlagRimando, int(corpi.size())};
                 corpi << dati;
@@ -544,7 +640,7 @@ QByteArray generaJet(Formato formato, const QList<TabellaGen>& tabelle) {
             false};
     QList<Slot> righeCatalogo;
     for (const RigaGen& riga : catalogo.righe)
-        righeCatalogo << Slot{codificaRiga(r, catalogo.colonne, riga.valori), 0, -1};
+        righeCatalogo << Slot{codificaRiga(r, lunghi, catalogo.colonne, riga.valori), 0, -1};
     cat.pagine = impagina(r, righeCatalogo, 0);
     if (cat.pagine.size() != 1)
         qFatal("generatore: il catalogo non sta in una pagina");
@@ -572,6 +668,24 @@ QByteArray generaJet(Formato formato, const QList<TabellaGen>& tabelle) {
         for (const PaginaDati& p : t.pagine)
             file += paginaDati(r, t.definizione, p);
     }
+    prima = quint32(file.size() / r.pagina);
+    for (const PaginaDati& p : lunghi.pagine)
+        file += paginaDati(r, ProprietarioLungo, p);
+    return file;
+}
+
+} // namespace
+
+QByteArray generaJet(Formato formato, const QList<TabellaGen>& tabelle) {
+    const Regole r = regole(formato);
+    // Where a memo points depends on how many pages come before the long-value pages, and
+    // that number does not depend on where it points: a first pass counts them.
+    quint32 prima = 0;
+    componi(r, tabelle, 0, prima);
+    quint32 ancora = 0;
+    QByteArray file = componi(r, tabelle, prima, ancora);
+    if (ancora != prima)
+        qFatal("generatore: le pagine dei testi lunghi non vengono dove rimandano i loro memo");
     return file;
 }
 

@@ -3,8 +3,11 @@
 // files at test time, laid out as the public notes on the format describe them (mdbtools'
 // HACKING.md): the encrypted header page, the catalog (MSysObjects) on page 2, one
 // definition page per table, usage maps, data pages filled from the end, row slots with
-// their deleted and overflow flags, the Jet 3 jump table, compressed Unicode in Jet 4.
-// No index pages: nothing that reads a table by scanning needs them.
+// their deleted and overflow flags, the Jet 3 jump table, compressed Unicode in Jet 4, memo
+// values kept in the row, alone in a row of a long-value page or chained over such pages,
+// and the wrapped values of Access 2010's calculated columns.
+// No index pages: nothing that reads a table by scanning needs them. The long-value pages
+// come last in the file, so cutting the file short breaks a memo's chain.
 
 #include "datijet.h"
 
@@ -15,13 +18,15 @@
 
 namespace offertix::prova {
 
-enum class Formato { Jet3, Jet4, Ace };
+enum class Formato { Jet3, Jet4, Ace, Ace2010 };
 
 struct ColonnaGen {
     QString nome;
     Jet::Tipo tipo = Jet::Tipo::Doppio;
     int caratteri = 50;    // Testo: the longest text it admits
     bool compressa = true; // Jet 4 Testo and Memo: compressed Unicode where it is shorter
+    // Access 2010 and later: a calculated field with this result type (not Sì/No).
+    bool calcolata = false;
 };
 
 // NULL; a whole number (Sì/No, Byte, Intero, Lungo, and Valuta in ten-thousandths); a double

@@ -117,6 +117,8 @@ private slots:
     void eseguibileArgomenti();
     void letturaInterrotta();
     void letturaSenzaFine();
+    void campoCalcolato();
+    void testoLungo();
 };
 
 void TestImportazione::leggiNumero_data() {
@@ -568,6 +570,58 @@ void TestImportazione::letturaSenzaFine() {
     QVERIFY2(uscita.contains(QStringLiteral("non è finita in 2 secondi")), qPrintable(uscita));
     QCOMPARE(impronta(vecchio), prima);
     QCOMPARE(contenuto(cartella), QStringList{QStringLiteral("Offertix.mdb")});
+}
+
+void TestImportazione::campoCalcolato() {
+    // An Access 2010 calculated field in a column Offertix keeps: its value cannot be read,
+    // so the conversion is refused and names it.
+    const QList<TabellaGen> tabelle = {
+        {QStringLiteral("Costi"),
+         {{QStringLiteral("codice"), Tipo::Lungo}, {QStringLiteral("v1"), Tipo::Doppio, 50, true, true}},
+         {{{qint64(6), 2.5}}}}};
+    QTemporaryDir cartella;
+    const QString vecchio = cartella.filePath(QStringLiteral("vecchio.accdb"));
+    const QString nuovo = cartella.filePath(QStringLiteral("nuovo.mdb"));
+    QVERIFY(scriviJet(vecchio, Formato::Ace2010, tabelle));
+    const Resoconto r = importaFile(vecchio, nuovo, QLatin1Char(','));
+    QVERIFY(!r.riuscito());
+    QVERIFY2(contiene(r.ostacoli, QStringLiteral("Costi"), QStringLiteral("6"), QStringLiteral("v1")),
+             qPrintable(r.testo()));
+    QVERIFY2(r.testo().contains(QStringLiteral("campo calcolato")), qPrintable(r.testo()));
+    QCOMPARE(contenuto(cartella), QStringList{QStringLiteral("vecchio.accdb")});
+}
+
+void TestImportazione::testoLungo() {
+    // A description of 40,000 characters over many long-value pages is taken over whole;
+    // with its last page missing the conversion is refused, never done with a shortened text.
+    QString descrizione;
+    for (int i = 0; descrizione.size() < 40000; ++i)
+        descrizione += QStringLiteral("Riga %1 della descrizione dello stampo.\n").arg(i);
+    const QList<TabellaGen> tabelle = {
+        {QStringLiteral("Modello"),
+         {{QStringLiteral("codice"), Tipo::Lungo}, {QStringLiteral("descr"), Tipo::Memo}},
+         {{{qint64(3), descrizione}}}}};
+    QTemporaryDir cartella;
+    const QString vecchio = cartella.filePath(QStringLiteral("vecchio.mdb"));
+    const QString nuovo = cartella.filePath(QStringLiteral("nuovo.mdb"));
+    QVERIFY(scriviJet(vecchio, Formato::Jet4, tabelle));
+    const Resoconto r = importaFile(vecchio, nuovo, QLatin1Char(','));
+    QVERIFY2(r.riuscito(), qPrintable(r.testo()));
+    QCOMPARE(colonna(nuovo, QStringLiteral("SELECT descr FROM Modello")), QVariantList{descrizione});
+
+    const QString tagliato = cartella.filePath(QStringLiteral("tagliato.mdb"));
+    const QByteArray file = generaJet(Formato::Jet4, tabelle);
+    QFile f(tagliato);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(file.left(file.size() - 4096));
+    f.close();
+    const QString altro = cartella.filePath(QStringLiteral("altro.mdb"));
+    const Resoconto rifiutato = importaFile(tagliato, altro, QLatin1Char(','));
+    QVERIFY(!rifiutato.riuscito());
+    QVERIFY2(rifiutato.errore.contains(QStringLiteral("Modello")) &&
+                 rifiutato.errore.contains(QStringLiteral("descr")),
+             qPrintable(rifiutato.errore));
+    QVERIFY(!QFile::exists(altro));
 }
 
 QTEST_GUILESS_MAIN(TestImportazione)

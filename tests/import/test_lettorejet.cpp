@@ -1,5 +1,6 @@
 // Reading a Jet file: every value as stored (NULL apart from an empty text, doubles exact,
-// texts as Unicode), rows in their stored order, the catalog read once.
+// texts as Unicode, memos whole over any number of pages), rows in their stored order, the
+// catalog read once, what cannot be decoded marked so.
 
 #include "generatorejet.h"
 #include "lettorejet.h"
@@ -68,6 +69,13 @@ private slots:
     void ordineSalvato_data();
     void ordineSalvato();
     void rigaLungaJet3();
+    void testiLunghi_data();
+    void testiLunghi();
+    void testoLungoInterrotto_data();
+    void testoLungoInterrotto();
+    void campiCalcolati();
+    void codificaJet3_data();
+    void codificaJet3();
     void piuTabelleUnCatalogo();
     void nonEAccess_data();
     void nonEAccess();
@@ -81,6 +89,14 @@ void TestLettoreJet::valoriComeSalvati_data() {
     QTest::newRow("Jet 3") << Formato::Jet3 << QStringLiteral("Ghiera da 100€ àèìòù");
     QTest::newRow("Jet 4") << Formato::Jet4 << QStringLiteral("Ghiera Ω 100€ àèìòù");
     QTest::newRow("ACE") << Formato::Ace << QStringLiteral("Ελληνικά €");
+    // Bytes Windows-1252 leaves undefined, kept by Windows as the control characters of the
+    // same value.
+    QTest::newRow("Jet 3, byte non definiti")
+        << Formato::Jet3 << QStringLiteral("a\u0081b\u008Dc\u008Fd\u0090e\u009Df");
+    // Outside the Basic Multilingual Plane: surrogate pairs, in Jet 4 also between compressed
+    // parts (no unit of these has a low byte of 0, which would forbid compressing the text).
+    QTest::newRow("Jet 4, fuori dal piano base") << Formato::Jet4 << QStringLiteral("a🙂a chiave 𝄞 €");
+    QTest::newRow("ACE, fuori dal piano base") << Formato::Ace << QStringLiteral("😀");
 }
 
 void TestLettoreJet::valoriComeSalvati() {
@@ -203,6 +219,162 @@ void TestLettoreJet::rigaLungaJet3() {
     QVERIFY2(letto.ok(), qPrintable(letto.errore()));
     QCOMPARE(letto->tabelle.first().righe.size(), 2);
     confronta(letto->tabelle.first().righe[1], attesi);
+}
+
+namespace {
+
+// A text of about n characters made of the line repeated, numbered so that a piece read twice
+// or left out shows.
+QString ripetuto(const QString& riga, int n) {
+    QString testo;
+    for (int i = 0; testo.size() < n; ++i)
+        testo += riga.arg(i);
+    return testo;
+}
+
+TabellaGen appunti(const QList<QString>& note) {
+    TabellaGen t{QStringLiteral("Appunti"),
+                 {{QStringLiteral("codice"), Tipo::Lungo}, {QStringLiteral("nota"), Tipo::Memo}},
+                 {}};
+    for (int i = 0; i < note.size(); ++i)
+        t.righe << RigaGen{{qint64(i + 1), note[i]}};
+    return t;
+}
+
+} // namespace
+
+void TestLettoreJet::testiLunghi_data() {
+    QTest::addColumn<Formato>("formato");
+    QTest::addColumn<QString>("nota");
+    const QString latina = QStringLiteral("Riga %1 del capitolato: stampo a due cavità.\n");
+    // 40,000 characters: over ten long-value pages in every format, far past libmdb's 16 KB.
+    QTest::newRow("Jet 3, catena") << Formato::Jet3 << ripetuto(latina + QStringLiteral("àè€"), 40000);
+    QTest::newRow("Jet 3, una pagina") << Formato::Jet3 << ripetuto(latina, 1500);
+    QTest::newRow("Jet 4, catena compressa") << Formato::Jet4 << ripetuto(latina, 40000);
+    QTest::newRow("Jet 4, catena con parti piene")
+        << Formato::Jet4 << ripetuto(latina + QStringLiteral("€ Ω"), 40000);
+    QTest::newRow("Jet 4, una pagina") << Formato::Jet4 << ripetuto(latina, 3000);
+    // Full UTF-16, the pairs of the emoji falling across the pieces of the chain.
+    QTest::newRow("ACE, catena fuori dal piano base")
+        << Formato::Ace << ripetuto(QStringLiteral("😀 %1 ∑"), 40000);
+}
+
+void TestLettoreJet::testiLunghi() {
+    QFETCH(Formato, formato);
+    QFETCH(QString, nota);
+    const QString breve = QStringLiteral("nota breve");
+    QTemporaryDir cartella;
+    const auto letto =
+        generaELeggi(cartella, formato, {appunti({breve, nota, breve})}, {QStringLiteral("Appunti")});
+    QVERIFY2(letto.ok(), qPrintable(letto.errore()));
+    const Jet::Tabella& t = letto->tabelle.first();
+    QCOMPARE(t.righe.size(), 3);
+    QCOMPARE(t.righe[1][1].genere, Valore::Genere::Testo);
+    QCOMPARE(t.righe[1][1].testo.size(), nota.size());
+    QCOMPARE(t.righe[1][1].testo, nota);
+    // The rows around it are read from their own page, not from a long-value page.
+    QCOMPARE(t.righe[0][1].testo, breve);
+    QCOMPARE(t.righe[2][1].testo, breve);
+    QCOMPARE(t.righe[2][0].intero, 3);
+}
+
+void TestLettoreJet::testoLungoInterrotto_data() {
+    QTest::addColumn<Formato>("formato");
+    QTest::addColumn<int>("caratteri");
+    QTest::newRow("Jet 3, catena") << Formato::Jet3 << 40000;
+    QTest::newRow("Jet 4, catena") << Formato::Jet4 << 40000;
+    QTest::newRow("Jet 4, una pagina") << Formato::Jet4 << 3000;
+}
+
+void TestLettoreJet::testoLungoInterrotto() {
+    // The last long-value page is missing: the memo cannot be read whole, so the reading
+    // fails naming where, rather than giving back a shortened text.
+    QFETCH(Formato, formato);
+    QFETCH(int, caratteri);
+    const int pagina = formato == Formato::Jet3 ? 2048 : 4096;
+    QTemporaryDir cartella;
+    const QString percorso = cartella.filePath(QStringLiteral("tagliato.mdb"));
+    const QByteArray intero =
+        generaJet(formato, {appunti({QStringLiteral("breve"),
+                                     ripetuto(QStringLiteral("Riga %1 del capitolato.\n"), caratteri)})});
+    QFile f(percorso);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(intero.left(intero.size() - pagina));
+    f.close();
+    const auto letto = LettoreJet::leggi(percorso, {QStringLiteral("Appunti")});
+    QVERIFY(!letto.ok());
+    QVERIFY2(letto.errore().contains(QStringLiteral("Appunti")) &&
+                 letto.errore().contains(QStringLiteral("nota")) &&
+                 letto.errore().contains(QStringLiteral("testo lungo")),
+             qPrintable(letto.errore()));
+}
+
+void TestLettoreJet::campiCalcolati() {
+    // Access 2010's calculated fields wrap their values in bytes of their own: each one is
+    // marked unreadable (NULL stays NULL), the plain columns beside them read as ever.
+    const QList<ColonnaGen> colonne = {
+        {QStringLiteral("codice"), Tipo::Lungo},
+        {QStringLiteral("prezzo"), Tipo::Doppio},
+        {QStringLiteral("totale"), Tipo::Doppio, 50, true, true},
+        {QStringLiteral("pezzi"), Tipo::Lungo, 50, true, true},
+        {QStringLiteral("etichetta"), Tipo::Testo, 50, true, true},
+        {QStringLiteral("descr"), Tipo::Testo, 50},
+    };
+    const QList<RigaGen> righe = {
+        {{qint64(1), 12.5, 25.0, qint64(2), QStringLiteral("Ghiera 12,5"), QStringLiteral("Ghiera")}},
+        {{qint64(2), 3.0, std::monostate{}, std::monostate{}, std::monostate{}, QStringLiteral("Vite")}},
+    };
+    QTemporaryDir cartella;
+    const auto letto = generaELeggi(cartella, Formato::Ace2010, {{QStringLiteral("Costi"), colonne, righe}},
+                                    {QStringLiteral("Costi")});
+    QVERIFY2(letto.ok(), qPrintable(letto.errore()));
+    const Jet::Tabella& t = letto->tabelle.first();
+    QCOMPARE(t.righe.size(), 2);
+    const QList<Valore>& prima = t.righe[0];
+    QCOMPARE(prima[0], Valore::daIntero(1));
+    QCOMPARE(prima[1], Valore::daReale(12.5));
+    for (int c : {2, 3, 4})
+        QVERIFY2(prima[c].genere == Valore::Genere::Illeggibile,
+                 qPrintable(QStringLiteral("%1: %2").arg(colonne[c].nome, descrivi(prima[c]))));
+    QVERIFY2(prima[2].testo.contains(QStringLiteral("calcolato")), qPrintable(prima[2].testo));
+    QCOMPARE(prima[5], Valore::daTesto(QStringLiteral("Ghiera")));
+    confronta(t.righe[1], {Valore::daIntero(2), Valore::daReale(3.0), Valore::nullo(), Valore::nullo(),
+                           Valore::nullo(), Valore::daTesto(QStringLiteral("Vite"))});
+}
+
+void TestLettoreJet::codificaJet3_data() {
+    QTest::addColumn<QByteArray>("codifica");
+    QTest::addColumn<QString>("atteso"); // "à" as Windows-1252 writes it, read in the code page named
+    QTest::newRow("predefinita") << QByteArray() << QStringLiteral("à");
+    QTest::newRow("DOS") << QByteArray("CP850") << QStringLiteral("Ó");
+    QTest::newRow("sconosciuta") << QByteArray("nessuna-codifica") << QString();
+}
+
+void TestLettoreJet::codificaJet3() {
+    // An Access 97 file does not say its code page: the user can name it, and one nobody knows
+    // stops the reading instead of guessing.
+    QFETCH(QByteArray, codifica);
+    QFETCH(QString, atteso);
+    const QByteArray prima = qgetenv("MDB_JET3_CHARSET");
+    if (codifica.isEmpty())
+        qunsetenv("MDB_JET3_CHARSET");
+    else
+        qputenv("MDB_JET3_CHARSET", codifica);
+    QTemporaryDir cartella;
+    const auto letto =
+        generaELeggi(cartella, Formato::Jet3,
+                     {{QStringLiteral("Modello"),
+                       {{QStringLiteral("codice"), Tipo::Lungo}, {QStringLiteral("descr"), Tipo::Testo}},
+                       {{{qint64(1), QStringLiteral("à")}}}}},
+                     {QStringLiteral("Modello")});
+    qputenv("MDB_JET3_CHARSET", prima);
+    if (atteso.isNull()) {
+        QVERIFY(!letto.ok());
+        QVERIFY2(letto.errore().contains(QStringLiteral("nessuna-codifica")), qPrintable(letto.errore()));
+        return;
+    }
+    QVERIFY2(letto.ok(), qPrintable(letto.errore()));
+    QCOMPARE(letto->tabelle.first().righe.first()[1], Valore::daTesto(atteso));
 }
 
 void TestLettoreJet::piuTabelleUnCatalogo() {

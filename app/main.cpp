@@ -43,6 +43,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Offertix"));
     QApplication::setApplicationVersion(QStringLiteral(OFFERTIX_VERSIONE));
+    // The desktop entry's name: a Wayland desktop finds the entry, and its icon, by it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.offertix.offertix"));
     // Every window takes it; the message boxes keep no icon of their own inside.
     QApplication::setWindowIcon(Icona::programma());
     QApplication::setQuitOnLastWindowClosed(false);

@@ -11,7 +11,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#ifdef Q_OS_UNIX
 #include <unistd.h>
+#endif
 
 using namespace offertix;
 
@@ -171,6 +173,7 @@ void TestSedeArchivio::scrivibilitaVera() {
     // The trial file is gone again.
     QCOMPARE(QDir(copia).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     QVERIFY(!SedeArchivio::cartellaScrivibile(percorso(QStringLiteral("nessuna"))));
+#ifdef Q_OS_LINUX
     // A folder nobody can create files in, root included, without a mount of our own.
     QVERIFY(!SedeArchivio::cartellaScrivibile(QStringLiteral("/proc")));
     if (::geteuid() != 0) {
@@ -182,6 +185,7 @@ void TestSedeArchivio::scrivibilitaVera() {
     const auto sede = SedeArchivio::scegli(QStringLiteral("/proc"), QString());
     QVERIFY2(sede.ok(), qPrintable(sede.errore()));
     QCOMPARE(sede->cartella, percorso(QStringLiteral("casa/.local/share/Offertix")));
+#endif
 }
 
 void TestSedeArchivio::installazioneCreaIlDatabaseNeiDati() {

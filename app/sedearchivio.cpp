@@ -16,8 +16,9 @@ QString Sede::percorso() const {
 namespace SedeArchivio {
 
 bool cartellaScrivibile(const QString& cartella) {
-    // QFileInfo::isWritable() asks access(), which says yes to root in a folder of mode 0555
-    // and cannot see every reason a creation fails; a real file can.
+    // Permission bits do not tell: Windows ignores them on folders (Program Files is refused
+    // by its ACL), a network share may squash root, a mount may be read-only. Creating a file
+    // answers for all of them.
     QTemporaryFile prova(QDir(cartella).filePath(QStringLiteral(".offertix-prova-XXXXXX")));
     return prova.open();
 }

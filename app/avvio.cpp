@@ -10,8 +10,7 @@
 namespace offertix::Avvio {
 
 std::unique_ptr<Archivio> apriArchivio(const QString& cartella, Messaggi& messaggi,
-                                       const QString& importatore) {
-    const QString nome = QString::fromLatin1(NomeFile);
+                                       const QString& importatore, const QString& nome) {
     if (!QDir::setCurrent(cartella)) {
         messaggi.avvisa(QStringLiteral("Impossibile aprire il database %1: la cartella %2 non è "
                                        "raggiungibile.\nIl programma si chiude.")

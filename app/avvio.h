@@ -1,7 +1,7 @@
 #pragma once
-// Avvio: the program's start up to an open database. The file is always "Offertix.mdb" in the
-// program's own folder, opened by its bare name; an Access file left by the program this one
-// replaces is offered for conversion first.
+// Avvio: the program's start up to an open database. The file ("Offertix.mdb" unless the
+// command line names another) is opened by its bare name in the folder SedeArchivio chose; an
+// Access file left by the program this one replaces is offered for conversion first.
 //
 // Promises: either the open Archivio comes back, or nullptr after one message that says why,
 // and then the program is to end; a file that cannot be used is left byte for byte as it was.
@@ -18,10 +18,11 @@ namespace Avvio {
 
 inline constexpr const char* NomeFile = "Offertix.mdb";
 
-// Makes cartella the current directory and opens NomeFile there (created with its tables when
+// Makes cartella the current directory and opens nome there (created with its tables when
 // missing). importatore is the path of offertix-import, run when an Access file is converted.
 std::unique_ptr<Archivio> apriArchivio(const QString& cartella, Messaggi& messaggi,
-                                       const QString& importatore);
+                                       const QString& importatore,
+                                       const QString& nome = QString::fromLatin1(NomeFile));
 
 } // namespace Avvio
 } // namespace offertix

@@ -123,6 +123,8 @@ void frmMain::costruisci() {
     file->setObjectName(QStringLiteral("mnuFile"));
     QAction* esci = voce(file, QStringLiteral("Esci"), QStringLiteral("&Esci"));
     esci->setShortcut(QKeySequence(Qt::Key_F12));
+    QAction* informazioni =
+        voce(file, QStringLiteral("Informazioni"), QStringLiteral("&Informazioni su Offertix"));
     QMenu* lavorazioni = menuBar()->addMenu(QStringLiteral("&Lavorazioni"));
     lavorazioni->setObjectName(QStringLiteral("mnuLavorazioni"));
     QAction* lavorazione =
@@ -163,6 +165,10 @@ void frmMain::costruisci() {
     connect(c5, &QPushButton::clicked, this, apriParametri);
     connect(voceParametri, &QAction::triggered, this, apriParametri);
     connect(esci, &QAction::triggered, this, &QWidget::close);
+    connect(informazioni, &QAction::triggered, this, [this] {
+        if (m_finestre.informazioni)
+            m_finestre.informazioni(this);
+    });
 }
 
 void frmMain::CaricaTutto() {

@@ -28,6 +28,8 @@ struct FinestreMain {
     std::function<QWidget*(QWidget* principale)> costi;
     std::function<QWidget*(QWidget* principale)> calcolo;
     std::function<void(QWidget* principale)> parametri;
+    // "Informazioni su Offertix": the version, the register's place, the licence.
+    std::function<void(QWidget* principale)> informazioni = {};
 };
 
 class frmMain : public QMainWindow {

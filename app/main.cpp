@@ -5,11 +5,15 @@
 #include "avvio.h"
 #include "frmcalcolo.h"
 #include "frmcosti.h"
+#include "frminformazioni.h"
 #include "frmlavorazioni.h"
 #include "frmmain.h"
 #include "frmmateriali.h"
 #include "gestoreparametri.h"
+#include "icona.h"
 #include "messaggiqt.h"
+#include "rigacomando.h"
+#include "sedearchivio.h"
 #include "statopreventivo.h"
 
 #ifdef Q_OS_WIN
@@ -20,20 +24,42 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTimer>
+#include <cstdio>
 
 using namespace offertix;
 
 int main(int argc, char* argv[]) {
+    // Read before QApplication, which needs a display: "offertix --version" works without one.
+    QStringList argomenti;
+    for (int i = 0; i < argc; ++i)
+        argomenti << QString::fromLocal8Bit(argv[i]);
+    const RigaComando::Richiesta richiesta = RigaComando::leggi(argomenti);
+    if (richiesta.azione != RigaComando::Azione::Avvia) {
+        std::fputs(richiesta.testo.toLocal8Bit().constData(), richiesta.suErrore() ? stderr : stdout);
+        return richiesta.codiceUscita();
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Offertix"));
+    QApplication::setApplicationVersion(QStringLiteral(OFFERTIX_VERSIONE));
+    // The desktop entry's name: a Wayland desktop finds the entry, and its icon, by it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.offertix.offertix"));
+    // Every window takes it; the message boxes keep no icon of their own inside.
+    QApplication::setWindowIcon(Icona::programma());
     QApplication::setQuitOnLastWindowClosed(false);
 
     MessaggiQt messaggi;
-    // The database is the copy beside the program; an importer beside it converts an Access
-    // file left by the program this one replaces.
-    const QString cartella = QCoreApplication::applicationDirPath();
-    std::unique_ptr<Archivio> db =
-        Avvio::apriArchivio(cartella, messaggi, QDir(cartella).filePath(QStringLiteral("offertix-import")));
+    // Chosen before Avvio moves the current directory, against which --archivio is read. An
+    // importer beside the program converts an Access file left by the program this one replaces.
+    const auto sede = SedeArchivio::scegli(QCoreApplication::applicationDirPath(), richiesta.archivio);
+    if (!sede) {
+        messaggi.avvisa(sede.errore());
+        return 1;
+    }
+    std::unique_ptr<Archivio> db = Avvio::apriArchivio(
+        sede->cartella, messaggi,
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("offertix-import")), sede->nome);
     if (!db)
         return 1;
     StatoPreventivo stato;
@@ -68,9 +94,19 @@ int main(int argc, char* argv[]) {
         finestra->carica();
         return finestra;
     };
+    const QString percorso = QDir::toNativeSeparators(sede->percorso());
+    finestre.informazioni = [percorso](QWidget* principale) {
+        frmInformazioni informazioni(percorso, principale);
+        informazioni.exec();
+    };
 
     frmMain principale(*db, stato, messaggi, finestre);
     QObject::connect(&principale, &frmMain::uscita, &app, [] { QCoreApplication::exit(0); });
     principale.show();
+    // For the installed package's check (packaging/prova-pacchetto.sh): end as soon as the main
+    // window is up, with the register opened or created. Nothing else reads this variable.
+    if (qEnvironmentVariableIsSet("OFFERTIX_ESCI_DOPO_AVVIO"))
+        QTimer::singleShot(0, &app,
+                           [&principale] { QCoreApplication::exit(principale.isVisible() ? 0 : 3); });
     return app.exec();
 }

@@ -3,10 +3,21 @@
 # with FreeCAD and Offertix can read the volume and the surface of the active part.
 #   scripts/installa-bridge-freecad.sh           install, or update, the add-on
 #   scripts/installa-bridge-freecad.sh rimuovi   remove it
+# Installed with the package as /usr/share/offertix/installa-bridge-freecad.sh.
 # Restart FreeCAD afterwards.
 set -euo pipefail
 
-sorgente="$(cd "$(dirname "$0")/.." && pwd)/cad/freecad/OffertixBridge"
+# The add-on beside this script: in the source tree (scripts/ next to cad/), or where the
+# package installs both (/usr/share/offertix/ with freecad/ in it).
+qui="$(cd "$(dirname "$0")" && pwd)"
+if [ -d "$qui/../cad/freecad/OffertixBridge" ]; then
+  sorgente="$(cd "$qui/../cad/freecad/OffertixBridge" && pwd)"
+elif [ -d "$qui/freecad/OffertixBridge" ]; then
+  sorgente="$qui/freecad/OffertixBridge"
+else
+  echo "Non trovo il ponte Offertix (OffertixBridge) accanto a $qui" >&2
+  exit 1
+fi
 
 # FreeCAD itself says where its user data live; without it, its usual place.
 cartella_dati() {

@@ -1,0 +1,74 @@
+#include "sedearchivio.h"
+
+#include "avvio.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+namespace offertix {
+
+QString Sede::percorso() const {
+    return QDir(cartella).filePath(nome);
+}
+
+namespace SedeArchivio {
+
+bool cartellaScrivibile(const QString& cartella) {
+    // Permission bits do not tell: Windows ignores them on folders (Program Files is refused
+    // by its ACL), a network share may squash root, a mount may be read-only. Creating a file
+    // answers for all of them.
+    QTemporaryFile prova(QDir(cartella).filePath(QStringLiteral(".offertix-prova-XXXXXX")));
+    return prova.open();
+}
+
+bool installato(const QString& cartellaProgramma) {
+    const QDir bin(cartellaProgramma);
+    return bin.dirName() == QLatin1String("bin") &&
+           QFileInfo(bin.filePath(QStringLiteral("../share/offertix"))).isDir();
+}
+
+Esito<QString> cartellaDati() {
+#ifdef Q_OS_UNIX
+    // Without a home Qt would answer "//.local/share/Offertix", at the root of the disk.
+    if (qEnvironmentVariableIsEmpty("HOME") && qEnvironmentVariableIsEmpty("XDG_DATA_HOME"))
+        return Errore{QStringLiteral("Non si sa dove tenere il database: la variabile HOME non è "
+                                     "impostata.\nIl programma si chiude.")};
+#endif
+    const QString dati = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (dati.isEmpty())
+        return Errore{
+            QStringLiteral("Non si trova la cartella dei dati dell'utente.\nIl programma si chiude.")};
+    return QDir::cleanPath(dati);
+}
+
+Esito<Sede> scegli(const QString& cartellaProgramma, const QString& richiesto, const Scrivibile& scrivibile) {
+    const QString nomeFile = QString::fromLatin1(Avvio::NomeFile);
+    if (!richiesto.isEmpty()) {
+        const QFileInfo file(richiesto);
+        if (file.isDir())
+            return Sede{QDir::cleanPath(file.absoluteFilePath()), nomeFile};
+        if (!file.dir().exists())
+            return Errore{QStringLiteral("Impossibile aprire il database %1: la cartella %2 non esiste.\n"
+                                         "Il programma si chiude.")
+                              .arg(QDir::toNativeSeparators(file.absoluteFilePath()),
+                                   QDir::toNativeSeparators(file.absolutePath()))};
+        return Sede{QDir::cleanPath(file.absolutePath()), file.fileName()};
+    }
+
+    const QString programma = QDir::cleanPath(QDir(cartellaProgramma).absolutePath());
+    if (!installato(programma) && scrivibile(programma))
+        return Sede{programma, nomeFile};
+
+    auto dati = cartellaDati();
+    if (!dati)
+        return Errore{dati.errore()};
+    if (!QDir().mkpath(*dati))
+        return Errore{QStringLiteral("Impossibile creare la cartella dei dati %1.\nIl programma si chiude.")
+                          .arg(QDir::toNativeSeparators(*dati))};
+    return Sede{*dati, nomeFile};
+}
+
+} // namespace SedeArchivio
+} // namespace offertix

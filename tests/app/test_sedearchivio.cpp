@@ -1,0 +1,227 @@
+// Where the register lives: beside the program when its folder can be written, the user's data
+// folder when it cannot or when the program is installed, the file named with --archivio; and
+// what follows the register there (its creation, the Access conversion offer).
+
+#include "archivio.h"
+#include "avvio.h"
+#include "fintimessaggi.h"
+#include "sedearchivio.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+using namespace offertix;
+
+namespace {
+
+// The environment of one case, put back afterwards.
+class Ambiente {
+public:
+    explicit Ambiente(const char* nome) : m_nome(nome), m_era(qEnvironmentVariableIsSet(nome)) {
+        if (m_era)
+            m_valore = qgetenv(nome);
+    }
+    ~Ambiente() {
+        if (m_era)
+            qputenv(m_nome, m_valore);
+        else
+            qunsetenv(m_nome);
+    }
+
+private:
+    const char* m_nome;
+    bool m_era;
+    QByteArray m_valore;
+};
+
+bool mai(const QString&) {
+    return false;
+}
+bool sempre(const QString&) {
+    return true;
+}
+
+} // namespace
+
+class TestSedeArchivio : public QObject {
+    Q_OBJECT
+
+private slots:
+    // As main() names it: the data folder takes the application's name.
+    void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("Offertix")); }
+    void init();
+    void cleanup();
+    void scelta_data();
+    void scelta();
+    void senzaCasaNessunaCartella();
+    void cartellaRichiestaMancante();
+    void scrivibilitaVera();
+    void installazioneCreaIlDatabaseNeiDati();
+    void conversioneSegueIlDatabase();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_radice;
+    std::unique_ptr<Ambiente> m_home, m_xdg;
+    QString m_corrente;
+    QString percorso(const QString& relativo) const { return QDir(m_radice->path()).filePath(relativo); }
+};
+
+void TestSedeArchivio::init() {
+    m_radice = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_radice->isValid());
+    m_home = std::make_unique<Ambiente>("HOME");
+    m_xdg = std::make_unique<Ambiente>("XDG_DATA_HOME");
+    qputenv("HOME", percorso(QStringLiteral("casa")).toLocal8Bit());
+    qunsetenv("XDG_DATA_HOME");
+    QVERIFY(QDir().mkpath(percorso(QStringLiteral("casa"))));
+    // A plain unpacked copy, and an installed one: bin/ with share/offertix/ beside it.
+    QVERIFY(QDir().mkpath(percorso(QStringLiteral("copia"))));
+    QVERIFY(QDir().mkpath(percorso(QStringLiteral("usr/bin"))));
+    QVERIFY(QDir().mkpath(percorso(QStringLiteral("usr/share/offertix"))));
+    QVERIFY(QDir().mkpath(percorso(QStringLiteral("mia/bin"))));
+    QVERIFY(QDir().mkpath(percorso(QStringLiteral("altrove"))));
+    m_corrente = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(percorso(QStringLiteral("altrove"))));
+}
+
+void TestSedeArchivio::cleanup() {
+    QDir::setCurrent(m_corrente);
+    m_xdg.reset();
+    m_home.reset();
+    m_radice.reset();
+}
+
+void TestSedeArchivio::scelta_data() {
+    QTest::addColumn<QString>("programma"); // relative to the test's root
+    QTest::addColumn<bool>("scrivibile");
+    QTest::addColumn<QString>("richiesto"); // --archivio, relative to the current folder "altrove"
+    QTest::addColumn<QString>("cartella");  // expected, relative to the root
+    QTest::addColumn<QString>("nome");
+
+    const QString dati = QStringLiteral("casa/.local/share/Offertix");
+    QTest::newRow("copia scrivibile: accanto al programma") << "copia" << true << ""
+                                                            << "copia"
+                                                            << "Offertix.mdb";
+    QTest::newRow("copia in sola lettura: nei dati dell'utente")
+        << "copia" << false << "" << dati << "Offertix.mdb";
+    QTest::newRow("installato e scrivibile (root): nei dati dell'utente")
+        << "usr/bin" << true << "" << dati << "Offertix.mdb";
+    QTest::newRow("una bin/ senza share/offertix/ non è un'installazione") << "mia/bin" << true << ""
+                                                                           << "mia/bin"
+                                                                           << "Offertix.mdb";
+    QTest::newRow("--archivio, file relativo alla cartella di partenza")
+        << "usr/bin" << false << "preventivi.db"
+        << "altrove"
+        << "preventivi.db";
+    QTest::newRow("--archivio, file assoluto in un'altra cartella") << "copia" << true << "@/mia/altro.mdb"
+                                                                    << "mia"
+                                                                    << "altro.mdb";
+    QTest::newRow("--archivio, una cartella: il suo Offertix.mdb") << "copia" << true << "../copia"
+                                                                   << "copia"
+                                                                   << "Offertix.mdb";
+    QTest::newRow("--archivio vince sulla cartella scrivibile") << "copia" << true << "sub/../x.mdb"
+                                                                << "altrove"
+                                                                << "x.mdb";
+}
+
+void TestSedeArchivio::scelta() {
+    QFETCH(QString, programma);
+    QFETCH(bool, scrivibile);
+    QFETCH(QString, richiesto);
+    QFETCH(QString, cartella);
+    QFETCH(QString, nome);
+    richiesto.replace(QLatin1Char('@'), m_radice->path());
+    QVERIFY(QDir().mkpath(percorso(QStringLiteral("altrove/sub"))));
+
+    const auto sede = SedeArchivio::scegli(percorso(programma), richiesto, scrivibile ? sempre : mai);
+    QVERIFY2(sede.ok(), qPrintable(sede.errore()));
+    QCOMPARE(sede->cartella, QDir::cleanPath(percorso(cartella)));
+    QCOMPARE(sede->nome, nome);
+    QCOMPARE(sede->percorso(), QDir(sede->cartella).filePath(nome));
+    // The data folder is made on the way, so that the register can be created in it.
+    QVERIFY(QFileInfo(sede->cartella).isDir());
+}
+
+void TestSedeArchivio::senzaCasaNessunaCartella() {
+    qunsetenv("HOME");
+    const auto sede = SedeArchivio::scegli(percorso(QStringLiteral("usr/bin")), QString(), sempre);
+    QVERIFY(!sede.ok());
+    QVERIFY2(sede.errore().contains(QLatin1String("HOME")), qPrintable(sede.errore()));
+    // With XDG_DATA_HOME the home is not needed.
+    qputenv("XDG_DATA_HOME", percorso(QStringLiteral("xdg")).toLocal8Bit());
+    const auto xdg = SedeArchivio::scegli(percorso(QStringLiteral("usr/bin")), QString(), sempre);
+    QVERIFY2(xdg.ok(), qPrintable(xdg.errore()));
+    QCOMPARE(xdg->cartella, percorso(QStringLiteral("xdg/Offertix")));
+}
+
+void TestSedeArchivio::cartellaRichiestaMancante() {
+    const auto sede =
+        SedeArchivio::scegli(percorso(QStringLiteral("copia")), QStringLiteral("manca/Offertix.mdb"), sempre);
+    QVERIFY(!sede.ok());
+    QVERIFY2(sede.errore().contains(percorso(QStringLiteral("altrove/manca"))), qPrintable(sede.errore()));
+    QVERIFY(!QFileInfo::exists(percorso(QStringLiteral("altrove/manca"))));
+}
+
+void TestSedeArchivio::scrivibilitaVera() {
+    const QString copia = percorso(QStringLiteral("copia"));
+    QVERIFY(SedeArchivio::cartellaScrivibile(copia));
+    // The trial file is gone again.
+    QCOMPARE(QDir(copia).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    QVERIFY(!SedeArchivio::cartellaScrivibile(percorso(QStringLiteral("nessuna"))));
+#ifdef Q_OS_LINUX
+    // A folder nobody can create files in, root included, without a mount of our own.
+    QVERIFY(!SedeArchivio::cartellaScrivibile(QStringLiteral("/proc")));
+    if (::geteuid() != 0) {
+        QFile::setPermissions(copia, QFile::ReadOwner | QFile::ExeOwner);
+        QVERIFY(!SedeArchivio::cartellaScrivibile(copia));
+        QFile::setPermissions(copia, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    // And the real check in the choice: a copy in a folder that cannot be written.
+    const auto sede = SedeArchivio::scegli(QStringLiteral("/proc"), QString());
+    QVERIFY2(sede.ok(), qPrintable(sede.errore()));
+    QCOMPARE(sede->cartella, percorso(QStringLiteral("casa/.local/share/Offertix")));
+#endif
+}
+
+void TestSedeArchivio::installazioneCreaIlDatabaseNeiDati() {
+    const auto sede = SedeArchivio::scegli(percorso(QStringLiteral("usr/bin")), QString());
+    QVERIFY2(sede.ok(), qPrintable(sede.errore()));
+    FintiMessaggi messaggi;
+    messaggi.permettiAvvisi(false);
+    const auto archivio = Avvio::apriArchivio(sede->cartella, messaggi, QString(), sede->nome);
+    QVERIFY(archivio);
+    QVERIFY(QFileInfo(percorso(QStringLiteral("casa/.local/share/Offertix/Offertix.mdb"))).isFile());
+    QVERIFY(!QFileInfo::exists(percorso(QStringLiteral("usr/bin/Offertix.mdb"))));
+    QVERIFY(archivio->modelli().ok());
+}
+
+void TestSedeArchivio::conversioneSegueIlDatabase() {
+    // An Access file put in the data folder is offered for conversion there; refused, it stays.
+    const QString dati = percorso(QStringLiteral("casa/.local/share/Offertix"));
+    QVERIFY(QDir().mkpath(dati));
+    QByteArray access(4096, '\0');
+    access.replace(4, 15, "Standard Jet DB");
+    QFile file(QDir(dati).filePath(QStringLiteral("Offertix.mdb")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(access);
+    file.close();
+
+    const auto sede = SedeArchivio::scegli(percorso(QStringLiteral("usr/bin")), QString());
+    QVERIFY2(sede.ok(), qPrintable(sede.errore()));
+    FintiMessaggi messaggi;
+    messaggi.rispondi(false);
+    QVERIFY(!Avvio::apriArchivio(sede->cartella, messaggi, QString(), sede->nome));
+    const QStringList testi = messaggi.prendi();
+    QCOMPARE(testi.size(), 2);
+    QVERIFY2(testi.first().contains(QLatin1String("Vuoi convertirlo")), qPrintable(testi.first()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), access);
+}
+
+QTEST_GUILESS_MAIN(TestSedeArchivio)
+#include "test_sedearchivio.moc"

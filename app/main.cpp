@@ -14,6 +14,7 @@
 
 #ifdef Q_OS_WIN
 #include "automazionesolidedge.h"
+#include <QFontDatabase>
 #else
 #include "automazionefreecad.h"
 #endif
@@ -27,6 +28,13 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Offertix"));
     QApplication::setQuitOnLastWindowClosed(false);
+#ifdef Q_OS_WIN
+    // The fonts the windows fall back to travel with the program, in fonts\ beside it, so that
+    // a Windows without them shows the captions as designed.
+    const QDir caratteri(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("fonts")));
+    for (const QString& nome : caratteri.entryList({QStringLiteral("*.ttf")}, QDir::Files))
+        QFontDatabase::addApplicationFont(caratteri.filePath(nome));
+#endif
 
     MessaggiQt messaggi;
     // The database is the copy beside the program; an importer beside it converts an Access

@@ -35,7 +35,8 @@ install(CODE "
 set(OFFERTIX_CARATTERI "" CACHE PATH "A folder of .ttf fonts to ship in fonts\\ (Liberation Sans)")
 set(caratteri "")
 if(OFFERTIX_CARATTERI)
-  file(GLOB caratteri "${OFFERTIX_CARATTERI}/*.ttf")
+  file(TO_CMAKE_PATH "${OFFERTIX_CARATTERI}" cartella_caratteri) # C:\... as given on Windows
+  file(GLOB caratteri "${cartella_caratteri}/*.ttf")
 endif()
 if(caratteri)
   install(FILES ${caratteri} DESTINATION fonts)

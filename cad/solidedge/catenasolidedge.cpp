@@ -140,15 +140,6 @@ VARIANTARG intero16(std::int16_t valore) {
     return argomento;
 }
 
-// Whether an object knows a member, by name (no call made). A miss is traced under `chiamata`.
-bool conosce(IDispatch* oggetto, const wchar_t* nome, const std::wstring& chiamata) {
-    std::wstring copia(nome);
-    LPOLESTR nomi[] = {copia.data()};
-    DISPID id = DISPID_UNKNOWN;
-    const HRESULT esito = oggetto->GetIDsOfNames(IID_NULL, nomi, 1, LOCALE_USER_DEFAULT, &id);
-    return SUCCEEDED(esito) || traccia(chiamata.c_str(), esito);
-}
-
 // The item of a collection: its default member with the argument, else Item by name.
 // `nomeCollezione` names the collection in the debugger lines ("Models").
 IDispatch* elemento(IDispatch* collezione, const wchar_t* nomeCollezione, std::int16_t indice) {
@@ -308,8 +299,8 @@ std::optional<CatenaSolidEdge::Oggetto> CatenaSolidEdge::modelli(Oggetto documen
             return std::nullopt;
         // Models as a property without an argument: the collection.
         prendi(oggetto, L"Models", *id, nullptr, preso);
-    } else if (preso && conosce(preso, L"Body", chiamata + L".Body")) {
-        return tieni(preso); // the model
+    } else if (preso && identificativo(preso, (chiamata + L".Body").c_str(), L"Body")) {
+        return tieni(preso); // a model knows its body
     }
     // A collection (the argument went unused, or Models took none): its item, and it goes.
     if (!preso)

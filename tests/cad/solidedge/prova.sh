@@ -5,8 +5,9 @@
 # stopped after it, and checks the lines the chain wrote to the debugger output: exactly the
 # failed attempts the scenario expects, in order. Wine gets a prefix of its own in a temporary
 # folder, no display, and of its debug output only the channel that carries those lines (a
-# program's OutputDebugString comes out as `warn:seh:OutputDebugStringA "..."`); at the end every process started here is stopped by its id, then that prefix's
-# wineserver, and the folder goes. Exits 77 (skipped) when the programs or wine64 are missing.
+# program's OutputDebugString comes out as `warn:seh:OutputDebugStringA "..."`); at the end
+# every process started here is stopped by its id, then that prefix's wineserver, and the
+# folder goes. Exits 77 (skipped) when the programs or wine64 are missing.
 set -u
 
 cliente=${1:-}

@@ -311,7 +311,7 @@ void scenarioNormale() {
     CoUninitialize();
 }
 
-// A shape of the object model other than the Part's: the readings find the model and the faces
+// A shape of the object model other than Models(1) and Faces(1): the readings find the model and the faces
 // all the same, and let go of every collection they went through. `errori` and `mancanti` are
 // the calls the shape refuses: one per try of Models(1) and Faces(1) without their use, one per
 // default member that is missing (once per collection, not once per face).

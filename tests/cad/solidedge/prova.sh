@@ -144,7 +144,7 @@ scenario() {
 scenario filtro "" -
 scenario assente "SolidEdge.Application: 0x800401F3
 SolidEdge.Application: 0x800401F3" -
-scenario normale "" --forma parte
+scenario normale "" --forma argomento
 scenario collezione "Models(1): 0x8002000E
 Models(1): 0x8002000E
 Faces(1): 0x8002000E" --forma collezione

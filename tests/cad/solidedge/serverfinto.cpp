@@ -8,7 +8,7 @@
 // arguments) and MembriMancanti (calls of a member the object does not have).
 //
 // The shape of its object model (--forma):
-//   parte        Models(1) gives the first model, Faces(1) the faces; the face collection's
+//   argomento    Models(1) gives the first model, Faces(1) the faces; the face collection's
 //                default member takes the index (the default)
 //   collezione   Models and Faces take no argument and give collections whose default member
 //                and Item take the index
@@ -57,9 +57,9 @@ double areaFaccia(long i) {
 
 enum class Tipo { Applicazione, Documento, Modelli, Modello, Corpo, Facce, Faccia };
 
-enum Forma : unsigned { Parte = 1, Collezione = 2, SoloItem = 4, Ignora = 8 };
-constexpr unsigned tutte = Parte | Collezione | SoloItem | Ignora;
-Forma forma = Parte;
+enum Forma : unsigned { Argomento = 1, Collezione = 2, SoloItem = 4, Ignora = 8 };
+constexpr unsigned tutte = Argomento | Collezione | SoloItem | Ignora;
+Forma forma = Argomento;
 
 enum Membro : DISPID {
     Valore = DISPID_VALUE,
@@ -90,7 +90,7 @@ const Voce voci[] = {
     {Tipo::Applicazione, L"OggettiVivi", OggettiVivi, VT_EMPTY, tutte},
     {Tipo::Applicazione, L"ErroriTipo", ErroriTipo, VT_EMPTY, tutte},
     {Tipo::Applicazione, L"MembriMancanti", MembriMancanti, VT_EMPTY, tutte},
-    {Tipo::Documento, L"Models", Models, VT_I2, Parte},
+    {Tipo::Documento, L"Models", Models, VT_I2, Argomento},
     {Tipo::Documento, L"Models", Models, VT_EMPTY, Collezione | SoloItem},
     {Tipo::Documento, L"Models", Models, VT_I2, Ignora, true},
     {Tipo::Modelli, L"Count", Count, VT_EMPTY, Collezione | SoloItem | Ignora},
@@ -98,10 +98,10 @@ const Voce voci[] = {
     {Tipo::Modelli, L"Item", Item, VT_I2, Collezione | SoloItem | Ignora},
     {Tipo::Modello, L"Body", Body, VT_EMPTY, tutte},
     {Tipo::Corpo, L"Volume", Volume, VT_EMPTY, tutte},
-    {Tipo::Corpo, L"Faces", Faces, VT_I2, Parte | Ignora},
+    {Tipo::Corpo, L"Faces", Faces, VT_I2, Argomento | Ignora},
     {Tipo::Corpo, L"Faces", Faces, VT_EMPTY, Collezione | SoloItem},
     {Tipo::Facce, L"Count", Count, VT_EMPTY, tutte},
-    {Tipo::Facce, nullptr, Valore, VT_I4 | VT_BYREF, Parte | Collezione | Ignora},
+    {Tipo::Facce, nullptr, Valore, VT_I4 | VT_BYREF, Argomento | Collezione | Ignora},
     {Tipo::Facce, L"Item", Item, VT_I4 | VT_BYREF, tutte},
     {Tipo::Faccia, L"Area", Area, VT_EMPTY, tutte},
 };
@@ -215,7 +215,7 @@ public:
         case MembriMancanti:
             return intero(risultato, membriMancanti);
         case Models:
-            if (forma == Parte) {
+            if (forma == Argomento) {
                 // The argument selects the first model.
                 if (parametri->rgvarg[0].iVal != 1)
                     return DISP_E_BADINDEX;
@@ -288,8 +288,8 @@ int main(int argc, char** argv) {
             senzaDocumento = true;
         else if (std::strcmp(argv[i], "--forma") == 0 && i + 1 < argc) {
             const char* nome = argv[++i];
-            if (std::strcmp(nome, "parte") == 0)
-                forma = Parte;
+            if (std::strcmp(nome, "argomento") == 0)
+                forma = Argomento;
             else if (std::strcmp(nome, "collezione") == 0)
                 forma = Collezione;
             else if (std::strcmp(nome, "solo-item") == 0)
@@ -303,9 +303,10 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--area-guasta") == 0 && i + 1 < argc)
             areaGuasta = std::atol(argv[++i]);
         else {
-            std::fprintf(stderr,
-                         "uso: serverfinto [--forma parte|collezione|solo-item|ignora] [--senza-documento] "
-                         "[--area-guasta N]\n");
+            std::fprintf(
+                stderr,
+                "uso: serverfinto [--forma argomento|collezione|solo-item|ignora] [--senza-documento] "
+                "[--area-guasta N]\n");
             return 2;
         }
     }

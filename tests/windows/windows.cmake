@@ -15,24 +15,20 @@ set_tests_properties(test_installatorewindows PROPERTIES TIMEOUT 900)
 # Solid Edge chain is cross-compiled, linked and run in tests/cad/solidedge.cmake. Linking the
 # program for Windows needs a Qt built for Windows, which Debian does not have.
 find_program(OFFERTIX_MINGW_CXX NAMES x86_64-w64-mingw32-g++ x86_64-w64-mingw32-g++-win32)
-set(windows_inclusioni)
-foreach(cartella store ui cad cad/solidedge params sheets summary import app)
-  list(APPEND windows_inclusioni -I${PROJECT_SOURCE_DIR}/${cartella})
-endforeach()
-foreach(modulo Core Gui Widgets Sql Network)
-  get_target_property(cartelle Qt6::${modulo} INTERFACE_INCLUDE_DIRECTORIES)
-  foreach(cartella ${cartelle})
-    list(APPEND windows_inclusioni -I${cartella})
-  endforeach()
-endforeach()
-list(REMOVE_DUPLICATES windows_inclusioni)
-foreach(sorgente cad/automazionesolidedge.cpp app/main.cpp)
+# Each file with the include folders of the target it belongs to, its libraries' included, but
+# the host's own system folder, which would put glibc's headers before mingw-w64's.
+foreach(voce "cad/automazionesolidedge.cpp:cad" "app/main.cpp:offertix")
+  string(REPLACE ":" ";" voce "${voce}")
+  list(GET voce 0 sorgente)
+  list(GET voce 1 bersaglio)
   get_filename_component(nome ${sorgente} NAME_WE)
   if(OFFERTIX_MINGW_CXX)
     # The host's Qt headers declare Linux exports, which mingw-w64 would note on every class.
     add_test(NAME test_windows_${nome}
       COMMAND ${OFFERTIX_MINGW_CXX} -std=c++20 -fsyntax-only -Wall -Wextra -Werror -Wno-attributes
-              ${windows_inclusioni} ${PROJECT_SOURCE_DIR}/${sorgente})
+              "-I$<JOIN:$<FILTER:$<TARGET_PROPERTY:${bersaglio},INCLUDE_DIRECTORIES>,EXCLUDE,^/usr/include/?$>,;-I>"
+              ${PROJECT_SOURCE_DIR}/${sorgente}
+      COMMAND_EXPAND_LISTS)
   else()
     add_test(NAME test_windows_${nome}
       COMMAND ${CMAKE_COMMAND} -E echo "x86_64-w64-mingw32-g++ is missing (g++-mingw-w64-x86-64)")

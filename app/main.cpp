@@ -18,6 +18,7 @@
 
 #ifdef Q_OS_WIN
 #include "automazionesolidedge.h"
+#include <QFontDatabase>
 #else
 #include "automazionefreecad.h"
 #endif
@@ -48,6 +49,13 @@ int main(int argc, char* argv[]) {
     // Every window takes it; the message boxes keep no icon of their own inside.
     QApplication::setWindowIcon(Icona::programma());
     QApplication::setQuitOnLastWindowClosed(false);
+#ifdef Q_OS_WIN
+    // The fonts the windows fall back to travel with the program, in fonts\ beside it, so that
+    // a Windows without them shows the captions as designed.
+    const QDir caratteri(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("fonts")));
+    for (const QString& nome : caratteri.entryList({QStringLiteral("*.ttf")}, QDir::Files))
+        QFontDatabase::addApplicationFont(caratteri.filePath(nome));
+#endif
 
     MessaggiQt messaggi;
     // Chosen before Avvio moves the current directory, against which --archivio is read. An

@@ -23,7 +23,9 @@ pacchetti=(cmake g++ make pkg-config qt6-base-dev libqt6sql6-sqlite libgl-dev fo
   freecad-python3 g++-mingw-w64-x86-64 wine64
   # the Debian package (packaging/prova-pacchetto.sh): dpkg-shlibdeps for its dependencies,
   # lintian on it, the validators of its AppStream data and desktop entry
-  dpkg-dev lintian appstream desktop-file-utils)
+  dpkg-dev lintian appstream desktop-file-utils
+  # makensis, for the test of the Windows installer's script
+  nsis)
 
 come_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

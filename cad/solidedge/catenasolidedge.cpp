@@ -44,21 +44,29 @@ bool traccia(const wchar_t* membro, HRESULT esito) {
     return false;
 }
 
-std::optional<DISPID> identificativo(IDispatch* oggetto, const wchar_t* nome) {
+// The dispatch identifier of a member; a miss is traced under `chiamata` (the member's name by
+// default).
+std::optional<DISPID> identificativo(IDispatch* oggetto, const wchar_t* chiamata,
+                                     const wchar_t* nome = nullptr) {
+    if (!nome)
+        nome = chiamata;
     std::wstring copia(nome); // GetIDsOfNames takes writable names
     LPOLESTR nomi[] = {copia.data()};
     DISPID id = DISPID_UNKNOWN;
     const HRESULT esito = oggetto->GetIDsOfNames(IID_NULL, nomi, 1, LOCALE_USER_DEFAULT, &id);
     if (FAILED(esito)) {
-        traccia(nome, esito);
+        traccia(chiamata, esito);
         return std::nullopt;
     }
     return id;
 }
 
 // Calls a member as a property get or a method, as late-bound Visual Basic does, with no
-// argument or one positional argument. The result lands in `risultato`.
-bool chiama(IDispatch* oggetto, const wchar_t* nome, DISPID id, VARIANTARG* argomento, Variante& risultato) {
+// argument or one positional argument. The result lands in `risultato`; a failure is traced
+// under `chiamata` and its HRESULT returned, so that the caller can tell a refusal of the
+// arguments from any other failure.
+HRESULT chiama(IDispatch* oggetto, const wchar_t* chiamata, DISPID id, VARIANTARG* argomento,
+               Variante& risultato) {
     DISPPARAMS parametri{argomento, nullptr, argomento ? 1u : 0u, 0u};
     EXCEPINFO eccezione{};
     UINT argomentoErrato = 0;
@@ -66,7 +74,18 @@ bool chiama(IDispatch* oggetto, const wchar_t* nome, DISPID id, VARIANTARG* argo
         oggetto->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &parametri,
                         &risultato.v, &eccezione, &argomentoErrato);
     liberaEccezione(eccezione);
-    return SUCCEEDED(esito) || traccia(nome, esito);
+    if (FAILED(esito))
+        traccia(chiamata, esito);
+    return esito;
+}
+
+// The answers of a member that exists but does not take the call as it was made: the shape of
+// the call is wrong (arguments, or a collection's default member that is not there), so the
+// same member asked in another shape may answer. Any other failure (an error raised, an index
+// out of range) would be the same whatever the shape.
+bool rifiutaLaForma(HRESULT esito) {
+    return esito == DISP_E_BADPARAMCOUNT || esito == DISP_E_PARAMNOTOPTIONAL ||
+           esito == DISP_E_TYPEMISMATCH || esito == DISP_E_MEMBERNOTFOUND;
 }
 
 // Reads a member that takes no argument, converted to `tipo` as Visual Basic converts it.
@@ -75,7 +94,7 @@ bool leggi(IDispatch* oggetto, const wchar_t* nome, VARTYPE tipo, Variante& valo
     if (!id)
         return false;
     Variante risultato;
-    if (!chiama(oggetto, nome, *id, nullptr, risultato))
+    if (FAILED(chiama(oggetto, nome, *id, nullptr, risultato)))
         return false;
     const HRESULT esito = VariantChangeType(&valore.v, &risultato.v, 0, tipo);
     return SUCCEEDED(esito) || traccia(nome, esito);
@@ -83,16 +102,59 @@ bool leggi(IDispatch* oggetto, const wchar_t* nome, VARTYPE tipo, Variante& valo
 
 // The object a member gave, with its reference moved to the caller; nullptr when the result is
 // no object (Nothing, a number, an error).
-IDispatch* comeOggetto(const wchar_t* nome, Variante& risultato) {
+IDispatch* comeOggetto(const wchar_t* chiamata, Variante& risultato) {
     Variante oggetto;
     const HRESULT esito = VariantChangeType(&oggetto.v, &risultato.v, 0, VT_DISPATCH);
     if (FAILED(esito) || oggetto.v.vt != VT_DISPATCH || !oggetto.v.pdispVal) {
-        traccia(nome, FAILED(esito) ? esito : E_POINTER);
+        traccia(chiamata, FAILED(esito) ? esito : E_POINTER);
         return nullptr;
     }
     IDispatch* preso = oggetto.v.pdispVal;
     oggetto.v.pdispVal = nullptr;
     oggetto.v.vt = VT_EMPTY;
+    return preso;
+}
+
+// Calls a member that gives an object. Returns the call's HRESULT (S_OK with `preso` null when
+// the answer was no object); `preso` holds a reference for the caller.
+HRESULT prendi(IDispatch* oggetto, const std::wstring& chiamata, DISPID id, VARIANTARG* argomento,
+               IDispatch*& preso) {
+    preso = nullptr;
+    Variante risultato;
+    const HRESULT esito = chiama(oggetto, chiamata.c_str(), id, argomento, risultato);
+    if (SUCCEEDED(esito))
+        preso = comeOggetto(chiamata.c_str(), risultato);
+    return esito;
+}
+
+// The text of a call with its argument, as the debugger lines give it: "Models(1)".
+std::wstring conArgomento(const wchar_t* chiamata, long argomento) {
+    return std::wstring(chiamata) + L"(" + std::to_wstring(argomento) + L")";
+}
+
+VARIANTARG intero16(std::int16_t valore) {
+    VARIANTARG argomento;
+    VariantInit(&argomento);
+    argomento.vt = VT_I2;
+    argomento.iVal = valore;
+    return argomento;
+}
+
+// The item of a collection: its default member with the argument, else Item by name.
+// `nomeCollezione` names the collection in the debugger lines ("Models").
+IDispatch* elemento(IDispatch* collezione, const wchar_t* nomeCollezione, std::int16_t indice) {
+    const std::wstring nome(nomeCollezione);
+    VARIANTARG argomento = intero16(indice);
+    IDispatch* preso = nullptr;
+    const HRESULT esito = prendi(collezione, conArgomento((nome + L".<default>").c_str(), indice),
+                                 DISPID_VALUE, &argomento, preso);
+    if (SUCCEEDED(esito) || !rifiutaLaForma(esito))
+        return preso;
+    const auto item = identificativo(collezione, (nome + L".Item").c_str(), L"Item");
+    if (!item)
+        return nullptr;
+    argomento = intero16(indice);
+    prendi(collezione, conArgomento((nome + L".Item").c_str(), indice), *item, &argomento, preso);
     return preso;
 }
 
@@ -112,6 +174,7 @@ CatenaSolidEdge::~CatenaSolidEdge() {
         m_vivi.back()->Release();
         m_vivi.pop_back();
     }
+    m_perNome.clear();
     chiudiSessioneSeVuota();
     m_filtro->Release();
 }
@@ -163,6 +226,9 @@ void CatenaSolidEdge::rilascia(Oggetto oggetto) {
         return;
     IDispatch* vivo = *it;
     m_vivi.erase(it);
+    // The same object may have been given twice; what is known of it goes with the last hold.
+    if (std::find(m_vivi.begin(), m_vivi.end(), vivo) == m_vivi.end())
+        std::erase_if(m_perNome, [vivo](const auto& voce) { return voce.first == vivo; });
     vivo->Release();
     chiudiSessioneSeVuota();
 }
@@ -191,24 +257,15 @@ std::optional<CatenaSolidEdge::Oggetto> CatenaSolidEdge::collega() {
     return tieni(trovata);
 }
 
-std::optional<CatenaSolidEdge::Oggetto> CatenaSolidEdge::figlio(Oggetto da, const wchar_t* nome,
-                                                                std::optional<std::int16_t> argomento) {
+std::optional<CatenaSolidEdge::Oggetto> CatenaSolidEdge::figlio(Oggetto da, const wchar_t* nome) {
     IDispatch* oggetto = trova(da);
     if (!oggetto)
         return std::nullopt;
     const auto id = identificativo(oggetto, nome);
     if (!id)
         return std::nullopt;
-    VARIANTARG valore;
-    VariantInit(&valore);
-    if (argomento) {
-        valore.vt = VT_I2;
-        valore.iVal = *argomento;
-    }
-    Variante risultato;
-    if (!chiama(oggetto, nome, *id, argomento ? &valore : nullptr, risultato))
-        return std::nullopt;
-    IDispatch* preso = comeOggetto(nome, risultato);
+    IDispatch* preso = nullptr;
+    prendi(oggetto, nome, *id, nullptr, preso);
     if (!preso)
         return std::nullopt;
     return tieni(preso);
@@ -223,15 +280,40 @@ std::optional<double> CatenaSolidEdge::numero(Oggetto da, const wchar_t* nome) {
 }
 
 std::optional<CatenaSolidEdge::Oggetto> CatenaSolidEdge::documentoAttivo(Oggetto applicazione) {
-    return figlio(applicazione, L"ActiveDocument", std::nullopt);
+    return figlio(applicazione, L"ActiveDocument");
 }
 
 std::optional<CatenaSolidEdge::Oggetto> CatenaSolidEdge::modelli(Oggetto documento, std::int16_t indice) {
-    return figlio(documento, L"Models", indice);
+    IDispatch* oggetto = trova(documento);
+    if (!oggetto)
+        return std::nullopt;
+    const auto id = identificativo(oggetto, L"Models");
+    if (!id)
+        return std::nullopt;
+    const std::wstring chiamata = conArgomento(L"Models", indice);
+    VARIANTARG argomento = intero16(indice);
+    IDispatch* preso = nullptr;
+    const HRESULT esito = prendi(oggetto, chiamata, *id, &argomento, preso);
+    if (FAILED(esito)) {
+        if (!rifiutaLaForma(esito))
+            return std::nullopt;
+        // Models as a property without an argument: the collection.
+        prendi(oggetto, L"Models", *id, nullptr, preso);
+    } else if (preso && identificativo(preso, (chiamata + L".Body").c_str(), L"Body")) {
+        return tieni(preso); // a model knows its body
+    }
+    // A collection (the argument went unused, or Models took none): its item, and it goes.
+    if (!preso)
+        return std::nullopt;
+    IDispatch* modello = elemento(preso, L"Models", indice);
+    preso->Release();
+    if (!modello)
+        return std::nullopt;
+    return tieni(modello);
 }
 
 std::optional<CatenaSolidEdge::Oggetto> CatenaSolidEdge::corpo(Oggetto modello) {
-    return figlio(modello, L"Body", std::nullopt);
+    return figlio(modello, L"Body");
 }
 
 std::optional<double> CatenaSolidEdge::volume(Oggetto corpo) {
@@ -239,7 +321,21 @@ std::optional<double> CatenaSolidEdge::volume(Oggetto corpo) {
 }
 
 std::optional<CatenaSolidEdge::Oggetto> CatenaSolidEdge::facce(Oggetto corpo, std::int16_t argomento) {
-    return figlio(corpo, L"Faces", argomento);
+    IDispatch* oggetto = trova(corpo);
+    if (!oggetto)
+        return std::nullopt;
+    const auto id = identificativo(oggetto, L"Faces");
+    if (!id)
+        return std::nullopt;
+    VARIANTARG valore = intero16(argomento);
+    IDispatch* preso = nullptr;
+    const HRESULT esito = prendi(oggetto, conArgomento(L"Faces", argomento), *id, &valore, preso);
+    // Faces as a property without an argument: the collection of all the faces.
+    if (FAILED(esito) && rifiutaLaForma(esito))
+        prendi(oggetto, L"Faces", *id, nullptr, preso);
+    if (!preso)
+        return std::nullopt;
+    return tieni(preso);
 }
 
 std::optional<std::int32_t> CatenaSolidEdge::conta(Oggetto facce) {
@@ -259,10 +355,22 @@ std::optional<CatenaSolidEdge::Oggetto> CatenaSolidEdge::faccia(Oggetto facce, s
     VariantInit(&valore);
     valore.vt = VT_I4 | VT_BYREF;
     valore.plVal = &posizione;
-    Variante risultato;
-    if (!chiama(collezione, L"Item", DISPID_VALUE, &valore, risultato))
-        return std::nullopt;
-    IDispatch* preso = comeOggetto(L"Item", risultato);
+    IDispatch* preso = nullptr;
+    auto perNome = std::find_if(m_perNome.begin(), m_perNome.end(),
+                                [collezione](const auto& voce) { return voce.first == collezione; });
+    if (perNome == m_perNome.end()) {
+        const HRESULT esito =
+            prendi(collezione, conArgomento(L"Faces.<default>", indice), DISPID_VALUE, &valore, preso);
+        if (SUCCEEDED(esito) || !rifiutaLaForma(esito))
+            return preso ? std::optional(tieni(preso)) : std::nullopt;
+        // No default member that takes the index: Item, for this face and the ones after it.
+        const auto item = identificativo(collezione, L"Faces.Item", L"Item");
+        if (!item)
+            return std::nullopt;
+        perNome = m_perNome.insert(m_perNome.end(), {collezione, *item});
+    }
+    posizione = indice;
+    prendi(collezione, conArgomento(L"Faces.Item", indice), DISPID(perNome->second), &valore, preso);
     if (!preso)
         return std::nullopt;
     return tieni(preso);

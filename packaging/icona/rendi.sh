@@ -8,3 +8,5 @@ rsvg-convert -w 16 -h 16 offertix-16.svg -o 16.png
 for lato in 24 32 48 64 128 256; do
   rsvg-convert -w "$lato" -h "$lato" offertix.svg -o "$lato.png"
 done
+# The Windows icon (installer, Start-menu entry, the executable's resource) from the same sizes.
+convert 16.png 24.png 32.png 48.png 64.png 128.png 256.png ../offertix.ico

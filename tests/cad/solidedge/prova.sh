@@ -2,9 +2,12 @@
 # The Solid Edge chain, cross-compiled for Windows, against a stand-in Solid Edge under wine.
 #   prova.sh PROVASOLIDEDGE.exe SERVERFINTO.exe
 # Runs every scenario of provasolidedge, each stand-in server started before its scenario and
-# stopped after it. Wine gets a prefix of its own in a temporary folder, no display and no debug
-# output; at the end every process started here is stopped by its id, then that prefix's
-# wineserver, and the folder goes. Exits 77 (skipped) when the programs or wine64 are missing.
+# stopped after it, and checks the lines the chain wrote to the debugger output: exactly the
+# failed attempts the scenario expects, in order. Wine gets a prefix of its own in a temporary
+# folder, no display, and of its debug output only the channel that carries those lines (a
+# program's OutputDebugString comes out as `warn:seh:OutputDebugStringA "..."`); at the end
+# every process started here is stopped by its id, then that prefix's wineserver, and the
+# folder goes. Exits 77 (skipped) when the programs or wine64 are missing.
 set -u
 
 cliente=${1:-}
@@ -88,10 +91,17 @@ esito() {
   fi
 }
 
-# scenario NAME [SERVER ARGUMENTS...|-]: "-" runs it with no server at all.
+# The chain's debugger lines in a client's output, without their common beginning.
+linee_debugger() {
+  sed -n 's/^.*:warn:seh:OutputDebugStringA "Offertix: Solid Edge, \(.*\)\\n"$/\1/p' "$1"
+}
+
+# scenario NAME EXPECTED-DEBUGGER-LINES [SERVER ARGUMENTS...|-]: "-" runs it with no server at
+# all. The expected lines are one per failed attempt, newline-separated, "" for none.
 scenario() {
   local nome=$1
-  shift
+  local attese=$2
+  shift 2
   local con_server=1
   if [ "${1:-}" = "-" ]; then
     con_server=0
@@ -103,9 +113,19 @@ scenario() {
     esito 1 "$nome"
     return
   fi
-  timeout -k 10 "$limite_cliente" "$wine" "$cliente" "$nome" 3>&- >"$lavoro/cliente.txt" 2>&1
+  WINEDEBUG=-all,warn+seh timeout -k 10 "$limite_cliente" "$wine" "$cliente" "$nome" 3>&- \
+    >"$lavoro/cliente.txt" 2>&1
   local riuscito=$?
-  sed 's/^/  /' "$lavoro/cliente.txt"
+  grep -v ':warn:seh:' "$lavoro/cliente.txt" | sed 's/^/  /'
+  local scritte
+  scritte=$(linee_debugger "$lavoro/cliente.txt")
+  if [ "$scritte" = "$attese" ]; then
+    echo "  ok: debugger lines as expected ($([ -n "$attese" ] && wc -l <<<"$attese" || echo none))"
+  else
+    echo "  FALLITA: debugger lines"
+    diff <(printf '%s\n' "$attese") <(printf '%s\n' "$scritte") | sed 's/^/    /'
+    riuscito=1
+  fi
   if [ $con_server -eq 1 ]; then
     ferma_server
     local fermato=$?
@@ -118,12 +138,29 @@ scenario() {
   esito $riuscito "$nome"
 }
 
-scenario filtro -
-scenario assente -
-scenario normale
-scenario faccia3 --area-guasta 3
-scenario vuoto --senza-documento
-scenario spento -
+# The HRESULTs of the lines: 0x8002000E DISP_E_BADPARAMCOUNT, 0x80020003 DISP_E_MEMBERNOTFOUND,
+# 0x80020006 DISP_E_UNKNOWNNAME, 0x80020009 DISP_E_EXCEPTION, 0x800401F3 CO_E_CLASSSTRING,
+# 0x800401E3 MK_E_UNAVAILABLE. Each reading (volume, then surface) starts from the attach.
+scenario filtro "" -
+scenario assente "SolidEdge.Application: 0x800401F3
+SolidEdge.Application: 0x800401F3" -
+scenario normale "" --forma argomento
+scenario collezione "Models(1): 0x8002000E
+Models(1): 0x8002000E
+Faces(1): 0x8002000E" --forma collezione
+scenario solo-item "Models(1): 0x8002000E
+Models.<default>(1): 0x80020003
+Models(1): 0x8002000E
+Models.<default>(1): 0x80020003
+Faces(1): 0x8002000E
+Faces.<default>(1): 0x80020003" --forma solo-item
+scenario ignora "Models(1).Body: 0x80020006
+Models(1).Body: 0x80020006" --forma ignora
+scenario faccia3 "Area: 0x80020009" --area-guasta 3
+scenario vuoto "ActiveDocument: 0x80020009
+ActiveDocument: 0x80020009" --senza-documento
+scenario spento "SolidEdge.Application: 0x800401E3
+SolidEdge.Application: 0x800401E3" -
 
 echo "solidedge: $riuscite passed, $fallite failed"
 [ $fallite -eq 0 ]

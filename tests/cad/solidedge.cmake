@@ -1,7 +1,8 @@
 # The Solid Edge chain on a host that is not Windows: cross-compiled with Debian's mingw-w64
-# into provasolidedge.exe, with the stand-in server serverfinto.exe, and run under wine64 by
-# prova.sh. The programs are built when the cross compiler is there (ON requires it, OFF never
-# builds them); the test is registered either way and skips itself when they or wine are missing.
+# into provasolidedge.exe, with the stand-in server serverfinto.exe (both in solidedge/), and
+# run under wine64 by solidedge/prova.sh. The programs are built when the cross compiler is
+# there (ON requires it, OFF never builds them); the test is registered either way and skips
+# itself when they or wine are missing.
 set(OFFERTIX_PROVA_SOLIDEDGE AUTO CACHE STRING "Cross-compile the Solid Edge test programs (AUTO, ON, OFF)")
 set_property(CACHE OFFERTIX_PROVA_SOLIDEDGE PROPERTY STRINGS AUTO ON OFF)
 
@@ -9,7 +10,8 @@ if(WIN32 OR NOT BUILD_TESTING)
   return()
 endif()
 
-set(solidedge_sorgenti ${CMAKE_CURRENT_LIST_DIR})
+set(solidedge_catena_dir ${PROJECT_SOURCE_DIR}/cad/solidedge)
+set(solidedge_sorgenti ${CMAKE_CURRENT_LIST_DIR}/solidedge)
 set(solidedge_uscita ${CMAKE_CURRENT_BINARY_DIR}/solidedge)
 set(solidedge_cliente ${solidedge_uscita}/provasolidedge.exe)
 set(solidedge_server ${solidedge_uscita}/serverfinto.exe)
@@ -27,12 +29,12 @@ if(OFFERTIX_MINGW_CXX AND NOT OFFERTIX_PROVA_SOLIDEDGE STREQUAL "OFF")
   set(solidedge_opzioni -std=c++20 -O2 -Wall -Wextra -static)
   set(solidedge_librerie -lole32 -loleaut32 -luuid)
   set(solidedge_catena
-    ${solidedge_sorgenti}/catenasolidedge.cpp ${solidedge_sorgenti}/filtromessaggi.cpp)
+    ${solidedge_catena_dir}/catenasolidedge.cpp ${solidedge_catena_dir}/filtromessaggi.cpp)
   set(solidedge_intestazioni
-    ${solidedge_sorgenti}/catenasolidedge.h ${solidedge_sorgenti}/filtromessaggi.h)
+    ${solidedge_catena_dir}/catenasolidedge.h ${solidedge_catena_dir}/filtromessaggi.h)
   add_custom_command(OUTPUT ${solidedge_cliente}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${solidedge_uscita}
-    COMMAND ${OFFERTIX_MINGW_CXX} ${solidedge_opzioni} -o ${solidedge_cliente}
+    COMMAND ${OFFERTIX_MINGW_CXX} ${solidedge_opzioni} -I${solidedge_catena_dir} -o ${solidedge_cliente}
             ${solidedge_sorgenti}/provasolidedge.cpp ${solidedge_catena} ${solidedge_librerie}
     DEPENDS ${solidedge_sorgenti}/provasolidedge.cpp ${solidedge_catena} ${solidedge_intestazioni}
     COMMENT "Cross-compiling provasolidedge.exe"

@@ -1,13 +1,17 @@
 // provasolidedge: the Solid Edge chain against serverfinto, under wine. Each scenario reads the
 // volume and the surface the way LeggiVolume and LeggiSuperficie do (their rules are tested with
 // the fake chain; here the COM calls are under test), then looks into the stand-in server: every
-// object let go of, no call with the wrong argument types. Prints one line per check and exits
-// 0 only when all of them hold.
+// object let go of, no call with the wrong argument types beyond the ones the shape of its
+// object model refuses on purpose. Prints one line per check and exits 0 only when all of them
+// hold. (The debugger lines of each scenario are checked by prova.sh.)
 //
 //   provasolidedge filtro     the message filter alone
 //   provasolidedge assente    Solid Edge not installed: the attach message and 0
 //   provasolidedge spento     installed (its class name registered) but not running: the same
 //   provasolidedge normale    the box: 2 dm3 and 6 dm2
+//   provasolidedge collezione Models and Faces as collections without an argument: 2 and 6
+//   provasolidedge solo-item  the same, collections with Item and no default member: 2 and 6
+//   provasolidedge ignora     Models takes the argument but gives the collection: 2 and 6
 //   provasolidedge faccia3    the area of the third face fails: 2 and 5.4
 //   provasolidedge vuoto      no active document: 0 and 0, no message
 
@@ -216,16 +220,23 @@ long intero(IDispatch* applicazione, const wchar_t* nome) {
     return risultato.lVal;
 }
 
-// The server has nothing left that a reading obtained, and every call had the right types.
-void verificaServer(const char* dopo, long erroriAttesi = 0) {
+// The server has nothing left that a reading obtained, and every call had the right types and
+// reached a member that exists, but for the refusals the test expects.
+void verificaServer(const char* dopo, long erroriAttesi = 0, long mancantiAttesi = 0) {
     IDispatch* applicazione = serverFinto();
     verifica(applicazione != nullptr, std::string("the stand-in server is reachable after ") + dopo);
     if (!applicazione)
         return;
     verifica(intero(applicazione, L"OggettiVivi") == 0,
              std::string("the server holds no object after ") + dopo);
-    verifica(intero(applicazione, L"ErroriTipo") == erroriAttesi,
-             std::string("argument types as expected after ") + dopo);
+    const long errori = intero(applicazione, L"ErroriTipo");
+    verifica(errori == erroriAttesi, std::string("calls refused for their arguments after ") + dopo + ": " +
+                                         std::to_string(errori) + ", expected " +
+                                         std::to_string(erroriAttesi));
+    const long mancanti = intero(applicazione, L"MembriMancanti");
+    verifica(mancanti == mancantiAttesi, std::string("calls of missing members after ") + dopo + ": " +
+                                             std::to_string(mancanti) + ", expected " +
+                                             std::to_string(mancantiAttesi));
     applicazione->Release();
 }
 
@@ -300,6 +311,21 @@ void scenarioNormale() {
     CoUninitialize();
 }
 
+// A shape of the object model other than Models(1) and Faces(1): the readings find the model and the faces
+// all the same, and let go of every collection they went through. `errori` and `mancanti` are
+// the calls the shape refuses: one per try of Models(1) and Faces(1) without their use, one per
+// default member that is missing (once per collection, not once per face).
+void scenarioForma(long errori, long mancanti) {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    CatenaSolidEdge catena;
+    verificaLettura(leggiVolume(catena), "volume", "2", false);
+    verifica(catena.vivi() == 0, "the chain holds nothing after the volume");
+    verificaLettura(leggiSuperficie(catena), "surface", "6", false);
+    verifica(catena.vivi() == 0, "the chain holds nothing after the surface");
+    verificaServer("the readings", errori, mancanti);
+    CoUninitialize();
+}
+
 void scenarioFaccia3() {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     CatenaSolidEdge catena;
@@ -347,12 +373,20 @@ int main(int argc, char** argv) {
         scenarioAssente(true);
     else if (std::strcmp(scenario, "normale") == 0)
         scenarioNormale();
+    else if (std::strcmp(scenario, "collezione") == 0)
+        scenarioForma(3, 0);
+    else if (std::strcmp(scenario, "solo-item") == 0)
+        scenarioForma(3, 3);
+    else if (std::strcmp(scenario, "ignora") == 0)
+        scenarioForma(0, 0);
     else if (std::strcmp(scenario, "faccia3") == 0)
         scenarioFaccia3();
     else if (std::strcmp(scenario, "vuoto") == 0)
         scenarioVuoto();
     else {
-        std::fprintf(stderr, "uso: provasolidedge filtro|assente|spento|normale|faccia3|vuoto\n");
+        std::fprintf(stderr,
+                     "uso: provasolidedge filtro|assente|spento|normale|collezione|solo-item|ignora|faccia3|"
+                     "vuoto\n");
         return 2;
     }
     std::fflush(stdout);

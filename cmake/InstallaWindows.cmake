@@ -1,0 +1,45 @@
+# The install rules of the Windows program, for app/CMakeLists.txt (where the target offertix
+# is made) and for the test of the installer, which builds stand-ins with mingw-w64. `cmake
+# --install` makes one folder that runs on a machine without Qt or a compiler: the program and
+# its importer, the Qt libraries and plugins windeployqt finds they need (the platform plugin,
+# the SQLite driver), the compiler's runtime, and the fonts the windows fall back to (in
+# fonts\, loaded at start). The executable carries the icon of OFFERTIX_ICONA_WINDOWS
+# (packaging/windows.cmake) when there is one.
+if(EXISTS "${OFFERTIX_ICONA_WINDOWS}")
+  file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/offertix.rc
+       CONTENT "IDI_ICON1 ICON \"@OFFERTIX_ICONA_WINDOWS@\"\n" @ONLY)
+  target_sources(offertix PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/offertix.rc)
+endif()
+install(TARGETS offertix RUNTIME DESTINATION .)
+# Quoted one by one, so that each stays one argument whatever the prefix holds.
+set(programmi "\"\${CMAKE_INSTALL_PREFIX}/offertix.exe\"")
+if(TARGET offertix-import)
+  install(TARGETS offertix-import RUNTIME DESTINATION .)
+  string(APPEND programmi " \"\${CMAKE_INSTALL_PREFIX}/offertix-import.exe\"")
+endif()
+set(CMAKE_INSTALL_SYSTEM_RUNTIME_DESTINATION .)
+include(InstallRequiredSystemLibraries)
+get_target_property(qmake Qt6::qmake IMPORTED_LOCATION)
+get_filename_component(qt_bin "${qmake}" DIRECTORY)
+find_program(OFFERTIX_WINDEPLOYQT windeployqt HINTS "${qt_bin}" NO_DEFAULT_PATH REQUIRED)
+# The runtime comes from InstallRequiredSystemLibraries; no software OpenGL or Direct3D
+# compiler (the program draws plain widgets); Qt's own translations are not used.
+install(CODE "
+  execute_process(
+    COMMAND \"${OFFERTIX_WINDEPLOYQT}\" --no-translations --no-compiler-runtime --no-opengl-sw
+            --no-system-d3d-compiler --dir \"\${CMAKE_INSTALL_PREFIX}\" ${programmi}
+    COMMAND_ERROR_IS_FATAL ANY)
+  if(NOT EXISTS \"\${CMAKE_INSTALL_PREFIX}/sqldrivers/qsqlite.dll\")
+    message(FATAL_ERROR \"windeployqt left out the SQLite driver (sqldrivers/qsqlite.dll)\")
+  endif()")
+set(OFFERTIX_CARATTERI "" CACHE PATH "A folder of .ttf fonts to ship in fonts\\ (Liberation Sans)")
+set(caratteri "")
+if(OFFERTIX_CARATTERI)
+  file(TO_CMAKE_PATH "${OFFERTIX_CARATTERI}" cartella_caratteri) # C:\... as given on Windows
+  file(GLOB caratteri "${cartella_caratteri}/*.ttf")
+endif()
+if(caratteri)
+  install(FILES ${caratteri} DESTINATION fonts)
+else()
+  message(WARNING "No fonts in OFFERTIX_CARATTERI: the installed program relies on the system's")
+endif()

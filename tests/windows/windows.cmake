@@ -15,7 +15,7 @@ set_tests_properties(test_installatorewindows PROPERTIES TIMEOUT 900)
 # Solid Edge chain is cross-compiled, linked and run in tests/cad/solidedge.cmake. Linking the
 # program for Windows needs a Qt built for Windows, which Debian does not have.
 find_program(OFFERTIX_MINGW_CXX NAMES x86_64-w64-mingw32-g++ x86_64-w64-mingw32-g++-win32)
-# Each file with the include folders of the target it belongs to, its libraries' included, but
+# Each file with the include folders and definitions of the target it belongs to, its libraries' included, but
 # the host's own system folder, which would put glibc's headers before mingw-w64's.
 foreach(voce "cad/automazionesolidedge.cpp:cad" "app/main.cpp:offertix")
   string(REPLACE ":" ";" voce "${voce}")
@@ -27,6 +27,7 @@ foreach(voce "cad/automazionesolidedge.cpp:cad" "app/main.cpp:offertix")
     add_test(NAME test_windows_${nome}
       COMMAND ${OFFERTIX_MINGW_CXX} -std=c++20 -fsyntax-only -Wall -Wextra -Werror -Wno-attributes
               "-I$<JOIN:$<FILTER:$<TARGET_PROPERTY:${bersaglio},INCLUDE_DIRECTORIES>,EXCLUDE,^/usr/include/?$>,;-I>"
+              "$<$<BOOL:$<TARGET_PROPERTY:${bersaglio},COMPILE_DEFINITIONS>>:-D$<JOIN:$<TARGET_PROPERTY:${bersaglio},COMPILE_DEFINITIONS>,;-D>>"
               ${PROJECT_SOURCE_DIR}/${sorgente}
       COMMAND_EXPAND_LISTS)
   else()

@@ -28,6 +28,9 @@ struct FinestreMain {
     std::function<QWidget*(QWidget* principale)> costi;
     std::function<QWidget*(QWidget* principale)> calcolo;
     std::function<void(QWidget* principale)> parametri;
+    // The shop's details and the quote for the customer, from the "&File" menu.
+    std::function<QWidget*(QWidget* principale)> azienda{};
+    std::function<QWidget*(QWidget* principale)> offerta{};
 };
 
 class frmMain : public QMainWindow {
@@ -57,6 +60,8 @@ private:
     void salva();
     void elimina();
     void apri(Tipo tipo);
+    // Shows the window kept in aperta, raising it when it is open, else making it with crea.
+    void apriUnaVolta(QPointer<QWidget>& aperta, const std::function<QWidget*(QWidget*)>& crea);
 
     Archivio& m_archivio;
     StatoPreventivo& m_stato;
@@ -69,6 +74,8 @@ private:
     QStringListModel* m_codici = nullptr;
     QStringListModel* m_descrizioni = nullptr;
     QPointer<QWidget> m_aperte[4];
+    QPointer<QWidget> m_azienda;
+    QPointer<QWidget> m_offerta;
 };
 
 } // namespace offertix

@@ -10,6 +10,8 @@
 #include "frmmateriali.h"
 #include "gestoreparametri.h"
 #include "messaggiqt.h"
+#include "quote/frmazienda.h"
+#include "quote/frmofferta.h"
 #include "statopreventivo.h"
 
 #ifdef Q_OS_WIN
@@ -67,6 +69,20 @@ int main(int argc, char* argv[]) {
         auto* finestra = new frmCalcolo(*db, stato, messaggi, principale);
         finestra->carica();
         return finestra;
+    };
+    finestre.azienda = [&](QWidget* principale) -> QWidget* {
+        auto* finestra = new frmAzienda(*db, messaggi, {}, principale);
+        if (finestra->carica())
+            return finestra;
+        delete finestra;
+        return nullptr;
+    };
+    finestre.offerta = [&](QWidget* principale) -> QWidget* {
+        auto* finestra = new frmOfferta(*db, stato, messaggi, &frmCalcolo::didascalia, {}, principale);
+        if (finestra->carica())
+            return finestra;
+        delete finestra;
+        return nullptr;
     };
 
     frmMain principale(*db, stato, messaggi, finestre);

@@ -3,6 +3,7 @@
 // the logo at its own pixels. Then the faults of the target: a read-only folder, a full disk.
 
 #include "frmcalcolo.h"
+#include "poppler.h"
 #include "quote/documentoofferta.h"
 #include "tipica.h"
 
@@ -12,8 +13,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,43 +20,12 @@ using namespace offertix;
 
 namespace {
 
-// A poppler-utils program's standard output; the test fails when it does not run cleanly.
+using Poppler::caratteri;
+using Poppler::info;
+using Poppler::testo;
+
 QString poppler(const QString& programma, const QStringList& argomenti) {
-    QProcess p;
-    p.start(programma, argomenti);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        qWarning("%s: %s", qPrintable(programma), p.readAllStandardError().constData());
-        return QStringLiteral("<%1 non riuscito>").arg(programma);
-    }
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-QString testo(const QString& pdf, int pagina = 0) {
-    // In layout form a table row stays one line: a caption and its amount side by side.
-    QStringList argomenti{QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8")};
-    if (pagina > 0)
-        argomenti << QStringLiteral("-f") << QString::number(pagina) << QStringLiteral("-l")
-                  << QString::number(pagina);
-    return poppler(QStringLiteral("pdftotext"), argomenti << pdf << QStringLiteral("-"));
-}
-
-// Every font of the file, as pdffonts lists it: name and whether it is embedded.
-QList<QPair<QString, bool>> caratteri(const QString& pdf) {
-    QList<QPair<QString, bool>> elenco;
-    const QStringList righe = poppler(QStringLiteral("pdffonts"), {pdf}).split(QLatin1Char('\n'));
-    for (int i = 2; i < righe.size(); ++i) {
-        const QStringList campi = righe[i].split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        // name type... encoding emb sub uni object-number generation
-        if (campi.size() >= 7)
-            elenco.append({campi.first(), campi[campi.size() - 5] == QLatin1String("yes")});
-    }
-    return elenco;
-}
-
-QString info(const QString& pdf, const char* campo) {
-    const QRegularExpression re(QStringLiteral("^%1:\\s*(.*)$").arg(QLatin1String(campo)),
-                                QRegularExpression::MultilineOption);
-    return re.match(poppler(QStringLiteral("pdfinfo"), {pdf})).captured(1).trimmed();
+    return Poppler::esegui(programma, argomenti);
 }
 
 ContenutoOfferta tipica() {

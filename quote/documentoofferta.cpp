@@ -89,10 +89,13 @@ public:
 
     void costruisci() {
         QTextCursor c(&m_doc);
+        // One edit: the layout runs once at the end, not after every insertion.
+        c.beginEditBlock();
         testata(c);
         cliente(c);
         importi(c);
         chiusura(c);
+        c.endEditBlock();
     }
 
 private:

@@ -3,6 +3,7 @@
 #include "logo.h"
 #include "store/archivio.h"
 #include "store/messaggi.h"
+#include "ui/aspetto.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -81,6 +82,7 @@ void frmAzienda::costruisci() {
     m_validita->setObjectName(QStringLiteral("txtValidita"));
     m_validita->setRange(1, 3650);
     m_validita->setValue(30);
+    m_validita->setMaximumWidth(120);
 
     auto* modulo = new QFormLayout;
     modulo->addRow(QStringLiteral("&Ragione sociale"), m_nome);
@@ -106,6 +108,7 @@ void frmAzienda::costruisci() {
     tutto->addLayout(modulo);
     tutto->addLayout(pulsanti);
     resize(560, sizeHint().height());
+    Aspetto::centra(this, parentWidget());
 
     connect(scegli, &QPushButton::clicked, this, &frmAzienda::scegliLogo);
     connect(m_rimuovi, &QPushButton::clicked, this, &frmAzienda::rimuoviLogo);

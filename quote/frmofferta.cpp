@@ -2,6 +2,7 @@
 
 #include "store/messaggi.h"
 #include "store/statopreventivo.h"
+#include "ui/aspetto.h"
 
 #include <QButtonGroup>
 #include <QDateEdit>
@@ -101,6 +102,8 @@ void frmOfferta::costruisci() {
     m_validita->setObjectName(QStringLiteral("txtValidita"));
     m_validita->setRange(1, 3650);
     m_validita->setSuffix(QStringLiteral(" giorni"));
+    m_validita->setMaximumWidth(160);
+    m_data->setMaximumWidth(160);
     m_note = testoLungo(this, QStringLiteral("txtNote"), 5);
     m_dettagliato = new QRadioButton(QStringLiteral("Importi dettagliati"), this);
     m_dettagliato->setObjectName(QStringLiteral("optDettagliato"));
@@ -139,6 +142,7 @@ void frmOfferta::costruisci() {
     tutto->addLayout(modulo, 1);
     tutto->addLayout(pulsanti);
     resize(560, sizeHint().height());
+    Aspetto::centra(this, parentWidget());
 
     connect(anteprima, &QPushButton::clicked, this, &frmOfferta::anteprima);
     connect(stampa, &QPushButton::clicked, this, &frmOfferta::stampa);

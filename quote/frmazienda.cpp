@@ -3,6 +3,7 @@
 #include "logo.h"
 #include "store/archivio.h"
 #include "store/messaggi.h"
+#include "testolungo.h"
 #include "ui/aspetto.h"
 
 #include <QDialogButtonBox>
@@ -25,14 +26,6 @@ QString scegliConDialogo(QWidget* finestra) {
     return QFileDialog::getOpenFileName(finestra, QStringLiteral("Scegli il logo"),
                                         QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
                                         QStringLiteral("Immagini (*.png *.jpg *.jpeg *.svg)"));
-}
-
-QPlainTextEdit* testoLungo(QWidget* genitore, const QString& nome, int righe) {
-    auto* t = new QPlainTextEdit(genitore);
-    t->setObjectName(nome);
-    t->setTabChangesFocus(true);
-    t->setFixedHeight(t->fontMetrics().lineSpacing() * righe + 12);
-    return t;
 }
 
 QLineEdit* testo(QWidget* genitore, const QString& nome) {

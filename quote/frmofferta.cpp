@@ -2,6 +2,7 @@
 
 #include "store/messaggi.h"
 #include "store/statopreventivo.h"
+#include "testolungo.h"
 #include "ui/aspetto.h"
 
 #include <QButtonGroup>
@@ -44,14 +45,6 @@ bool stampanteDiSistema(QWidget* finestra, QPrinter& stampante) {
 QString percorsoDiSistema(QWidget* finestra, const QString& proposto) {
     return QFileDialog::getSaveFileName(finestra, QStringLiteral("Esporta il preventivo in PDF"), proposto,
                                         QStringLiteral("Documenti PDF (*.pdf)"));
-}
-
-QPlainTextEdit* testoLungo(QWidget* genitore, const QString& nome, int righe) {
-    auto* t = new QPlainTextEdit(genitore);
-    t->setObjectName(nome);
-    t->setTabChangesFocus(true);
-    t->setMinimumHeight(t->fontMetrics().lineSpacing() * righe + 12);
-    return t;
 }
 
 QPushButton* pulsante(QWidget* genitore, const QString& nome, const QString& testo) {

@@ -1,7 +1,8 @@
 // The PDF of the typical quote, exported as the quote window does, beside a bare QPdfWriter
 // that writes the same lines of text on one A4 page in the same two faces (regular and bold):
-// what any PDF of this text costs at the least. Both write a file in the same folder, interleaved in one run.
-// After the runs it prints the table row ("| Quote ...") that bench/esegui.sh adds under its table.
+// what any PDF of this text costs at the least. Both write a file in the same folder in one
+// run; bench/esegui.sh alternates their repetitions. After the runs it prints the table row
+// ("| Quote ...") that bench/esegui.sh adds under its table.
 
 #include "frmcalcolo.h"
 #include "quote/documentoofferta.h"

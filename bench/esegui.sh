@@ -58,7 +58,8 @@ ripeti=(--benchmark_repetitions="$ripetizioni" --benchmark_report_aggregates_onl
 esegui bench_registro "${ripeti[@]}"
 esegui bench_archivio "${ripeti[@]}"
 esegui bench_memoria "${ripeti[@]}"
-esegui bench_offerta "${ripeti[@]}"
+# Its two figures are a few milliseconds each: their repetitions alternate, so both meet the same load.
+esegui bench_offerta "${ripeti[@]}" --benchmark_enable_random_interleaving=true
 
 # The CAD bridge's benchmark, when this build has it; its row says n/d otherwise.
 cad=()

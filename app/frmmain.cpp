@@ -79,6 +79,8 @@ frmMain::~frmMain() {
     // Windows still open go with the program, without their own close handling.
     for (auto& finestra : m_aperte)
         delete finestra.data();
+    delete m_azienda.data();
+    delete m_offerta.data();
 }
 
 void frmMain::costruisci() {
@@ -123,6 +125,10 @@ void frmMain::costruisci() {
     file->setObjectName(QStringLiteral("mnuFile"));
     QAction* esci = voce(file, QStringLiteral("Esci"), QStringLiteral("&Esci"));
     esci->setShortcut(QKeySequence(Qt::Key_F12));
+    QAction* azienda = voce(file, QStringLiteral("Azienda"), QStringLiteral("Dati a&ziendali..."));
+    QAction* offerta =
+        voce(file, QStringLiteral("StampaPreventivo"), QStringLiteral("Stampa pre&ventivo..."));
+    offerta->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     QAction* informazioni =
         voce(file, QStringLiteral("Informazioni"), QStringLiteral("&Informazioni su Offertix"));
     QMenu* lavorazioni = menuBar()->addMenu(QStringLiteral("&Lavorazioni"));
@@ -165,6 +171,8 @@ void frmMain::costruisci() {
     connect(c5, &QPushButton::clicked, this, apriParametri);
     connect(voceParametri, &QAction::triggered, this, apriParametri);
     connect(esci, &QAction::triggered, this, &QWidget::close);
+    connect(azienda, &QAction::triggered, this, [this] { apriUnaVolta(m_azienda, m_finestre.azienda); });
+    connect(offerta, &QAction::triggered, this, [this] { apriUnaVolta(m_offerta, m_finestre.offerta); });
     connect(informazioni, &QAction::triggered, this, [this] {
         if (m_finestre.informazioni)
             m_finestre.informazioni(this);
@@ -326,13 +334,6 @@ void frmMain::elimina() {
 
 void frmMain::apri(Tipo tipo) {
     QPointer<QWidget>& aperta = m_aperte[int(tipo)];
-    if (aperta) {
-        if (aperta->isMinimized())
-            aperta->showNormal();
-        aperta->raise();
-        aperta->activateWindow();
-        return;
-    }
     const std::function<QWidget*(QWidget*)>* crea = nullptr;
     switch (tipo) {
     case Tipo::Lavorazioni:
@@ -348,9 +349,21 @@ void frmMain::apri(Tipo tipo) {
         crea = &m_finestre.calcolo;
         break;
     }
-    if (!crea || !*crea)
+    if (crea)
+        apriUnaVolta(aperta, *crea);
+}
+
+void frmMain::apriUnaVolta(QPointer<QWidget>& aperta, const std::function<QWidget*(QWidget*)>& crea) {
+    if (aperta) {
+        if (aperta->isMinimized())
+            aperta->showNormal();
+        aperta->raise();
+        aperta->activateWindow();
         return;
-    QWidget* finestra = (*crea)(this);
+    }
+    if (!crea)
+        return;
+    QWidget* finestra = crea(this);
     if (!finestra)
         return;
     finestra->setAttribute(Qt::WA_DeleteOnClose);

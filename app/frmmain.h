@@ -30,6 +30,9 @@ struct FinestreMain {
     std::function<void(QWidget* principale)> parametri;
     // "Informazioni su Offertix": the version, the register's place, the licence.
     std::function<void(QWidget* principale)> informazioni = {};
+    // The shop's details and the quote for the customer, from the "&File" menu.
+    std::function<QWidget*(QWidget* principale)> azienda{};
+    std::function<QWidget*(QWidget* principale)> offerta{};
 };
 
 class frmMain : public QMainWindow {
@@ -59,6 +62,8 @@ private:
     void salva();
     void elimina();
     void apri(Tipo tipo);
+    // Shows the window kept in aperta, raising it when it is open, else making it with crea.
+    void apriUnaVolta(QPointer<QWidget>& aperta, const std::function<QWidget*(QWidget*)>& crea);
 
     Archivio& m_archivio;
     StatoPreventivo& m_stato;
@@ -71,6 +76,8 @@ private:
     QStringListModel* m_codici = nullptr;
     QStringListModel* m_descrizioni = nullptr;
     QPointer<QWidget> m_aperte[4];
+    QPointer<QWidget> m_azienda;
+    QPointer<QWidget> m_offerta;
 };
 
 } // namespace offertix

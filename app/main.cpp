@@ -14,6 +14,8 @@
 #include "messaggiqt.h"
 #include "rigacomando.h"
 #include "sedearchivio.h"
+#include "quote/frmazienda.h"
+#include "quote/frmofferta.h"
 #include "statopreventivo.h"
 
 #ifdef Q_OS_WIN
@@ -106,6 +108,19 @@ int main(int argc, char* argv[]) {
     finestre.informazioni = [percorso](QWidget* principale) {
         frmInformazioni informazioni(percorso, principale);
         informazioni.exec();
+    finestre.azienda = [&](QWidget* principale) -> QWidget* {
+        auto* finestra = new frmAzienda(*db, messaggi, {}, principale);
+        if (finestra->carica())
+            return finestra;
+        delete finestra;
+        return nullptr;
+    };
+    finestre.offerta = [&](QWidget* principale) -> QWidget* {
+        auto* finestra = new frmOfferta(*db, stato, messaggi, &frmCalcolo::didascalia, {}, principale);
+        if (finestra->carica())
+            return finestra;
+        delete finestra;
+        return nullptr;
     };
 
     frmMain principale(*db, stato, messaggi, finestre);

@@ -14,7 +14,7 @@ build="$root/build-bench"
 risultati="$build/bench/risultati"
 
 pacchetti=(cmake g++ make qt6-base-dev libqt6sql6-sqlite libgl-dev fonts-dejavu-core fonts-liberation2
-  libbenchmark-dev libsqlite3-dev)
+  libbenchmark-dev libsqlite3-dev qt6-svg-dev)
 mancanti=()
 for p in "${pacchetti[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || mancanti+=("$p")
@@ -58,6 +58,8 @@ ripeti=(--benchmark_repetitions="$ripetizioni" --benchmark_report_aggregates_onl
 esegui bench_registro "${ripeti[@]}"
 esegui bench_archivio "${ripeti[@]}"
 esegui bench_memoria "${ripeti[@]}"
+# Its two figures are a few milliseconds each: their repetitions alternate, so both meet the same load.
+esegui bench_offerta "${ripeti[@]}" --benchmark_enable_random_interleaving=true
 
 # The CAD bridge's benchmark, when this build has it; its row says n/d otherwise.
 cad=()
@@ -76,5 +78,10 @@ echo
 echo "Machine: $(nproc) CPUs, ${modello:-unknown CPU}, $memoria RAM, $(uname -sr); load average at the end:" \
   "$(cut -d' ' -f1-3 /proc/loadavg). Release build, median of $ripetizioni repetitions."
 echo
+esito=0
 "$build/bench/tabella_prestazioni" "$risultati/bench_registro.json" "$risultati/bench_archivio.json" \
-  "$risultati/bench_memoria.json" "${cad[@]}"
+  "$risultati/bench_memoria.json" "${cad[@]}" || esito=$?
+# The quote's PDF beside a bare QPdfWriter: its row, printed by the benchmark itself, ends the table.
+grep -h '^| Quote' "$risultati/bench_offerta.txt" || esito=1
+grep -q '^| Quote.*| ok |$' "$risultati/bench_offerta.txt" || esito=1
+exit "$esito"

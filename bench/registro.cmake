@@ -20,3 +20,8 @@ target_link_libraries(bench_memoria PRIVATE banco mainwindow benchmark::benchmar
 # Gathers the reports of the benchmarks above (and of the CAD bridge's) into one table.
 add_executable(tabella_prestazioni ${CMAKE_CURRENT_LIST_DIR}/tabella.cpp)
 target_link_libraries(tabella_prestazioni PRIVATE Qt6::Core)
+
+# The typical quote's PDF beside a bare QPdfWriter writing the same text.
+add_executable(bench_offerta ${CMAKE_CURRENT_LIST_DIR}/bench_offerta.cpp)
+target_include_directories(bench_offerta PRIVATE ${PROJECT_SOURCE_DIR}/tests/quote)
+target_link_libraries(bench_offerta PRIVATE quote summary benchmark::benchmark)

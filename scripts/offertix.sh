@@ -25,7 +25,9 @@ pacchetti=(cmake g++ make pkg-config qt6-base-dev libqt6sql6-sqlite libgl-dev fo
   # lintian on it, the validators of its AppStream data and desktop entry
   dpkg-dev lintian appstream desktop-file-utils
   # makensis, for the test of the Windows installer's script
-  nsis)
+  nsis
+  # the shop's logo in SVG on the quote; the quote's tests read the PDF back with pdftotext & co.
+  qt6-svg-dev poppler-utils)
 
 come_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

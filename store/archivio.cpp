@@ -100,6 +100,10 @@ QVariant comeValore(const std::optional<double>& v) {
 
 QAtomicInt contatoreConnessioni;
 
+// The quote's tables missing from the file; a table there without one of its columns is the
+// reason the file is refused. Defined with the quote's operations.
+Esito<QStringList> tabelleOffertaMancanti(const QSqlDatabase& db);
+
 // A file cut short (an interrupted copy, a disk that filled up elsewhere) opens and reads as if
 // whole until a missing page is reached, and SQLite rounds a partial last page up. Its length
 // must be the whole pages its header counts. Checked under a read lock, so that another
@@ -261,6 +265,9 @@ Esito<std::unique_ptr<Archivio>> Archivio::apri(const QString& percorso, int att
                     QStringLiteral("nella tabella %1 manca la colonna %2").arg(QLatin1String(t.nome), c)};
         }
     }
+    const auto mancantiOfferta = tabelleOffertaMancanti(db);
+    if (!mancantiOfferta)
+        return Errore{mancantiOfferta.errore()};
     if (const auto intero = controllaLunghezza(db, percorso); !intero)
         return Errore{intero.errore()};
     if (!mancanti.isEmpty()) {
@@ -285,6 +292,7 @@ Esito<std::unique_ptr<Archivio>> Archivio::apri(const QString& percorso, int att
         QSqlQuery q(db);
         q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS Modello_descr ON Modello (descr)"));
     }
+    archivio->creaTabelleOfferta(*mancantiOfferta);
     return archivio;
 }
 
@@ -403,7 +411,7 @@ Esito<bool> Archivio::eliminaModello(qint32 codice) {
         if (q.numRowsAffected() <= 0)
             return {};
         eliminato = true;
-        for (const char* tabella : {"Materiali", "Costi", "Lavorazioni", "Totali"}) {
+        for (const char* tabella : {"Materiali", "Costi", "Lavorazioni", "Totali", "Offerta"}) {
             q.prepare(QStringLiteral("DELETE FROM %1 WHERE codice = ?").arg(QLatin1String(tabella)));
             q.addBindValue(codice);
             if (!q.exec())
@@ -553,6 +561,193 @@ Esito<void> Archivio::aggiungiParametri(const RigaParametri& riga) {
         q.addBindValue(riga.codice);
         for (const auto& p : riga.p)
             q.addBindValue(comeValore(p));
+        if (!q.exec())
+            return errore(q);
+        return {};
+    });
+}
+
+// ---- the quote for the customer ----
+
+namespace {
+
+struct TabellaOfferta {
+    const char* nome;
+    QStringList colonne;
+    const char* crea;
+};
+
+// Tables the quote added to the six of the register. Offerta's text is shared with the code
+// that copies a model, which makes the same table when it finds none.
+const QList<TabellaOfferta>& tabelleOfferta() {
+    static const QList<TabellaOfferta> elenco = {
+        {"Offerta",
+         {"codice", "cliente", "riferimento", "data", "validita", "note", "dettagliato"},
+         "CREATE TABLE IF NOT EXISTS Offerta (codice INTEGER NOT NULL UNIQUE, cliente TEXT, riferimento "
+         "TEXT, data TEXT, validita INTEGER, note TEXT, dettagliato INTEGER)"},
+        {"Azienda",
+         {"nome", "indirizzo", "partitaiva", "telefono", "email", "logo", "condizioni", "validita"},
+         "CREATE TABLE IF NOT EXISTS Azienda (nome TEXT, indirizzo TEXT, partitaiva TEXT, telefono TEXT, "
+         "email TEXT, logo BLOB, condizioni TEXT, validita INTEGER)"},
+    };
+    return elenco;
+}
+
+QVariant testoOVuoto(const QString& testo) {
+    return testo.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(testo);
+}
+
+} // namespace
+
+namespace {
+
+Esito<QStringList> tabelleOffertaMancanti(const QSqlDatabase& db) {
+    QStringList mancanti;
+    for (const TabellaOfferta& t : tabelleOfferta()) {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+        q.addBindValue(QLatin1String(t.nome));
+        if (!q.exec())
+            return errore(q);
+        QStringList presenti;
+        while (q.next())
+            presenti << q.value(0).toString().toLower();
+        if (presenti.isEmpty()) {
+            mancanti << QLatin1String(t.nome);
+            continue;
+        }
+        for (const QString& c : t.colonne)
+            if (!presenti.contains(c))
+                return Errore{
+                    QStringLiteral("nella tabella %1 manca la colonna %2").arg(QLatin1String(t.nome), c)};
+    }
+    return mancanti;
+}
+
+} // namespace
+
+void Archivio::creaTabelleOfferta(const QStringList& mancanti) {
+    if (mancanti.isEmpty())
+        return;
+    QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
+    // A file that cannot take them now (read-only) still serves the register; the quote's own
+    // operations then say why they fail.
+    const auto creazione = inTransazione([&]() -> Esito<void> {
+        for (const TabellaOfferta& t : tabelleOfferta()) {
+            if (!mancanti.contains(QLatin1String(t.nome)))
+                continue;
+            QSqlQuery q(db);
+            if (!q.exec(QLatin1String(t.crea)))
+                return errore(q);
+        }
+        return {};
+    });
+    Q_UNUSED(creazione);
+}
+
+Esito<std::optional<RigaOfferta>> Archivio::caricaOfferta(qint32 codice) const {
+    QSqlQuery q(QSqlDatabase::database(m_connessione, false));
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT cliente, riferimento, data, validita, note, dettagliato FROM Offerta "
+                             "WHERE codice = ? ORDER BY rowid LIMIT 1"));
+    q.addBindValue(codice);
+    if (!q.exec())
+        return errore(q);
+    if (!q.next())
+        return q.lastError().isValid() ? Esito<std::optional<RigaOfferta>>(errore(q))
+                                       : std::optional<RigaOfferta>();
+    RigaOfferta riga;
+    riga.codice = codice;
+    riga.cliente = q.value(0).toString();
+    riga.riferimento = q.value(1).toString();
+    riga.data = QDate::fromString(q.value(2).toString(), Qt::ISODate);
+    if (!q.value(3).isNull())
+        riga.validita = q.value(3).toInt();
+    riga.note = q.value(4).toString();
+    riga.dettagliato = q.value(5).isNull() || q.value(5).toInt() != 0;
+    return std::optional<RigaOfferta>(riga);
+}
+
+Esito<void> Archivio::salvaOfferta(const RigaOfferta& riga) {
+    QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
+    return inTransazione([&]() -> Esito<void> {
+        const QVariantList valori = {testoOVuoto(riga.cliente),
+                                     testoOVuoto(riga.riferimento),
+                                     riga.data.isValid() ? QVariant(riga.data.toString(Qt::ISODate))
+                                                         : QVariant(QMetaType(QMetaType::QString)),
+                                     riga.validita,
+                                     testoOVuoto(riga.note),
+                                     riga.dettagliato ? 1 : 0};
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("UPDATE Offerta SET cliente = ?, riferimento = ?, data = ?, validita = ?, "
+                                 "note = ?, dettagliato = ? WHERE codice = ?"));
+        for (const QVariant& v : valori)
+            q.addBindValue(v);
+        q.addBindValue(riga.codice);
+        if (!q.exec())
+            return errore(q);
+        if (q.numRowsAffected() > 0)
+            return {};
+        q.prepare(QStringLiteral("INSERT INTO Offerta (codice, cliente, riferimento, data, validita, note, "
+                                 "dettagliato) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+        q.addBindValue(riga.codice);
+        for (const QVariant& v : valori)
+            q.addBindValue(v);
+        if (!q.exec())
+            return errore(q);
+        return {};
+    });
+}
+
+Esito<std::optional<RigaAzienda>> Archivio::leggiAzienda() const {
+    QSqlQuery q(QSqlDatabase::database(m_connessione, false));
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT nome, indirizzo, partitaiva, telefono, email, logo, condizioni, "
+                               "validita FROM Azienda ORDER BY rowid LIMIT 1")))
+        return errore(q);
+    if (!q.next())
+        return q.lastError().isValid() ? Esito<std::optional<RigaAzienda>>(errore(q))
+                                       : std::optional<RigaAzienda>();
+    RigaAzienda riga;
+    riga.nome = q.value(0).toString();
+    riga.indirizzo = q.value(1).toString();
+    riga.partitaIva = q.value(2).toString();
+    riga.telefono = q.value(3).toString();
+    riga.email = q.value(4).toString();
+    riga.logo = q.value(5).toByteArray();
+    riga.condizioni = q.value(6).toString();
+    if (!q.value(7).isNull())
+        riga.validita = q.value(7).toInt();
+    return std::optional<RigaAzienda>(riga);
+}
+
+Esito<void> Archivio::salvaAzienda(const RigaAzienda& riga) {
+    QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
+    return inTransazione([&]() -> Esito<void> {
+        const QVariantList valori = {testoOVuoto(riga.nome),
+                                     testoOVuoto(riga.indirizzo),
+                                     testoOVuoto(riga.partitaIva),
+                                     testoOVuoto(riga.telefono),
+                                     testoOVuoto(riga.email),
+                                     riga.logo.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray))
+                                                         : QVariant(riga.logo),
+                                     testoOVuoto(riga.condizioni),
+                                     riga.validita};
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("UPDATE Azienda SET nome = ?, indirizzo = ?, partitaiva = ?, telefono = ?, "
+                                 "email = ?, logo = ?, condizioni = ?, validita = ? WHERE rowid = "
+                                 "(SELECT rowid FROM Azienda ORDER BY rowid LIMIT 1)"));
+        for (const QVariant& v : valori)
+            q.addBindValue(v);
+        if (!q.exec())
+            return errore(q);
+        if (q.numRowsAffected() > 0)
+            return {};
+        q.prepare(QStringLiteral("INSERT INTO Azienda (nome, indirizzo, partitaiva, telefono, email, logo, "
+                                 "condizioni, validita) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+        for (const QVariant& v : valori)
+            q.addBindValue(v);
         if (!q.exec())
             return errore(q);
         return {};

@@ -8,6 +8,7 @@
 // (busy timeout) instead of failing. Each operation returns its result or an Italian text
 // that says why it failed.
 
+#include "datiofferta.h"
 #include "esito.h"
 
 #include <QList>
@@ -62,7 +63,7 @@ public:
     Esito<std::optional<Modello>> trovaPerDescrizione(const QString& descr) const;
     // Adds the model, or renames the model with its code. true when it was added.
     Esito<bool> salvaModello(const Modello& modello);
-    // Deletes the model and its rows in Costi, Lavorazioni, Materiali and Totali.
+    // Deletes the model and its rows in Costi, Lavorazioni, Materiali, Totali and Offerta.
     // false when no model has the code (then nothing is deleted).
     Esito<bool> eliminaModello(qint32 codice);
     // The largest code plus one, or 1 for an empty register. It may exceed the 32-bit range.
@@ -83,6 +84,13 @@ public:
     // than one; the program itself keeps using the first.
     Esito<void> aggiungiParametri(const RigaParametri& riga);
 
+    // The quote for the customer: the model's row of Offerta (nullopt when none was stored),
+    // stored by its code; the shop's details, the first row of Azienda.
+    Esito<std::optional<RigaOfferta>> caricaOfferta(qint32 codice) const;
+    Esito<void> salvaOfferta(const RigaOfferta& riga);
+    Esito<std::optional<RigaAzienda>> leggiAzienda() const;
+    Esito<void> salvaAzienda(const RigaAzienda& riga);
+
     // Runs several operations as one transaction: either all of them reach the file or none
     // does. The operations called by lavoro join it instead of committing on their own.
     Esito<void> inUnaTransazione(const std::function<Esito<void>()>& lavoro);
@@ -90,6 +98,7 @@ public:
 private:
     explicit Archivio(QString connessione, QString percorso);
     Esito<void> inTransazione(const std::function<Esito<void>()>& lavoro);
+    void creaTabelleOfferta(const QStringList& mancanti);
 
     QString m_connessione;
     QString m_percorso;

@@ -8,6 +8,7 @@
 #include "statopreventivo.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -82,6 +83,7 @@ private slots:
     void eliminaNoNonTocca();
     void uscita();
     void apreOgniFinestraUnaVolta();
+    void menuFileDelPreventivo();
 };
 
 void TestFrmMain::aspetto() {
@@ -440,6 +442,54 @@ void TestFrmMain::apreOgniFinestraUnaVolta() {
     QPointer<QWidget> aperta = ultima;
     b.finestra.reset(); // the program ends: open windows go with it
     QVERIFY(aperta.isNull());
+}
+
+void TestFrmMain::menuFileDelPreventivo() {
+    // The quote's two items come after the seed's in the "&File" menu; each window opens once, and
+    // a window that could not be made (the quote of no model) leaves nothing open.
+    Banco b;
+    int aziende = 0, offerte = 0;
+    bool rifiuta = true;
+    FinestreMain finestre;
+    finestre.azienda = [&](QWidget* p) -> QWidget* {
+        ++aziende;
+        return new QWidget(p, Qt::Window);
+    };
+    finestre.offerta = [&](QWidget* p) -> QWidget* {
+        ++offerte;
+        return rifiuta ? nullptr : new QWidget(p, Qt::Window);
+    };
+    b.apri(finestre);
+    auto* file = b.finestra->findChild<QMenu*>(QStringLiteral("mnuFile"));
+    QVERIFY(file);
+    QStringList testi, nomi;
+    for (QAction* a : file->actions()) {
+        testi << a->text();
+        nomi << a->objectName();
+    }
+    QCOMPARE(testi, (QStringList{"&Esci", "Dati a&ziendali...", "Stampa pre&ventivo..."}));
+    QCOMPARE(nomi, (QStringList{"Esci", "Azienda", "StampaPreventivo"}));
+    auto* stampa = b.finestra->findChild<QAction*>(QStringLiteral("StampaPreventivo"));
+    QCOMPARE(stampa->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+
+    auto altreAperte = [&] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            n += w->isVisible() && w != b.finestra.get();
+        return n;
+    };
+    stampa->trigger();
+    QCOMPARE(offerte, 1);
+    QCOMPARE(altreAperte(), 0);
+    rifiuta = false;
+    stampa->trigger();
+    stampa->trigger();
+    QCOMPARE(offerte, 2);
+    QCOMPARE(altreAperte(), 1);
+    auto* azienda = b.finestra->findChild<QAction*>(QStringLiteral("Azienda"));
+    azienda->trigger();
+    azienda->trigger();
+    QCOMPARE(aziende, 1);
 }
 
 QTEST_MAIN(TestFrmMain)

@@ -70,6 +70,9 @@ private slots:
     void parametriAggiunti();
     void transazioneUnica_data();
     void transazioneUnica();
+    void offertaPerModello();
+    void aziendaUnaRiga();
+    void tabelleDellOffertaInUnFileVecchio();
 };
 
 void TestArchivio::fileNuovoHaLeSeiTabelle() {
@@ -440,6 +443,96 @@ void TestArchivio::transazioneUnica() {
     QVERIFY(t.archivio().salvaModello({2, QStringLiteral("due")}).ok());
     t.riapri();
     QVERIFY(t.archivio().trovaPerCodice(2)->has_value());
+}
+
+void TestArchivio::offertaPerModello() {
+    ArchivioTemporaneo t;
+    Archivio& a = t.archivio();
+    QVERIFY(a.salvaModello({12, QStringLiteral("Coperchio")}).ok());
+    QVERIFY(a.salvaModello({13, QStringLiteral("Vaschetta")}).ok());
+    const auto nessuna = a.caricaOfferta(12);
+    QVERIFY(nessuna.ok() && !nessuna->has_value());
+
+    RigaOfferta r{12,
+                  QStringLiteral("Plastiche Rossi S.r.l.\nVia Roma 1"),
+                  QStringLiteral("RdO 7/26"),
+                  QDate(2026, 3, 9),
+                  45,
+                  QStringLiteral("Consegna in 8 settimane"),
+                  false};
+    QVERIFY(a.salvaOfferta(r).ok());
+    QVERIFY(a.salvaOfferta(RigaOfferta{13, QStringLiteral("Altro"), {}, {}, 30, {}, true}).ok());
+    QCOMPARE(t.sql(QStringLiteral("SELECT data FROM Offerta WHERE codice = 12")), QVariantList{"2026-03-09"});
+    QCOMPARE(t.sql(QStringLiteral("SELECT dettagliato FROM Offerta WHERE codice = 12")), QVariantList{0});
+    r.note = QStringLiteral("Seconda stesura");
+    r.dettagliato = true;
+    QVERIFY(a.salvaOfferta(r).ok());
+    QCOMPARE(t.righe(QStringLiteral("Offerta")), 2);
+    t.riapri();
+    const auto letta = t.archivio().caricaOfferta(12);
+    QVERIFY(letta.ok() && letta->has_value());
+    const RigaOfferta& l = **letta;
+    QCOMPARE(l.cliente, r.cliente);
+    QCOMPARE(l.riferimento, r.riferimento);
+    QCOMPARE(l.data, r.data);
+    QCOMPARE(l.validita, 45);
+    QCOMPARE(l.note, QStringLiteral("Seconda stesura"));
+    QCOMPARE(l.dettagliato, true);
+
+    // The quote goes with its model, in the same transaction as the sheet rows.
+    QVERIFY(t.archivio().eliminaModello(12).ok());
+    QCOMPARE(t.sql(QStringLiteral("SELECT codice FROM Offerta")), QVariantList{13});
+}
+
+void TestArchivio::aziendaUnaRiga() {
+    ArchivioTemporaneo t;
+    Archivio& a = t.archivio();
+    const auto vuota = a.leggiAzienda();
+    QVERIFY(vuota.ok() && !vuota->has_value());
+    QByteArray logo("\x89PNG\r\n\x1a\n", 8);
+    logo.append('\0').append(QByteArray(1000, '\xff'));
+    RigaAzienda r{QStringLiteral("Stampi Bianchi"),
+                  QStringLiteral("Via Po 3\n10100 Torino"),
+                  QStringLiteral("IT01234567890"),
+                  QStringLiteral("011 123456"),
+                  QStringLiteral("a@b.it"),
+                  logo,
+                  QStringLiteral("Pagamento a 60 giorni"),
+                  60};
+    QVERIFY(a.salvaAzienda(r).ok());
+    r.nome = QStringLiteral("Stampi Bianchi S.p.A.");
+    QVERIFY(a.salvaAzienda(r).ok());
+    QCOMPARE(t.righe(QStringLiteral("Azienda")), 1);
+    const auto letta = a.leggiAzienda();
+    QVERIFY(letta.ok() && letta->has_value());
+    QCOMPARE((*letta)->nome, r.nome);
+    QCOMPARE((*letta)->indirizzo, r.indirizzo);
+    QCOMPARE((*letta)->logo, logo);
+    QCOMPARE((*letta)->validita, 60);
+    r.logo.clear();
+    QVERIFY(a.salvaAzienda(r).ok());
+    QVERIFY(a.leggiAzienda()->value().logo.isEmpty());
+}
+
+void TestArchivio::tabelleDellOffertaInUnFileVecchio() {
+    // A file of the six tables gets the quote's two; one whose Offerta lacks a column is refused.
+    QTemporaryDir cartella;
+    const QString vecchio = cartella.filePath(QStringLiteral("vecchio.mdb"));
+    creaSqlite(vecchio, {QStringLiteral("CREATE TABLE Modello (codice INTEGER, descr TEXT)")});
+    {
+        auto archivio = Archivio::apri(vecchio);
+        QVERIFY2(archivio.ok(), qPrintable(archivio.errore()));
+        QVERIFY(
+            archivio->get()->salvaOfferta(RigaOfferta{1, QStringLiteral("c"), {}, {}, 30, {}, true}).ok());
+        QVERIFY(archivio->get()->salvaAzienda(RigaAzienda{}).ok());
+    }
+    const QString errato = cartella.filePath(QStringLiteral("errato.mdb"));
+    creaSqlite(errato, {QStringLiteral("CREATE TABLE Offerta (codice INTEGER, cliente TEXT)")});
+    const QByteArray prima = impronta(errato);
+    const auto rifiutato = Archivio::apri(errato);
+    QVERIFY(!rifiutato.ok());
+    QVERIFY2(rifiutato.errore().contains(QLatin1String("Offerta")), qPrintable(rifiutato.errore()));
+    QCOMPARE(impronta(errato), prima);
 }
 
 QTEST_GUILESS_MAIN(TestArchivio)

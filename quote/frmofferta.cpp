@@ -1,0 +1,276 @@
+#include "frmofferta.h"
+
+#include "store/messaggi.h"
+#include "store/statopreventivo.h"
+#include "testolungo.h"
+#include "ui/aspetto.h"
+
+#include <QButtonGroup>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+namespace offertix {
+
+namespace {
+
+void anteprimaDiSistema(QWidget* finestra, const std::function<void(QPrinter*)>& disegna) {
+    QPrinter stampante(QPrinter::HighResolution);
+    stampante.setPageLayout(DocumentoOfferta::impaginazione());
+    QPrintPreviewDialog dialogo(&stampante, finestra);
+    dialogo.setWindowTitle(QStringLiteral("Anteprima del preventivo"));
+    QObject::connect(&dialogo, &QPrintPreviewDialog::paintRequested, &dialogo, disegna);
+    dialogo.exec();
+}
+
+bool stampanteDiSistema(QWidget* finestra, QPrinter& stampante) {
+    QPrintDialog dialogo(&stampante, finestra);
+    dialogo.setWindowTitle(QStringLiteral("Stampa il preventivo"));
+    return dialogo.exec() == QDialog::Accepted;
+}
+
+QString percorsoDiSistema(QWidget* finestra, const QString& proposto) {
+    return QFileDialog::getSaveFileName(finestra, QStringLiteral("Esporta il preventivo in PDF"), proposto,
+                                        QStringLiteral("Documenti PDF (*.pdf)"));
+}
+
+QPushButton* pulsante(QWidget* genitore, const QString& nome, const QString& testo) {
+    auto* p = new QPushButton(testo, genitore);
+    p->setObjectName(nome);
+    return p;
+}
+
+} // namespace
+
+frmOfferta::frmOfferta(Archivio& archivio, StatoPreventivo& stato, Messaggi& messaggi,
+                       std::function<QString(const QString&)> didascalia, DialoghiOfferta dialoghi,
+                       QWidget* principale)
+    : QWidget(principale, Qt::Window), m_archivio(archivio), m_stato(stato), m_messaggi(messaggi),
+      m_didascalia(std::move(didascalia)), m_dialoghi(std::move(dialoghi)) {
+    if (!m_dialoghi.anteprima)
+        m_dialoghi.anteprima = anteprimaDiSistema;
+    if (!m_dialoghi.stampante)
+        m_dialoghi.stampante = stampanteDiSistema;
+    if (!m_dialoghi.percorsoPdf)
+        m_dialoghi.percorsoPdf = percorsoDiSistema;
+    costruisci();
+}
+
+void frmOfferta::costruisci() {
+    setObjectName(QStringLiteral("frmOfferta"));
+    setWindowTitle(QStringLiteral("Preventivo per il cliente"));
+
+    m_titolo = new QLabel(this);
+    m_titolo->setObjectName(QStringLiteral("lblModello"));
+    m_titolo->setTextFormat(Qt::PlainText);
+    QFont grande = m_titolo->font();
+    grande.setBold(true);
+    grande.setPointSizeF(grande.pointSizeF() * 1.2);
+    m_titolo->setFont(grande);
+
+    m_cliente = testoLungo(this, QStringLiteral("txtCliente"), 4);
+    m_riferimento = new QLineEdit(this);
+    m_riferimento->setObjectName(QStringLiteral("txtRiferimento"));
+    m_data = new QDateEdit(this);
+    m_data->setObjectName(QStringLiteral("dtpData"));
+    m_data->setCalendarPopup(true);
+    QString formato = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!formato.contains(QLatin1String("yyyy")))
+        formato.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    m_data->setDisplayFormat(formato);
+    m_validita = new QSpinBox(this);
+    m_validita->setObjectName(QStringLiteral("txtValidita"));
+    m_validita->setRange(1, 3650);
+    m_validita->setSuffix(QStringLiteral(" giorni"));
+    m_validita->setMaximumWidth(160);
+    m_data->setMaximumWidth(160);
+    m_note = testoLungo(this, QStringLiteral("txtNote"), 5);
+    m_dettagliato = new QRadioButton(QStringLiteral("Importi dettagliati"), this);
+    m_dettagliato->setObjectName(QStringLiteral("optDettagliato"));
+    m_totale = new QRadioButton(QStringLiteral("Solo il totale"), this);
+    m_totale->setObjectName(QStringLiteral("optTotale"));
+    auto* gruppo = new QButtonGroup(this);
+    gruppo->addButton(m_dettagliato);
+    gruppo->addButton(m_totale);
+    m_dettagliato->setChecked(true);
+    auto* importi = new QHBoxLayout;
+    importi->addWidget(m_dettagliato);
+    importi->addWidget(m_totale);
+    importi->addStretch();
+
+    auto* modulo = new QFormLayout;
+    modulo->addRow(QStringLiteral("C&liente"), m_cliente);
+    modulo->addRow(QStringLiteral("&Riferimento del cliente"), m_riferimento);
+    modulo->addRow(QStringLiteral("Da&ta"), m_data);
+    modulo->addRow(QStringLiteral("&Validità"), m_validita);
+    modulo->addRow(QStringLiteral("&Note"), m_note);
+    modulo->addRow(QStringLiteral("Importi"), importi);
+
+    QPushButton* anteprima = pulsante(this, QStringLiteral("cmdAnteprima"), QStringLiteral("&Anteprima"));
+    QPushButton* stampa = pulsante(this, QStringLiteral("cmdStampa"), QStringLiteral("&Stampa..."));
+    QPushButton* esporta = pulsante(this, QStringLiteral("cmdEsporta"), QStringLiteral("Esporta &PDF..."));
+    QPushButton* annulla = pulsante(this, QStringLiteral("cmdAnnulla"), QStringLiteral("&Annulla"));
+    auto* pulsanti = new QHBoxLayout;
+    pulsanti->addWidget(anteprima);
+    pulsanti->addStretch();
+    pulsanti->addWidget(stampa);
+    pulsanti->addWidget(esporta);
+    pulsanti->addWidget(annulla);
+
+    auto* tutto = new QVBoxLayout(this);
+    tutto->addWidget(m_titolo);
+    tutto->addLayout(modulo, 1);
+    tutto->addLayout(pulsanti);
+    resize(560, sizeHint().height());
+    Aspetto::centra(this, parentWidget());
+
+    connect(anteprima, &QPushButton::clicked, this, &frmOfferta::anteprima);
+    connect(stampa, &QPushButton::clicked, this, &frmOfferta::stampa);
+    connect(esporta, &QPushButton::clicked, this, &frmOfferta::esporta);
+    connect(annulla, &QPushButton::clicked, this, &QWidget::close);
+}
+
+bool frmOfferta::carica() {
+    if (m_stato.CodiceModello == 0) {
+        m_messaggi.avvisa(QStringLiteral("Seleziona un modello !"));
+        return false;
+    }
+    const auto modello = m_archivio.trovaPerCodice(m_stato.CodiceModello);
+    if (!modello) {
+        m_messaggi.avvisa(QStringLiteral("Impossibile leggere il modello: %1 !").arg(modello.errore()));
+        return false;
+    }
+    if (!modello->has_value()) {
+        m_messaggi.avvisa(QStringLiteral("Seleziona un modello !"));
+        return false;
+    }
+    const auto totali = m_archivio.caricaRiga(Foglio::Totali, m_stato.CodiceModello);
+    if (!totali) {
+        m_messaggi.avvisa(
+            QStringLiteral("Impossibile leggere il riepilogo del modello: %1 !").arg(totali.errore()));
+        return false;
+    }
+    if (!totali->has_value()) {
+        m_messaggi.avvisa(QStringLiteral("Il preventivo di questo modello non è ancora stato confermato: "
+                                         "aprire «4) Visualizza preventivo» e confermare !"));
+        return false;
+    }
+    const auto azienda = m_archivio.leggiAzienda();
+    const auto offerta = m_archivio.caricaOfferta(m_stato.CodiceModello);
+    if (!azienda || !offerta) {
+        m_messaggi.avvisa(QStringLiteral("Impossibile leggere il preventivo del modello: %1 !")
+                              .arg(azienda ? offerta.errore() : azienda.errore()));
+        return false;
+    }
+    m_modello = **modello;
+    m_totali = **totali;
+    m_azienda = azienda->value_or(RigaAzienda{});
+
+    RigaOfferta o;
+    if (offerta->has_value()) {
+        o = **offerta;
+    } else {
+        o.validita = m_azienda.validita;
+    }
+    // A quote is dated the day it is printed unless the user says otherwise.
+    m_data->setDate(offerta->has_value() && o.data.isValid() ? o.data : QDate::currentDate());
+    m_titolo->setText(QStringLiteral("Modello %1 – %2").arg(m_modello.codice).arg(m_modello.descr));
+    m_cliente->setPlainText(o.cliente);
+    m_riferimento->setText(o.riferimento);
+    m_validita->setValue(o.validita);
+    m_note->setPlainText(o.note);
+    (o.dettagliato ? m_dettagliato : m_totale)->setChecked(true);
+    return true;
+}
+
+ContenutoOfferta frmOfferta::contenuto() const {
+    RigaOfferta o;
+    o.codice = m_modello.codice;
+    o.cliente = m_cliente->toPlainText();
+    o.riferimento = m_riferimento->text();
+    o.data = m_data->date();
+    o.validita = m_validita->value();
+    o.note = m_note->toPlainText();
+    o.dettagliato = m_dettagliato->isChecked();
+    return ContenutoOfferta{m_azienda, o, m_modello.descr, m_totali, m_didascalia};
+}
+
+std::optional<ContenutoOfferta> frmOfferta::preparaDocumento() {
+    // The shop's details may have changed since the window opened.
+    const auto azienda = m_archivio.leggiAzienda();
+    if (!azienda) {
+        m_messaggi.avvisa(QStringLiteral("Impossibile leggere i dati aziendali: %1 !").arg(azienda.errore()));
+        return std::nullopt;
+    }
+    m_azienda = azienda->value_or(RigaAzienda{});
+    ContenutoOfferta c = contenuto();
+    const auto salvato = m_archivio.salvaOfferta(c.offerta);
+    if (!salvato) {
+        m_messaggi.avvisa(
+            QStringLiteral("Impossibile salvare il preventivo del modello: %1 !").arg(salvato.errore()));
+        return std::nullopt;
+    }
+    return c;
+}
+
+void frmOfferta::anteprima() {
+    const auto c = preparaDocumento();
+    if (!c)
+        return;
+    const DocumentoOfferta documento(*c);
+    m_dialoghi.anteprima(this, [this, &documento](QPrinter* stampante) {
+        if (const auto pagine = documento.disegna(*stampante); !pagine)
+            m_messaggi.avvisa(QStringLiteral("Impossibile preparare l'anteprima: %1 !").arg(pagine.errore()));
+    });
+}
+
+void frmOfferta::stampa() {
+    const auto c = preparaDocumento();
+    if (!c)
+        return;
+    QPrinter stampante(QPrinter::HighResolution);
+    stampante.setPageLayout(DocumentoOfferta::impaginazione());
+    stampante.setDocName(DocumentoOfferta::nomeFile(m_modello.codice, m_modello.descr));
+    if (!m_dialoghi.stampante(this, stampante))
+        return;
+    if (const auto pagine = DocumentoOfferta(*c).disegna(stampante); !pagine) {
+        m_messaggi.avvisa(QStringLiteral("Impossibile stampare il preventivo: %1 !").arg(pagine.errore()));
+        return;
+    }
+    close();
+}
+
+void frmOfferta::esporta() {
+    const auto c = preparaDocumento();
+    if (!c)
+        return;
+    const QString cartella = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString proposto =
+        QDir(cartella).filePath(DocumentoOfferta::nomeFile(m_modello.codice, m_modello.descr));
+    QString percorso = m_dialoghi.percorsoPdf(this, proposto);
+    if (percorso.isEmpty())
+        return;
+    if (!percorso.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        percorso += QLatin1String(".pdf");
+    if (const auto pagine = DocumentoOfferta(*c).esportaPdf(percorso); !pagine) {
+        m_messaggi.avvisa(QStringLiteral("Impossibile esportare il preventivo in %1: %2 !")
+                              .arg(QDir::toNativeSeparators(percorso), pagine.errore()));
+        return;
+    }
+    close();
+}
+
+} // namespace offertix

@@ -1,0 +1,47 @@
+#pragma once
+// Logo: the shop's logo as stored, a PNG, JPEG or SVG file's bytes. It checks a chosen file,
+// draws itself on any painter (an SVG as vector paths, an image at its own pixels, which a
+// PDF keeps whole) and gives the preview of the details window.
+
+#include "store/esito.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QPixmap>
+#include <QSizeF>
+#include <memory>
+
+class QPainter;
+class QRectF;
+class QSvgRenderer;
+
+namespace offertix {
+
+class Logo {
+public:
+    // The largest logo file accepted: a logo bigger than this is no logo but a photograph.
+    static constexpr qint64 MassimoByte = 5 * 1024 * 1024;
+
+    Logo() = default;
+    // The logo of stored bytes; an empty or unreadable one is no logo (vuoto()).
+    explicit Logo(const QByteArray& dati);
+
+    // The bytes of a logo file the user chose, checked: too large, unreadable, or not a PNG,
+    // JPEG or SVG picture gives the reason.
+    static Esito<QByteArray> leggiFile(const QString& percorso);
+    // The same check on bytes already read.
+    static Esito<void> controlla(const QByteArray& dati);
+
+    bool vuoto() const { return m_immagine.isNull() && !m_svg; }
+    // The size it is meant to be printed at, in millimetres (from the image's resolution, 96 dpi
+    // when it gives none, or the SVG's own size).
+    QSizeF millimetri() const;
+    void disegna(QPainter& pittore, const QRectF& dove) const;
+    QPixmap anteprima(const QSize& massimo) const;
+
+private:
+    QImage m_immagine;
+    std::shared_ptr<QSvgRenderer> m_svg;
+};
+
+} // namespace offertix

@@ -1,0 +1,15 @@
+# The quote for the customer: the amounts' form, the document read back with poppler-utils, and
+# its two windows.
+offertix_add_test(test_importo ${CMAKE_CURRENT_LIST_DIR}/test_importo.cpp LIBS quote)
+offertix_add_test(test_documentoofferta ${CMAKE_CURRENT_LIST_DIR}/test_documentoofferta.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tipica.h LIBS quote summary)
+target_include_directories(test_documentoofferta PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  # A full disk and a read-only folder under the PDF's target.
+  target_link_libraries(test_documentoofferta PRIVATE condizioni)
+  target_compile_definitions(test_documentoofferta PRIVATE OFFERTIX_CONDIZIONI)
+endif()
+offertix_add_test(test_frmazienda ${CMAKE_CURRENT_LIST_DIR}/test_frmazienda.cpp LIBS quote)
+target_include_directories(test_frmazienda PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+offertix_add_test(test_frmofferta ${CMAKE_CURRENT_LIST_DIR}/test_frmofferta.cpp LIBS quote summary)
+target_include_directories(test_frmofferta PRIVATE ${CMAKE_CURRENT_LIST_DIR})

@@ -108,6 +108,7 @@ int main(int argc, char* argv[]) {
     finestre.informazioni = [percorso](QWidget* principale) {
         frmInformazioni informazioni(percorso, principale);
         informazioni.exec();
+    };
     finestre.azienda = [&](QWidget* principale) -> QWidget* {
         auto* finestra = new frmAzienda(*db, messaggi, {}, principale);
         if (finestra->carica())

@@ -1,10 +1,10 @@
-#include "frmmain.h"
+#include "app/frmmain.h"
 
-#include "archivio.h"
-#include "aspetto.h"
-#include "messaggi.h"
-#include "numeri.h"
-#include "statopreventivo.h"
+#include "core/messaggi.h"
+#include "core/numeri.h"
+#include "core/statopreventivo.h"
+#include "store/archivio.h"
+#include "ui/aspetto.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -1,21 +1,21 @@
 // Offertix: prices an injection mould (die and punch) from the machining, materials and
 // additional-cost sheets of each model. The only place that knows where the data lives.
 
-#include "archivio.h"
-#include "avvio.h"
-#include "frmcalcolo.h"
-#include "frmcosti.h"
-#include "frmlavorazioni.h"
-#include "frmmain.h"
-#include "frmmateriali.h"
-#include "gestoreparametri.h"
-#include "messaggiqt.h"
-#include "statopreventivo.h"
+#include "app/avvio.h"
+#include "app/frmmain.h"
+#include "core/statopreventivo.h"
+#include "params/gestoreparametri.h"
+#include "sheets/frmcosti.h"
+#include "sheets/frmlavorazioni.h"
+#include "sheets/frmmateriali.h"
+#include "store/archivio.h"
+#include "summary/frmcalcolo.h"
+#include "ui/messaggiqt.h"
 
 #ifdef Q_OS_WIN
-#include "automazionesolidedge.h"
+#include "cad/automazionesolidedge.h"
 #else
-#include "automazionefreecad.h"
+#include "cad/automazionefreecad.h"
 #endif
 
 #include <QApplication>

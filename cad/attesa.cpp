@@ -1,4 +1,4 @@
-#include "attesa.h"
+#include "cad/attesa.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -8,7 +8,7 @@
 // come back as Unicode. libmdb can crash on a damaged file, so the program calls this only in
 // a process of its own.
 
-#include "datijet.h"
+#include "import/datijet.h"
 
 namespace offertix::LettoreJet {
 

@@ -1,13 +1,13 @@
-#include "frmparametri.h"
+#include "params/frmparametri.h"
 
-#include "archivio.h"
-#include "aspetto.h"
-#include "azzeracampivuoti.h"
-#include "campi.h"
-#include "messaggi.h"
-#include "numeri.h"
-#include "parametri.h"
-#include "statopreventivo.h"
+#include "core/messaggi.h"
+#include "core/numeri.h"
+#include "core/parametri.h"
+#include "core/statopreventivo.h"
+#include "store/archivio.h"
+#include "ui/aspetto.h"
+#include "ui/azzeracampivuoti.h"
+#include "ui/campi.h"
 
 #include <QFontMetrics>
 #include <QLabel>

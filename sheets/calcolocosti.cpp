@@ -1,4 +1,4 @@
-#include "calcolocosti.h"
+#include "sheets/calcolocosti.h"
 
 namespace offertix {
 

@@ -9,8 +9,8 @@
 // into "0". On success it publishes CostoCarrelli and CostoAggiuntivi, unrounded; the first
 // failure stops it, the texts written before it stay, and the state is left untouched.
 
-#include "calcolo.h"
-#include "statopreventivo.h"
+#include "core/calcolo.h"
+#include "core/statopreventivo.h"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "calcololavorazioni.h"
+#include "sheets/calcololavorazioni.h"
 
 #include <initializer_list>
 

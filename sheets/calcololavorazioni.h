@@ -7,7 +7,7 @@
 // roughing removed volumes (txt6, txt22) are read, never recomputed. The first failure stops
 // the calculation and comes back; the results written before it stay in the texts.
 
-#include "calcolo.h"
+#include "core/calcolo.h"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "calcolomateriali.h"
+#include "sheets/calcolomateriali.h"
 
 #include <cmath>
 
@@ -108,8 +108,7 @@ std::optional<Guasto> CostoIniezioneMateriali(Testi& testi, const std::optional<
 
 std::optional<Guasto> totaliMateriali(const Testi& testi, TotaliMateriali& totali) {
     Testi copia = testi;
-    const std::optional<RigaParametri> nessuna;
-    Calcolo c(copia, nessuna);
+    Calcolo c(copia);
     std::optional<Guasto> guasto;
     // Each member is the sum of its fields; an infinite sum is refused like any result, so
     // nothing that cannot be shown is ever published.

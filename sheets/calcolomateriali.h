@@ -3,7 +3,7 @@
 // over the sheet's field texts, the parameter row, the two computed roughing volumes and the
 // sheet's three choices. No widgets here: the window copies its fields in and out.
 
-#include "calcolo.h"
+#include "core/calcolo.h"
 
 #include <optional>
 

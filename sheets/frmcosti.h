@@ -9,7 +9,7 @@
 // stays open with what the user typed; "&Annulla" and the close box store nothing. A failure
 // is told through Messaggi naming the field by its caption, and that field gets the focus.
 
-#include "calcolo.h"
+#include "core/calcolo.h"
 
 #include <QDialog>
 

@@ -1,15 +1,15 @@
-#include "frmlavorazioni.h"
+#include "sheets/frmlavorazioni.h"
 
-#include "aperturaparametri.h"
-#include "archivio.h"
-#include "aspetto.h"
-#include "azzeracampivuoti.h"
-#include "calcololavorazioni.h"
-#include "campi.h"
-#include "letturecad.h"
-#include "messaggi.h"
-#include "numeri.h"
-#include "statopreventivo.h"
+#include "cad/letturecad.h"
+#include "core/messaggi.h"
+#include "core/numeri.h"
+#include "core/statopreventivo.h"
+#include "params/aperturaparametri.h"
+#include "sheets/calcololavorazioni.h"
+#include "store/archivio.h"
+#include "ui/aspetto.h"
+#include "ui/azzeracampivuoti.h"
+#include "ui/campi.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -243,8 +243,7 @@ void frmLavorazioni::segnala(const Guasto& guasto) {
 
 bool frmLavorazioni::passo(const std::function<void(Calcolo&)>& passi) {
     Testi testi = Campi::leggi(this);
-    const std::optional<RigaParametri> nessuna;
-    Calcolo c(testi, nessuna);
+    Calcolo c(testi);
     passi(c);
     Campi::scrivi(this, testi);
     if (c.guasto()) {
@@ -368,8 +367,7 @@ void frmLavorazioni::conferma() {
     }
     // Everything to publish is read before anything is stored, so that a failure leaves the
     // file and the quote as they were.
-    const std::optional<RigaParametri> nessuna;
-    Calcolo c(testi, nessuna);
+    Calcolo c(testi);
     const auto costo = c.campo(QStringLiteral("txt35"));
     const auto volCalcMatrice = c.campo(QStringLiteral("txt6"));
     const auto volCalcPunzone = c.campo(QStringLiteral("txt22"));

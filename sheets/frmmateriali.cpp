@@ -1,13 +1,13 @@
-#include "frmmateriali.h"
+#include "sheets/frmmateriali.h"
 
-#include "aperturaparametri.h"
-#include "archivio.h"
-#include "aspetto.h"
-#include "azzeracampivuoti.h"
-#include "campi.h"
-#include "messaggi.h"
-#include "numeri.h"
-#include "statopreventivo.h"
+#include "core/messaggi.h"
+#include "core/numeri.h"
+#include "core/statopreventivo.h"
+#include "params/aperturaparametri.h"
+#include "store/archivio.h"
+#include "ui/aspetto.h"
+#include "ui/azzeracampivuoti.h"
+#include "ui/campi.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>

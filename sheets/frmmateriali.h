@@ -9,7 +9,7 @@
 // that fails (calculation or store) stores and publishes nothing and keeps the window open.
 // "&Annulla" and the close box store and publish nothing.
 
-#include "calcolomateriali.h"
+#include "sheets/calcolomateriali.h"
 
 #include <QHash>
 #include <QWidget>

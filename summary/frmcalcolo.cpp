@@ -1,11 +1,11 @@
-#include "frmcalcolo.h"
+#include "summary/frmcalcolo.h"
 
-#include "archivio.h"
-#include "aspetto.h"
-#include "campi.h"
-#include "messaggi.h"
-#include "riepilogo.h"
-#include "statopreventivo.h"
+#include "core/messaggi.h"
+#include "core/statopreventivo.h"
+#include "store/archivio.h"
+#include "summary/riepilogo.h"
+#include "ui/aspetto.h"
+#include "ui/campi.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "aspetto.h"
+#include "ui/aspetto.h"
 
 #include <QFontDatabase>
 #include <QFrame>

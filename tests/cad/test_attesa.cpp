@@ -1,7 +1,7 @@
 // The wait of a CAD reading: no time limit of its own, the windows keep painting, and a
 // window cannot be closed under it.
 
-#include "attesa.h"
+#include "cad/attesa.h"
 
 #include <QPainter>
 #include <QRasterWindow>

@@ -6,7 +6,7 @@
 // their deleted and overflow flags, the Jet 3 jump table, compressed Unicode in Jet 4.
 // No index pages: nothing that reads a table by scanning needs them.
 
-#include "datijet.h"
+#include "import/datijet.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,8 +1,8 @@
 // Reading a Jet file: every value as stored (NULL apart from an empty text, doubles exact,
 // texts as Unicode), rows in their stored order, the catalog read once.
 
-#include "generatorejet.h"
-#include "lettorejet.h"
+#include "import/lettorejet.h"
+#include "tests/import/generatorejet.h"
 
 #include <QFile>
 #include <QTemporaryDir>

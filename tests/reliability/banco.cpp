@@ -1,11 +1,11 @@
-#include "banco.h"
+#include "tests/reliability/banco.h"
 
-#include "frmcalcolo.h"
-#include "frmcosti.h"
-#include "frmlavorazioni.h"
-#include "frmmain.h"
-#include "frmmateriali.h"
-#include "frmparametri.h"
+#include "app/frmmain.h"
+#include "params/frmparametri.h"
+#include "sheets/frmcosti.h"
+#include "sheets/frmlavorazioni.h"
+#include "sheets/frmmateriali.h"
+#include "summary/frmcalcolo.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -3,12 +3,12 @@
 // message boxes and CAD link, for the reliability tests that type into its fields and press
 // its store button.
 
-#include "archivio.h"
-#include "calcolo.h"
-#include "fintaaperturaparametri.h"
-#include "fintaautomazione.h"
-#include "fintimessaggi.h"
-#include "statopreventivo.h"
+#include "core/calcolo.h"
+#include "core/statopreventivo.h"
+#include "store/archivio.h"
+#include "tests/support/fintaaperturaparametri.h"
+#include "tests/support/fintaautomazione.h"
+#include "tests/support/fintimessaggi.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,8 @@
 // The additional-costs calculation over texts: the design cost at the design rate, the two
 // surcharges on the mould's total, what it publishes, and where it stops.
 
-#include "calcolocosti.h"
-#include "locali.h"
+#include "sheets/calcolocosti.h"
+#include "tests/support/locali.h"
 
 #include <QLocale>
 #include <QTest>

@@ -2,9 +2,9 @@
 // machining of their seats, the injection and the standard parts, in the sheet's order, and
 // the totals the confirm publishes.
 
-#include "calcolomateriali.h"
-#include "locali.h"
-#include "parametri.h"
+#include "core/parametri.h"
+#include "sheets/calcolomateriali.h"
+#include "tests/support/locali.h"
 
 #include <QLocale>
 #include <QTest>

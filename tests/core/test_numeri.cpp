@@ -1,8 +1,8 @@
 // Numbers as text: what the user types is parsed, and every result is shown, by the regional
 // settings, in one general form that reads back as the same number.
 
-#include "locali.h"
-#include "numeri.h"
+#include "core/numeri.h"
+#include "tests/support/locali.h"
 
 #include <QLocale>
 #include <QTest>

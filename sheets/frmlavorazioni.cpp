@@ -11,7 +11,6 @@
 #include "ui/azzeracampivuoti.h"
 #include "ui/campi.h"
 
-#include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -90,10 +89,12 @@ const frmLavorazioni::Meta frmLavorazioni::Punzone{
 
 frmLavorazioni::frmLavorazioni(Archivio& archivio, StatoPreventivo& stato, Messaggi& messaggi,
                                cad::Automazione& cad, AperturaParametri& parametri, QWidget* principale)
-    : QDialog(nullptr), m_archivio(archivio), m_stato(stato), m_messaggi(messaggi), m_cad(cad),
-      m_parametri(parametri), m_principale(principale) {
+    : FinestraFoglio({Foglio::Lavorazioni, "le lavorazioni del modello", "le lavorazioni"}, archivio, stato,
+                     messaggi, principale),
+      m_cad(cad), m_parametri(parametri) {
     costruisci();
-    centra(this, principale);
+    ripristinaPrincipale();
+    completa();
 }
 
 frmLavorazioni::~frmLavorazioni() = default;
@@ -142,7 +143,7 @@ void frmLavorazioni::costruisci() {
 
     connect(pCalcola, &QPushButton::clicked, this, [this] { calcola(); });
     connect(pParametri, &QPushButton::clicked, this, &frmLavorazioni::parametri);
-    connect(pConferma, &QPushButton::clicked, this, &frmLavorazioni::conferma);
+    connect(pConferma, &QPushButton::clicked, this, &FinestraFoglio::conferma);
     connect(pAnnulla, &QPushButton::clicked, this, &QWidget::close);
 }
 
@@ -236,9 +237,8 @@ void frmLavorazioni::costruisciPagina(QWidget* p, const Meta& m) {
     connect(foratura, &QPushButton::clicked, this, [this, &m] { acquisisciForatura(m); });
 }
 
-void frmLavorazioni::segnala(const Guasto& guasto) {
-    Campi::segnala(m_messaggi, this, guasto,
-                   [this](const QString& campo) { return m_nomi.value(campo, campo); });
+QString frmLavorazioni::nomeCampo(const QString& campo) const {
+    return m_nomi.value(campo, campo);
 }
 
 bool frmLavorazioni::passo(const std::function<void(Calcolo&)>& passi) {
@@ -274,19 +274,7 @@ bool pubblica(Calcolo& c, const char* campo, double& membro) {
 
 bool frmLavorazioni::calcola() {
     AzzeraCampiVuoti(this);
-    const auto parametri = m_archivio.leggiParametri();
-    if (!parametri) {
-        m_messaggi.avvisa(QStringLiteral("Impossibile leggere i parametri: %1 !").arg(parametri.errore()));
-        return false;
-    }
-    Testi testi = Campi::leggi(this);
-    const auto guasto = Lavorazioni::calcola(testi, *parametri);
-    Campi::scrivi(this, testi);
-    if (guasto) {
-        segnala(*guasto);
-        return false;
-    }
-    return true;
+    return calcolaCampi(Lavorazioni::calcola);
 }
 
 void frmLavorazioni::parametri() {
@@ -334,79 +322,52 @@ void frmLavorazioni::acquisisciForatura(const Meta& m) {
 
 void frmLavorazioni::carica() {
     AzzeraCampiVuoti(this);
-    const auto trovata = m_archivio.caricaRiga(Foglio::Lavorazioni, m_stato.CodiceModello);
-    if (!trovata) {
-        m_messaggi.avvisa(
-            QStringLiteral("Impossibile leggere le lavorazioni del modello: %1 !").arg(trovata.errore()));
+    const auto riga = leggiRiga();
+    if (!riga)
         return;
-    }
-    if (!trovata.valore())
-        return;
-    Campi::mostra(this, *trovata.valore());
+    Campi::mostra(this, *riga);
     // The stored texts as confirmed; only the raw volumes go to the materials sheet now. An
     // empty stored column leaves its member as it was.
     const Testi testi = Campi::leggi(this);
-    if (const auto v = Numeri::leggi(testi.value(QStringLiteral("txt4"))))
-        m_stato.VolGrezzoMatrice = *v;
-    if (const auto v = Numeri::leggi(testi.value(QStringLiteral("txt20"))))
-        m_stato.VolGrezzoPunzone = *v;
+    if (const auto v = Numeri::leggi(testi.value(s(Matrice.grezzo))))
+        m_stato.*Matrice.volGrezzo = *v;
+    if (const auto v = Numeri::leggi(testi.value(s(Punzone.grezzo))))
+        m_stato.*Punzone.volGrezzo = *v;
 }
 
-void frmLavorazioni::conferma() {
-    AzzeraCampiVuoti(this);
+std::optional<FinestraFoglio::DaSalvare> frmLavorazioni::prepara() {
     if (!calcola())
-        return;
+        return std::nullopt;
     Testi testi = Campi::leggi(this);
-    const qint32 codice = m_stato.CodiceModello;
-    Riga riga;
-    if (codice > 0) {
-        if (const auto guasto = Campi::riga(testi, Archivio::colonne(Foglio::Lavorazioni), riga)) {
+    DaSalvare daSalvare;
+    if (m_stato.CodiceModello > 0) {
+        if (const auto guasto = Campi::riga(testi, Archivio::colonne(Foglio::Lavorazioni), daSalvare.riga)) {
             segnala(*guasto);
-            return;
+            return std::nullopt;
         }
     }
-    // Everything to publish is read before anything is stored, so that a failure leaves the
-    // file and the quote as they were.
     Calcolo c(testi);
     const auto costo = c.campo(QStringLiteral("txt35"));
-    const auto volCalcMatrice = c.campo(QStringLiteral("txt6"));
-    const auto volCalcPunzone = c.campo(QStringLiteral("txt22"));
-    const auto volGrezzoPunzone = c.campo(QStringLiteral("txt20"));
-    const auto volGrezzoMatrice = c.campo(QStringLiteral("txt4"));
+    const auto volCalcMatrice = c.campo(s(Matrice.calcolato));
+    const auto volCalcPunzone = c.campo(s(Punzone.calcolato));
+    const auto volGrezzoPunzone = c.campo(s(Punzone.grezzo));
+    const auto volGrezzoMatrice = c.campo(s(Matrice.grezzo));
     if (c.guasto()) {
         segnala(*c.guasto());
-        return;
+        return std::nullopt;
     }
-    if (codice > 0) {
-        const auto salvata = m_archivio.salvaRiga(Foglio::Lavorazioni, codice, riga);
-        if (!salvata) {
-            m_messaggi.avvisa(
-                QStringLiteral("Impossibile salvare le lavorazioni: %1 !").arg(salvata.errore()));
-            return;
-        }
-    }
-    m_stato.CostoLavorazione = *costo;
-    m_stato.VolCalcMatrice = *volCalcMatrice;
-    m_stato.VolCalcPunzone = *volCalcPunzone;
-    m_stato.VolGrezzoPunzone = *volGrezzoPunzone;
-    // A die raw volume typed by hand reaches the materials sheet without reopening this one.
-    m_stato.VolGrezzoMatrice = *volGrezzoMatrice;
-    m_stato.TotaliValidi = true;
-    close();
-}
-
-void frmLavorazioni::reject() {}
-
-void frmLavorazioni::closeEvent(QCloseEvent* evento) {
-    evento->accept();
-    if (!m_principale)
-        return;
-    // Back to the normal state whatever it was: not minimised, not maximised.
-    if (m_principale->isVisible())
-        m_principale->showNormal();
-    else
-        m_principale->setWindowState(m_principale->windowState() &
-                                     ~(Qt::WindowMinimized | Qt::WindowMaximized));
+    daSalvare.pubblica = [this, costo = *costo, volCalcMatrice = *volCalcMatrice,
+                          volCalcPunzone = *volCalcPunzone, volGrezzoPunzone = *volGrezzoPunzone,
+                          volGrezzoMatrice = *volGrezzoMatrice] {
+        m_stato.CostoLavorazione = costo;
+        m_stato.VolCalcMatrice = volCalcMatrice;
+        m_stato.VolCalcPunzone = volCalcPunzone;
+        m_stato.VolGrezzoPunzone = volGrezzoPunzone;
+        // A die raw volume typed by hand reaches the materials sheet without reopening this one.
+        m_stato.VolGrezzoMatrice = volGrezzoMatrice;
+        m_stato.TotaliValidi = true;
+    };
+    return daSalvare;
 }
 
 } // namespace offertix

@@ -182,7 +182,11 @@ void frmLavorazioni::costruisciPagina(QWidget* p, const Meta& m) {
     unita(f, "dm3", 3360, 1680);
     QPushButton* lavorato = acquisisci(f, m.acquisisciLavorato, 1680);
     colora(etichetta(f, etichettaSuccessiva(), QStringLiteral("Vol calcolato"), 120, 2040, 1275, 255), Blu);
-    colora(campo(f, m.calcolato, 1440, 2040, 1815, descrivi("Vol calcolato", "Sgrossatura")), Blu, Grigio);
+    QLineEdit* calcolato = campo(f, m.calcolato, 1440, 2040, 1815, descrivi("Vol calcolato", "Sgrossatura"));
+    colora(calcolato, Blu, Grigio);
+    calcolato->setToolTip(
+        QStringLiteral("Lo scrivono i pulsanti «Acquisisci»: volume del grezzo meno volume "
+                       "lavorato. Senza CAD scriverlo a mano: «Calcola» non lo ricalcola."));
     unita(f, "dm3", 3360, 2040);
     etichetta(f, etichettaSuccessiva(), QStringLiteral("Costo lavorazione"), 120, 2640, 1275, 255);
     colora(campo(f, m.costoSgrossatura, 1440, 2640, 1815, descrivi("Costo lavorazione", "Sgrossatura")),
@@ -192,15 +196,23 @@ void frmLavorazioni::costruisciPagina(QWidget* p, const Meta& m) {
     // Drilling: the volume before drilling is the machined volume of the roughing frame.
     f = cornice(p, s(m.frameTrapanatura), QStringLiteral("Trapanatura"), 5280, 720, 4935, 3135);
     etichetta(f, etichettaSuccessiva(), QStringLiteral("Vol del grezzo"), 120, 360, 1275, 255);
-    colora(campo(f, m.grezzoForatura, 1440, 360, 1815, descrivi("Vol del grezzo", "Trapanatura")), QColor(),
-           Grigio);
+    QLineEdit* grezzoForatura =
+        campo(f, m.grezzoForatura, 1440, 360, 1815, descrivi("Vol del grezzo", "Trapanatura"));
+    colora(grezzoForatura, QColor(), Grigio);
+    grezzoForatura->setToolTip(
+        QStringLiteral("Lo scrive «Acquisisci» del volume lavorato (Sgrossatura). Senza "
+                       "CAD scriverlo a mano."));
     unita(f, "dm3", 3360, 360);
     etichetta(f, etichettaSuccessiva(), QStringLiteral("Vol lavorato"), 120, 840, 1275, 255);
     campo(f, m.lavoratoForatura, 1440, 840, 1815, descrivi("Vol lavorato", "Trapanatura"));
     unita(f, "dm3", 3360, 840);
     QPushButton* foratura = acquisisci(f, m.acquisisciForatura, 840);
     colora(etichetta(f, etichettaSuccessiva(), QStringLiteral("Vol calcolato"), 120, 1440, 1275, 255), Blu);
-    colora(campo(f, m.volForatura, 1440, 1440, 1815, descrivi("Vol calcolato", "Trapanatura")), Blu, Grigio);
+    QLineEdit* volForatura =
+        campo(f, m.volForatura, 1440, 1440, 1815, descrivi("Vol calcolato", "Trapanatura"));
+    colora(volForatura, Blu, Grigio);
+    volForatura->setToolTip(
+        QStringLiteral("Calcolato da «Calcola»: volume del grezzo meno volume lavorato."));
     unita(f, "dm3", 3360, 1440);
     etichetta(f, etichettaSuccessiva(), QStringLiteral("Costo lavorazione"), 120, 2640, 1275, 255);
     colora(campo(f, m.costoForatura, 1440, 2640, 1815, descrivi("Costo lavorazione", "Trapanatura")), Rosso,
@@ -231,6 +243,9 @@ void frmLavorazioni::costruisciPagina(QWidget* p, const Meta& m) {
     colora(campo(p, m.totale, 8160, 6720, 1815, QStringLiteral("«%1» (\"%2\")").arg(s(m.totaleTesto), pag)),
            Rosso);
     unita(p, "€", 10080, 6720);
+
+    for (const char* costo : {m.costoSgrossatura, m.costoForatura, m.costoFinitura, m.costoErosione})
+        p->findChild<QLineEdit*>(s(costo))->setToolTip(QStringLiteral("Calcolato da «Calcola»."));
 
     connect(grezzo, &QPushButton::clicked, this, [this, &m] { acquisisciGrezzo(m); });
     connect(lavorato, &QPushButton::clicked, this, [this, &m] { acquisisciLavorato(m); });

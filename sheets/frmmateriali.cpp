@@ -95,6 +95,12 @@ void coloraCampi(QWidget* finestra) {
     };
     tinta({1, 3, 7, 9, 20, 22}, QColor(), Grigio);
     tinta({2, 4, 5, 8, 10, 11, 13, 15, 21, 23}, Rosso, Grigio);
+    // What fills each grey field, for an estimator who finds it empty.
+    for (int n : {1, 7})
+        finestra->findChild<QLineEdit*>(txt(n))->setToolTip(
+            QStringLiteral("Il volume del grezzo del foglio «Lavorazioni» (acquisito o confermato)."));
+    for (int n : {3, 9, 20, 22, 2, 4, 5, 8, 10, 11, 13, 15, 21, 23})
+        finestra->findChild<QLineEdit*>(txt(n))->setToolTip(QStringLiteral("Calcolato da «Calcola»."));
     tinta({6, 12}, Rosso, QColor());
     tinta({14, 16, 17, 18, 19}, QColor(), Qt::white);
 }

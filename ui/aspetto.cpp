@@ -191,8 +191,33 @@ bool didascaliaIntera(const QLabel* didascalia) {
     return true;
 }
 
+namespace {
+
+// A field whose right edge reaches a pixel into the caption after it (a unit such as "dm2"):
+// the caption's text starts just past it, inside the caption's own box.
+void scostaDaSinistra(QLabel* didascalia) {
+    const QWidget* genitore = didascalia->parentWidget();
+    if (!genitore || didascalia->text().isEmpty())
+        return;
+    const QRect box = didascalia->geometry();
+    int margine = 0;
+    for (const QWidget* w : genitore->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const QRect g = w->geometry();
+        if (w != didascalia && copre(w) && g.intersects(box) && g.left() < box.left() &&
+            g.right() < box.center().x())
+            margine = std::max(margine, g.right() + 1 - box.left());
+    }
+    if (margine > 0)
+        didascalia->setContentsMargins(margine, 0, 0, 0);
+}
+
+} // namespace
+
 void adattaDidascalie(QWidget* finestra) {
     for (QLabel* l : finestra->findChildren<QLabel*>()) {
+        if (didascaliaIntera(l))
+            continue;
+        scostaDaSinistra(l);
         if (didascaliaIntera(l))
             continue;
         QFont f = l->font();

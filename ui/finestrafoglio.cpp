@@ -27,7 +27,9 @@ void FinestraFoglio::completa() {
 
 std::optional<Riga> FinestraFoglio::leggiRiga() {
     m_caricata.reset();
-    const auto trovata = m_archivio.caricaRiga(m_descrizione.foglio, m_stato.CodiceModello);
+    if (!m_descrizione.foglio)
+        return std::nullopt;
+    const auto trovata = m_archivio.caricaRiga(*m_descrizione.foglio, m_stato.CodiceModello);
     if (!trovata) {
         m_messaggi.avvisa(QStringLiteral("Impossibile leggere %1: %2 !")
                               .arg(QString::fromUtf8(m_descrizione.letto), trovata.errore()));
@@ -75,9 +77,9 @@ QString FinestraFoglio::salvato() const {
 
 Esito<void> FinestraFoglio::salva(const Riga& riga) {
     // The model current at the moment of the click; code 0 or less stores nothing.
-    if (m_stato.CodiceModello <= 0)
+    if (m_stato.CodiceModello <= 0 || !m_descrizione.foglio)
         return {};
-    return m_archivio.salvaRiga(m_descrizione.foglio, m_stato.CodiceModello, riga);
+    return m_archivio.salvaRiga(*m_descrizione.foglio, m_stato.CodiceModello, riga);
 }
 
 void FinestraFoglio::conferma() {

@@ -40,9 +40,9 @@ protected:
     // How the sheet's messages name what it reads and stores: «Impossibile leggere %1: ... !»
     // and «Impossibile salvare %2: ... !».
     struct Descrizione {
-        Foglio foglio;
-        const char* letto;   // "le lavorazioni del modello"
-        const char* salvato; // "le lavorazioni"
+        std::optional<Foglio> foglio; // none for a sheet whose row is not a model's
+        const char* letto;            // "le lavorazioni del modello"
+        const char* salvato;          // "le lavorazioni"
     };
 
     // principale is the main window the sheet is centred on (and, with ripristina, set back to

@@ -11,9 +11,6 @@ add_library(verifiche STATIC ${affidabilita}/verifiche.cpp ${affidabilita}/verif
 target_include_directories(verifiche PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(verifiche PUBLIC Qt6::Core Qt6::Sql)
 
-# Every window of the program on a file, with fake boxes and CAD link.
-add_library(bancofinestre STATIC ${affidabilita}/banco.cpp ${affidabilita}/banco.h)
-target_link_libraries(bancofinestre PUBLIC testsupport mainwindow sheets summary params Qt6::Test)
 
 # Faults under the file: SQLite's file layer, mounts, permissions. SQLite is the library Qt's
 # driver uses, so a file layer registered here serves the program's connections too.

@@ -5,7 +5,7 @@
 
 #include "core/parametri.h"
 #include "store/archivio.h"
-#include "tests/reliability/banco.h"
+#include "tests/support/banco.h"
 #include "tests/reliability/condizioni.h"
 #include "tests/reliability/verifiche.h"
 

@@ -9,7 +9,7 @@
 #include "core/numeri.h"
 #include "core/parametri.h"
 #include "store/archivio.h"
-#include "tests/reliability/banco.h"
+#include "tests/support/banco.h"
 #include "tests/reliability/verifiche.h"
 
 #include <QComboBox>

@@ -26,8 +26,9 @@ public:
     explicit Banco(Archivio& archivio) : m_archivio(archivio) {}
     ~Banco();
 
-    // Builds the window, loads it as the program does when it opens it, and shows it.
-    void apri(Finestra finestra);
+    // Builds the window, loads it as the program does when it opens it, and shows it; a sheet
+    // is given principale as its main window.
+    void apri(Finestra finestra, QWidget* principale = nullptr);
     QWidget* finestra() const { return m_finestra.get(); }
     // Deletes the window, as the program does when it closes.
     void chiudi() { m_finestra.reset(); }

@@ -14,9 +14,9 @@
 
 #include <optional>
 
-namespace offertix {
+namespace offertix::Costi {
 
-std::optional<Guasto> calcolaCosti(Testi& testi, const std::optional<RigaParametri>& parametri,
-                                   StatoPreventivo& stato);
+std::optional<Guasto> calcola(Testi& testi, const std::optional<RigaParametri>& parametri,
+                              StatoPreventivo& stato);
 
-} // namespace offertix
+} // namespace offertix::Costi

@@ -102,7 +102,7 @@ QString frmCosti::nomeCampo(const QString& campo) const {
 
 bool frmCosti::calcolaIn(StatoPreventivo& stato) {
     return calcolaCampi([&stato](Testi& testi, const std::optional<RigaParametri>& parametri) {
-        return calcolaCosti(testi, parametri, stato);
+        return Costi::calcola(testi, parametri, stato);
     });
 }
 

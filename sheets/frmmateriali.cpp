@@ -303,8 +303,8 @@ QString frmMateriali::nomeCampo(const QString& campo) const {
 bool frmMateriali::calcola() {
     AzzeraCampiVuoti(this);
     return calcolaCampi([this](Testi& testi, const std::optional<RigaParametri>& parametri) {
-        return CalcoloMateriali(testi, parametri, m_stato.VolCalcMatrice, m_stato.VolCalcPunzone,
-                                {P1, P2, P3});
+        return Materiali::calcola(testi, parametri, m_stato.VolCalcMatrice, m_stato.VolCalcPunzone,
+                                  {P1, P2, P3});
     });
 }
 
@@ -362,8 +362,8 @@ std::optional<FinestraFoglio::DaSalvare> frmMateriali::prepara() {
     if (!calcola())
         return std::nullopt;
     const Testi testi = Campi::leggi(this);
-    TotaliMateriali totali;
-    if (const auto guasto = totaliMateriali(testi, totali)) {
+    Materiali::Totali totali;
+    if (const auto guasto = Materiali::totali(testi, totali)) {
         segnala(*guasto);
         return std::nullopt;
     }
@@ -408,7 +408,7 @@ void frmMateriali::sceltaIniezione(qint32 tipo) {
     // reported by the calculation that follows.
     if (const auto parametri = m_archivio.leggiParametri()) {
         Testi testi = Campi::leggi(this);
-        if (!CostoIniezioneMateriali(testi, *parametri, P3))
+        if (!Materiali::costoIniezione(testi, *parametri, P3))
             Campi::scrivi(this, testi);
     }
     calcola();

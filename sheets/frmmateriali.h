@@ -35,7 +35,7 @@ public:
     // the raw-block volumes published by the machining sheet, then the calculation.
     void carica();
 
-    // The sheet's choices (see MembriMateriali): the die's and the punch's parting type and
+    // The sheet's choices (see Materiali::Membri): the die's and the punch's parting type and
     // the injection type. Changed by the option buttons and by the opening.
     std::optional<double> P1 = 1.0;
     std::optional<double> P2 = 1.0;

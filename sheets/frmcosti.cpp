@@ -66,21 +66,11 @@ void frmCosti::costruisci() {
     colora(txt5, Rosso, Grigio);
     etichetta(this, QStringLiteral("Label7"), QStringLiteral("€"), 3840, 4440, 615, 255)->setFont(euro);
 
-    QPushButton* calcolaPulsante =
-        pulsante(this, QStringLiteral("cmdCalcola"), QStringLiteral("Calcola"), 4920, 360, 1455, 735);
-    calcolaPulsante->setDefault(true);
-    m_parametriPulsante =
-        pulsante(this, QStringLiteral("cmdParametri"), QStringLiteral("&Parametri"), 4920, 1320, 1455, 495);
-    QPushButton* confermaPulsante =
-        pulsante(this, QStringLiteral("Command8"), QStringLiteral("&Conferma"), 4920, 3360, 1455, 855);
-    QPushButton* annullaPulsante =
-        pulsante(this, QStringLiteral("Command9"), QStringLiteral("&Annulla"), 4920, 4440, 1455, 495);
-
-    connect(calcolaPulsante, &QPushButton::clicked, this, [this] { calcolaIn(m_stato); });
-    connect(m_parametriPulsante, &QPushButton::clicked, this, &frmCosti::apriParametri);
-    connect(confermaPulsante, &QPushButton::clicked, this, &FinestraFoglio::conferma);
-    // Closing stores nothing, from this button as from the close box.
-    connect(annullaPulsante, &QPushButton::clicked, this, &QWidget::close);
+    m_parametriPulsante = pulsantiCalcolatore(
+                              {"Calcola", QRect(4920, 360, 1455, 735), QRect(4920, 1320, 1455, 495),
+                               QRect(4920, 3360, 1455, 855), QRect(4920, 4440, 1455, 495)},
+                              [this] { m_parametri.apriModale(this); }, [this] { calcolaIn(m_stato); })
+                              .parametri;
 }
 
 void frmCosti::carica() {
@@ -111,12 +101,6 @@ void frmCosti::segnala(const Guasto& guasto) {
     // A rate that cannot be used is mended on the parameter sheet: its button is the next step.
     if (guasto.campo.isEmpty())
         Campi::mettiAFuoco(m_parametriPulsante);
-}
-
-void frmCosti::apriParametri() {
-    m_parametri.apriModale(this);
-    // Confirmed or cancelled, the rate may have changed: recalculate with what is stored now.
-    calcolaIn(m_stato);
 }
 
 std::optional<FinestraFoglio::DaSalvare> frmCosti::prepara() {

@@ -35,7 +35,6 @@ private:
     // false, after telling the user, when it failed.
     bool calcolaIn(StatoPreventivo& stato);
     void segnala(const Guasto& guasto) override;
-    void apriParametri();
     std::optional<DaSalvare> prepara() override;
     QString nomeCampo(const QString& campo) const override;
 

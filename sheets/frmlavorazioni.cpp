@@ -131,20 +131,10 @@ void frmLavorazioni::costruisci() {
     etichetta(this, etichettaSuccessiva(), QStringLiteral("€"), 10320, 7920, 255, 255)
         ->setFont(carattere(9.75));
 
-    QPushButton* pCalcola =
-        pulsante(this, QStringLiteral("cmdCalcola"), QStringLiteral("&Calcola"), 10920, 600, 1455, 735);
-    pCalcola->setDefault(true);
-    QPushButton* pParametri =
-        pulsante(this, QStringLiteral("cmdParametri"), QStringLiteral("&Parametri"), 10920, 1560, 1455, 495);
-    QPushButton* pConferma =
-        pulsante(this, QStringLiteral("Command8"), QStringLiteral("&Conferma"), 10920, 6120, 1455, 735);
-    QPushButton* pAnnulla =
-        pulsante(this, QStringLiteral("Command9"), QStringLiteral("&Annulla"), 10920, 7080, 1455, 495);
-
-    connect(pCalcola, &QPushButton::clicked, this, [this] { calcola(); });
-    connect(pParametri, &QPushButton::clicked, this, &frmLavorazioni::parametri);
-    connect(pConferma, &QPushButton::clicked, this, &FinestraFoglio::conferma);
-    connect(pAnnulla, &QPushButton::clicked, this, &QWidget::close);
+    pulsantiCalcolatore(
+        {"&Calcola", QRect(10920, 600, 1455, 735), QRect(10920, 1560, 1455, 495),
+         QRect(10920, 6120, 1455, 735), QRect(10920, 7080, 1455, 495)},
+        [this] { m_parametri.apriModale(this); }, [this] { calcola(); });
 }
 
 void frmLavorazioni::costruisciPagina(QWidget* p, const Meta& m) {
@@ -290,12 +280,6 @@ bool pubblica(Calcolo& c, const char* campo, double& membro) {
 bool frmLavorazioni::calcola() {
     AzzeraCampiVuoti(this);
     return calcolaCampi(Lavorazioni::calcola);
-}
-
-void frmLavorazioni::parametri() {
-    m_parametri.apriModale(this);
-    // Confirmed or cancelled, the rates now stored are the ones to show.
-    calcola();
 }
 
 // Raw block: its volume, then the removed volume from it and the machined part as typed.

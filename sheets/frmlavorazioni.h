@@ -47,7 +47,6 @@ private:
 
     // Zero-fills, reads the parameter row and runs the calculation; false after a failure.
     bool calcola();
-    void parametri();
     std::optional<DaSalvare> prepara() override;
     QString nomeCampo(const QString& campo) const override;
     void acquisisciGrezzo(const Meta& m);

@@ -254,15 +254,11 @@ void frmMateriali::costruisci() {
         pagina(m_schede, QStringLiteral("schedaNormalizzati"), QStringLiteral("Normalizzati")));
     m_schede->setCurrentIndex(0);
 
-    m_calcola =
-        pulsante(this, QStringLiteral("cmdCalcola"), QStringLiteral("&Calcola"), 7560, 720, 1455, 735);
-    m_calcola->setDefault(true);
-    QPushButton* parametri =
-        pulsante(this, QStringLiteral("cmdParametri"), QStringLiteral("&Parametri"), 7560, 1680, 1455, 495);
-    QPushButton* conferma =
-        pulsante(this, QStringLiteral("Command8"), QStringLiteral("&Conferma"), 7560, 6480, 1455, 735);
-    QPushButton* annulla =
-        pulsante(this, QStringLiteral("Command9"), QStringLiteral("&Annulla"), 7560, 7440, 1455, 495);
+    // Confirmed or cancelled, the parameter sheet has closed: recalculate with what is stored now.
+    pulsantiCalcolatore(
+        {"&Calcola", QRect(7560, 720, 1455, 735), QRect(7560, 1680, 1455, 495), QRect(7560, 6480, 1455, 735),
+         QRect(7560, 7440, 1455, 495)},
+        [this] { m_parametri.apriModale(this); }, [this] { calcola(); });
 
     // Its designed width (1815) runs under txt19: the caption stops at the field instead.
     etichetta(this, QStringLiteral("Label%1").arg(++m_etichette), QStringLiteral("Costo totale materiali"),
@@ -273,11 +269,6 @@ void frmMateriali::costruisci() {
         ->setFont(carattere(9.75));
 
     coloraCampi(this);
-
-    connect(m_calcola, &QPushButton::clicked, this, [this] { calcola(); });
-    connect(parametri, &QPushButton::clicked, this, &frmMateriali::apriParametri);
-    connect(conferma, &QPushButton::clicked, this, &FinestraFoglio::conferma);
-    connect(annulla, &QPushButton::clicked, this, &QWidget::close);
 }
 
 QString frmMateriali::nomeCampo(const QString& campo) const {
@@ -411,12 +402,6 @@ void frmMateriali::sceltaIniezione(qint32 tipo) {
         if (!Materiali::costoIniezione(testi, *parametri, P3))
             Campi::scrivi(this, testi);
     }
-    calcola();
-}
-
-void frmMateriali::apriParametri() {
-    // Confirmed or cancelled, the parameter sheet has closed: recalculate with what is stored now.
-    m_parametri.apriModale(this);
     calcola();
 }
 

@@ -54,14 +54,12 @@ private:
     QString salvato() const override;
     void sceltaChiusura(bool matrice, double valore);
     void sceltaIniezione(qint32 tipo);
-    void apriParametri();
     // Selects the button, or none of the group when there is no button for the stored value.
     static void seleziona(QButtonGroup* gruppo, QAbstractButton* pulsante);
 
     AperturaParametri& m_parametri;
 
     QTabWidget* m_schede = nullptr;
-    QPushButton* m_calcola = nullptr;
     QButtonGroup* m_chiusuraMatrice = nullptr;
     QButtonGroup* m_chiusuraPunzone = nullptr;
     QButtonGroup* m_iniezione = nullptr;

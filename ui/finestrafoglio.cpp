@@ -20,6 +20,27 @@ FinestraFoglio::FinestraFoglio(const Descrizione& descrizione, Archivio& archivi
 
 FinestraFoglio::~FinestraFoglio() = default;
 
+FinestraFoglio::Pulsanti FinestraFoglio::pulsantiCalcolatore(const PostiPulsanti& posti,
+                                                             const std::function<void()>& apriParametri,
+                                                             const std::function<void()>& ricalcola) {
+    const auto crea = [this](const char* nome, const char* testo, const QRect& r) {
+        return Aspetto::pulsante(this, QString::fromLatin1(nome), QString::fromUtf8(testo), r.x(), r.y(),
+                                 r.width(), r.height());
+    };
+    Pulsanti p{crea("cmdCalcola", posti.testoCalcola, posti.calcola),
+               crea("cmdParametri", "&Parametri", posti.parametri),
+               crea("Command8", "&Conferma", posti.conferma), crea("Command9", "&Annulla", posti.annulla)};
+    p.calcola->setDefault(true);
+    connect(p.calcola, &QPushButton::clicked, this, ricalcola);
+    connect(p.parametri, &QPushButton::clicked, this, [apriParametri, ricalcola] {
+        apriParametri();
+        ricalcola();
+    });
+    connect(p.conferma, &QPushButton::clicked, this, &FinestraFoglio::conferma);
+    connect(p.annulla, &QPushButton::clicked, this, &QWidget::close);
+    return p;
+}
+
 void FinestraFoglio::completa() {
     Aspetto::adattaDidascalie(this);
     Aspetto::centra(this, m_principale);

@@ -22,6 +22,8 @@
 #include <functional>
 #include <optional>
 
+class QPushButton;
+
 namespace offertix {
 
 class Archivio;
@@ -50,6 +52,20 @@ protected:
     // top-level window of its own.
     FinestraFoglio(const Descrizione& descrizione, Archivio& archivio, StatoPreventivo& stato,
                    Messaggi& messaggi, QWidget* principale, QWidget* genitore = nullptr);
+
+    // The four buttons of a calculator sheet at their places (twips): "Calcola", the default
+    // button, runs ricalcola; "&Parametri" runs apriParametri (the parameter sheet, modal) and
+    // then ricalcola with the rates stored now, confirmed or not; "&Conferma" confirms;
+    // "&Annulla" closes, storing nothing.
+    struct PostiPulsanti {
+        const char* testoCalcola; // "&Calcola" or "Calcola"
+        QRect calcola, parametri, conferma, annulla;
+    };
+    struct Pulsanti {
+        QPushButton *calcola, *parametri, *conferma, *annulla;
+    };
+    Pulsanti pulsantiCalcolatore(const PostiPulsanti& posti, const std::function<void()>& apriParametri,
+                                 const std::function<void()>& ricalcola);
 
     // Once the layout is built: captions fitted to their places, the sheet placed on screen.
     void completa();

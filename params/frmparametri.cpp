@@ -240,11 +240,9 @@ void frmParametri::costruisci() {
     schede->riga()->adattaCarattere();
     schede->setCurrentIndex(0);
 
-    QPushButton* conferma =
-        pulsante(this, QStringLiteral("Command8"), QStringLiteral("&Conferma"), 6960, 6720, 2175, 615);
+    pulsanteConferma(QRect(6960, 6720, 2175, 615));
     QPushButton* annulla =
         pulsante(this, QStringLiteral("Command9"), QStringLiteral("&Annulla"), 9360, 6720, 2055, 615);
-    connect(conferma, &QPushButton::clicked, this, &FinestraFoglio::conferma);
     connect(annulla, &QPushButton::clicked, this, &QDialog::reject);
 }
 

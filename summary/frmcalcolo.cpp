@@ -110,10 +110,8 @@ void frmCalcolo::costruisci() {
 
     m_aggiorna =
         pulsante(this, QStringLiteral("cmdAggiorna"), QStringLiteral("Aggiorna"), 2520, 7440, 2175, 615);
-    QPushButton* conferma =
-        pulsante(this, QStringLiteral("Command8"), QStringLiteral("&Conferma"), 4800, 7440, 2055, 615);
+    pulsanteConferma(QRect(4800, 7440, 2055, 615));
     connect(m_aggiorna, &QPushButton::clicked, this, &frmCalcolo::aggiorna);
-    connect(conferma, &QPushButton::clicked, this, &FinestraFoglio::conferma);
 }
 
 void frmCalcolo::carica() {

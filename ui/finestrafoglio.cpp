@@ -28,16 +28,22 @@ FinestraFoglio::Pulsanti FinestraFoglio::pulsantiCalcolatore(const PostiPulsanti
                                  r.width(), r.height());
     };
     Pulsanti p{crea("cmdCalcola", posti.testoCalcola, posti.calcola),
-               crea("cmdParametri", "&Parametri", posti.parametri),
-               crea("Command8", "&Conferma", posti.conferma), crea("Command9", "&Annulla", posti.annulla)};
+               crea("cmdParametri", "&Parametri", posti.parametri), pulsanteConferma(posti.conferma),
+               crea("Command9", "&Annulla", posti.annulla)};
     p.calcola->setDefault(true);
     connect(p.calcola, &QPushButton::clicked, this, ricalcola);
     connect(p.parametri, &QPushButton::clicked, this, [apriParametri, ricalcola] {
         apriParametri();
         ricalcola();
     });
-    connect(p.conferma, &QPushButton::clicked, this, &FinestraFoglio::conferma);
     connect(p.annulla, &QPushButton::clicked, this, &QWidget::close);
+    return p;
+}
+
+QPushButton* FinestraFoglio::pulsanteConferma(const QRect& posto) {
+    QPushButton* p = Aspetto::pulsante(this, QStringLiteral("Command8"), QStringLiteral("&Conferma"),
+                                       posto.x(), posto.y(), posto.width(), posto.height());
+    connect(p, &QPushButton::clicked, this, &FinestraFoglio::conferma);
     return p;
 }
 

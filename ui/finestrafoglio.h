@@ -67,6 +67,9 @@ protected:
     Pulsanti pulsantiCalcolatore(const PostiPulsanti& posti, const std::function<void()>& apriParametri,
                                  const std::function<void()>& ricalcola);
 
+    // "&Conferma" (Command8) at its place in twips, running the confirm path.
+    QPushButton* pulsanteConferma(const QRect& posto);
+
     // Once the layout is built: captions fitted to their places, the sheet placed on screen.
     void completa();
     // Every close puts the main window back to its normal state.

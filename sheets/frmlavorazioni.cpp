@@ -31,23 +31,7 @@ struct frmLavorazioni::Meta {
     const char* frameTrapanatura;
     const char* frameFinitura;
     const char* frameElettroerosione;
-    const char* fresato;
-    const char* tornito;
-    const char* profondita;
-    const char* grezzo;
-    const char* lavorato;
-    const char* calcolato;
-    const char* costoSgrossatura;
-    const char* supRilavorare;
-    const char* superficie;
-    const char* costoFinitura;
-    const char* grezzoForatura;
-    const char* lavoratoForatura;
-    const char* volForatura;
-    const char* costoForatura;
-    const char* tempo;
-    const char* costoErosione;
-    const char* totale;
+    const Lavorazioni::CampiMezzo& campi; // its text fields
     const char* acquisisciGrezzo;
     const char* acquisisciLavorato;
     const char* acquisisciForatura;
@@ -67,22 +51,14 @@ QString s(const char* testo) {
 const frmLavorazioni::Meta frmLavorazioni::Matrice{
     "paginaMatrice", "&Lavorazioni matrice", "Lavorazioni matrice", "Costo lavorazione matrice",
     "Frame6", "Frame10", "Frame8", "Frame9",
-    "txt1", "txt2", "txt3", "txt4", "txt5", "txt6", "txt7", // roughing
-    "txt8", "txt9", "txt10",                                 // finishing
-    "txt11", "txt12", "txt13", "txt14",                      // drilling
-    "txt15", "txt16",                                        // EDM
-    "txt17",
+    Lavorazioni::Matrice,
     "Command7", "Command6", "Command12",
     &StatoPreventivo::VolGrezzoMatrice, &StatoPreventivo::VolCalcMatrice};
 
 const frmLavorazioni::Meta frmLavorazioni::Punzone{
     "paginaPunzone", "&Lavorazioni punzone", "Lavorazioni punzone", "Costo lavorazione punzone",
     "Frame4", "Frame1", "Frame3", "Frame2",
-    "txt18", "txt19", "txt24", "txt20", "txt21", "txt22", "txt23",
-    "txt25", "txt26", "txt27",
-    "txt28", "txt29", "txt30", "txt31",
-    "txt32", "txt33",
-    "txt34",
+    Lavorazioni::Punzone,
     "Command4", "Command5", "Command1",
     &StatoPreventivo::VolGrezzoPunzone, &StatoPreventivo::VolCalcPunzone};
 // clang-format on
@@ -126,7 +102,8 @@ void frmLavorazioni::costruisci() {
     QLabel* totale = etichetta(this, etichettaSuccessiva(), QStringLiteral("Costo totale lavorazione stampo"),
                                5280, 7920, 2895, 255);
     totale->setFont(carattere(8.25, true));
-    colora(campo(this, "txt35", 8280, 7920, 1815, QStringLiteral("«Costo totale lavorazione stampo»")),
+    colora(campo(this, Lavorazioni::TotaleStampo, 8280, 7920, 1815,
+                 QStringLiteral("«Costo totale lavorazione stampo»")),
            Rosso);
     etichetta(this, etichettaSuccessiva(), QStringLiteral("€"), 10320, 7920, 255, 255)
         ->setFont(carattere(9.75));
@@ -155,31 +132,32 @@ void frmLavorazioni::costruisciPagina(QWidget* p, const Meta& m) {
     // Roughing: the shares and the depth above the line, the volumes and the cost below.
     QGroupBox* f = cornice(p, s(m.frameSgrossatura), QStringLiteral("Sgrossatura"), 240, 720, 4935, 3135);
     etichetta(f, etichettaSuccessiva(), QStringLiteral("% Vol Fresato"), 240, 360, 1155, 255);
-    campo(f, m.fresato, 1440, 360, 1815, descrivi("% Vol Fresato", "Sgrossatura"));
+    campo(f, m.campi.fresato, 1440, 360, 1815, descrivi("% Vol Fresato", "Sgrossatura"));
     etichetta(f, etichettaSuccessiva(), QStringLiteral("% Vol Tornito"), 240, 720, 1155, 255);
-    campo(f, m.tornito, 1440, 720, 1815, descrivi("% Vol Tornito", "Sgrossatura"));
+    campo(f, m.campi.tornito, 1440, 720, 1815, descrivi("% Vol Tornito", "Sgrossatura"));
     linea(f, QStringLiteral("Line%1").arg(++m_linee), 3600, 240, 3600, 1080);
     QLabel* prof =
         etichetta(f, etichettaSuccessiva(), QStringLiteral("Profondità di fresatura"), 3720, 240, 1065, 435);
     prof->setWordWrap(true);
-    campo(f, m.profondita, 3720, 720, 1095, descrivi("Profondità di fresatura", "Sgrossatura"));
+    campo(f, m.campi.profondita, 3720, 720, 1095, descrivi("Profondità di fresatura", "Sgrossatura"));
     etichetta(f, etichettaSuccessiva(), QStringLiteral("Vol del grezzo"), 120, 1320, 1275, 255);
-    campo(f, m.grezzo, 1440, 1320, 1815, descrivi("Vol del grezzo", "Sgrossatura"));
+    campo(f, m.campi.grezzo, 1440, 1320, 1815, descrivi("Vol del grezzo", "Sgrossatura"));
     unita(f, "dm3", 3360, 1320);
     QPushButton* grezzo = acquisisci(f, m.acquisisciGrezzo, 1320);
     etichetta(f, etichettaSuccessiva(), QStringLiteral("Vol lavorato"), 120, 1680, 1275, 255);
-    campo(f, m.lavorato, 1440, 1680, 1815, descrivi("Vol lavorato", "Sgrossatura"));
+    campo(f, m.campi.lavorato, 1440, 1680, 1815, descrivi("Vol lavorato", "Sgrossatura"));
     unita(f, "dm3", 3360, 1680);
     QPushButton* lavorato = acquisisci(f, m.acquisisciLavorato, 1680);
     colora(etichetta(f, etichettaSuccessiva(), QStringLiteral("Vol calcolato"), 120, 2040, 1275, 255), Blu);
-    QLineEdit* calcolato = campo(f, m.calcolato, 1440, 2040, 1815, descrivi("Vol calcolato", "Sgrossatura"));
+    QLineEdit* calcolato =
+        campo(f, m.campi.calcolato, 1440, 2040, 1815, descrivi("Vol calcolato", "Sgrossatura"));
     colora(calcolato, Blu, Grigio);
     calcolato->setToolTip(
         QStringLiteral("Lo scrivono i pulsanti «Acquisisci»: volume del grezzo meno volume "
                        "lavorato. Senza CAD scriverlo a mano: «Calcola» non lo ricalcola."));
     unita(f, "dm3", 3360, 2040);
     etichetta(f, etichettaSuccessiva(), QStringLiteral("Costo lavorazione"), 120, 2640, 1275, 255);
-    colora(campo(f, m.costoSgrossatura, 1440, 2640, 1815, descrivi("Costo lavorazione", "Sgrossatura")),
+    colora(campo(f, m.campi.costoSgrossatura, 1440, 2640, 1815, descrivi("Costo lavorazione", "Sgrossatura")),
            Rosso, Grigio);
     unita(f, "€", 3360, 2640);
 
@@ -187,54 +165,57 @@ void frmLavorazioni::costruisciPagina(QWidget* p, const Meta& m) {
     f = cornice(p, s(m.frameTrapanatura), QStringLiteral("Trapanatura"), 5280, 720, 4935, 3135);
     etichetta(f, etichettaSuccessiva(), QStringLiteral("Vol del grezzo"), 120, 360, 1275, 255);
     QLineEdit* grezzoForatura =
-        campo(f, m.grezzoForatura, 1440, 360, 1815, descrivi("Vol del grezzo", "Trapanatura"));
+        campo(f, m.campi.grezzoForatura, 1440, 360, 1815, descrivi("Vol del grezzo", "Trapanatura"));
     colora(grezzoForatura, QColor(), Grigio);
     grezzoForatura->setToolTip(
         QStringLiteral("Lo scrive «Acquisisci» del volume lavorato (Sgrossatura). Senza "
                        "CAD scriverlo a mano."));
     unita(f, "dm3", 3360, 360);
     etichetta(f, etichettaSuccessiva(), QStringLiteral("Vol lavorato"), 120, 840, 1275, 255);
-    campo(f, m.lavoratoForatura, 1440, 840, 1815, descrivi("Vol lavorato", "Trapanatura"));
+    campo(f, m.campi.lavoratoForatura, 1440, 840, 1815, descrivi("Vol lavorato", "Trapanatura"));
     unita(f, "dm3", 3360, 840);
     QPushButton* foratura = acquisisci(f, m.acquisisciForatura, 840);
     colora(etichetta(f, etichettaSuccessiva(), QStringLiteral("Vol calcolato"), 120, 1440, 1275, 255), Blu);
     QLineEdit* volForatura =
-        campo(f, m.volForatura, 1440, 1440, 1815, descrivi("Vol calcolato", "Trapanatura"));
+        campo(f, m.campi.volForatura, 1440, 1440, 1815, descrivi("Vol calcolato", "Trapanatura"));
     colora(volForatura, Blu, Grigio);
     volForatura->setToolTip(
         QStringLiteral("Calcolato da «Calcola»: volume del grezzo meno volume lavorato."));
     unita(f, "dm3", 3360, 1440);
     etichetta(f, etichettaSuccessiva(), QStringLiteral("Costo lavorazione"), 120, 2640, 1275, 255);
-    colora(campo(f, m.costoForatura, 1440, 2640, 1815, descrivi("Costo lavorazione", "Trapanatura")), Rosso,
-           Grigio);
+    colora(campo(f, m.campi.costoForatura, 1440, 2640, 1815, descrivi("Costo lavorazione", "Trapanatura")),
+           Rosso, Grigio);
     unita(f, "€", 3360, 2640);
 
     f = cornice(p, s(m.frameFinitura), QStringLiteral("Finitura"), 240, 4080, 4935, 1935);
     etichetta(f, etichettaSuccessiva(), QStringLiteral("% Sup da rilavorare"), 120, 360, 1395, 255);
-    campo(f, m.supRilavorare, 1560, 360, 1695, descrivi("% Sup da rilavorare", "Finitura"));
+    campo(f, m.campi.supRilavorare, 1560, 360, 1695, descrivi("% Sup da rilavorare", "Finitura"));
     etichetta(f, etichettaSuccessiva(), QStringLiteral("Superficie"), 120, 840, 1395, 255);
-    campo(f, m.superficie, 1560, 840, 1695, descrivi("Superficie", "Finitura"));
+    campo(f, m.campi.superficie, 1560, 840, 1695, descrivi("Superficie", "Finitura"));
     unita(f, "dm2", 3240, 840);
     etichetta(f, etichettaSuccessiva(), QStringLiteral("Costo lavorazione"), 120, 1440, 1395, 255);
-    colora(campo(f, m.costoFinitura, 1560, 1440, 1695, descrivi("Costo lavorazione", "Finitura")), Rosso,
-           Grigio);
+    colora(campo(f, m.campi.costoFinitura, 1560, 1440, 1695, descrivi("Costo lavorazione", "Finitura")),
+           Rosso, Grigio);
     unita(f, "€", 3360, 1440);
 
     f = cornice(p, s(m.frameElettroerosione), QStringLiteral("Elettroerosione"), 5280, 4080, 4935, 1935);
     etichetta(f, etichettaSuccessiva(), QStringLiteral("Tempo (ore)"), 120, 360, 1395, 255);
-    campo(f, m.tempo, 1560, 360, 1695, descrivi("Tempo (ore)", "Elettroerosione"));
+    campo(f, m.campi.tempo, 1560, 360, 1695, descrivi("Tempo (ore)", "Elettroerosione"));
     etichetta(f, etichettaSuccessiva(), QStringLiteral("Costo lavorazione"), 120, 1440, 1395, 255);
-    colora(campo(f, m.costoErosione, 1560, 1440, 1695, descrivi("Costo lavorazione", "Elettroerosione")),
-           Rosso, Grigio);
+    colora(
+        campo(f, m.campi.costoErosione, 1560, 1440, 1695, descrivi("Costo lavorazione", "Elettroerosione")),
+        Rosso, Grigio);
     unita(f, "€", 3360, 1440);
 
     etichetta(p, etichettaSuccessiva(), s(m.totaleTesto), 5280, 6720, 2535, 255)
         ->setFont(carattere(8.25, true));
-    colora(campo(p, m.totale, 8160, 6720, 1815, QStringLiteral("«%1» (\"%2\")").arg(s(m.totaleTesto), pag)),
+    colora(campo(p, m.campi.totale, 8160, 6720, 1815,
+                 QStringLiteral("«%1» (\"%2\")").arg(s(m.totaleTesto), pag)),
            Rosso);
     unita(p, "€", 10080, 6720);
 
-    for (const char* costo : {m.costoSgrossatura, m.costoForatura, m.costoFinitura, m.costoErosione})
+    for (const char* costo :
+         {m.campi.costoSgrossatura, m.campi.costoForatura, m.campi.costoFinitura, m.campi.costoErosione})
         p->findChild<QLineEdit*>(s(costo))->setToolTip(QStringLiteral("Calcolato da «Calcola»."));
 
     connect(grezzo, &QPushButton::clicked, this, [this, &m] { acquisisciGrezzo(m); });
@@ -287,8 +268,8 @@ void frmLavorazioni::acquisisciGrezzo(const Meta& m) {
     AzzeraCampiVuoti(this);
     const double volume = LeggiVolume(m_cad, m_messaggi);
     const bool ok = passo([&](Calcolo& c) {
-        if (c.scrivi(s(m.grezzo), volume) && pubblica(c, m.grezzo, m_stato.*m.volGrezzo))
-            sottrai(c, m.calcolato, m.grezzo, m.lavorato);
+        if (c.scrivi(s(m.campi.grezzo), volume) && pubblica(c, m.campi.grezzo, m_stato.*m.volGrezzo))
+            sottrai(c, m.campi.calcolato, m.campi.grezzo, m.campi.lavorato);
     });
     if (ok)
         calcola();
@@ -300,22 +281,22 @@ void frmLavorazioni::acquisisciLavorato(const Meta& m) {
     AzzeraCampiVuoti(this);
     const double volume = LeggiVolume(m_cad, m_messaggi);
     const bool ok = passo([&](Calcolo& c) {
-        if (!c.scrivi(s(m.lavorato), volume))
+        if (!c.scrivi(s(m.campi.lavorato), volume))
             return;
-        c.testi()[s(m.grezzoForatura)] = c.testi().value(s(m.lavorato));
-        if (sottrai(c, m.calcolato, m.grezzo, m.lavorato))
-            pubblica(c, m.calcolato, m_stato.*m.volCalcolato);
+        c.testi()[s(m.campi.grezzoForatura)] = c.testi().value(s(m.campi.lavorato));
+        if (sottrai(c, m.campi.calcolato, m.campi.grezzo, m.campi.lavorato))
+            pubblica(c, m.campi.calcolato, m_stato.*m.volCalcolato);
     });
     if (!ok)
         return;
     const double superficie = LeggiSuperficie(m_cad, m_messaggi);
-    if (passo([&](Calcolo& c) { c.scrivi(s(m.superficie), superficie); }))
+    if (passo([&](Calcolo& c) { c.scrivi(s(m.campi.superficie), superficie); }))
         calcola();
 }
 
 void frmLavorazioni::acquisisciForatura(const Meta& m) {
     const double volume = LeggiVolume(m_cad, m_messaggi);
-    if (passo([&](Calcolo& c) { c.scrivi(s(m.lavoratoForatura), volume); }))
+    if (passo([&](Calcolo& c) { c.scrivi(s(m.campi.lavoratoForatura), volume); }))
         calcola();
 }
 
@@ -328,9 +309,9 @@ void frmLavorazioni::carica() {
     // The stored texts as confirmed; only the raw volumes go to the materials sheet now. An
     // empty stored column leaves its member as it was.
     const Testi testi = Campi::leggi(this);
-    if (const auto v = Numeri::leggi(testi.value(s(Matrice.grezzo))))
+    if (const auto v = Numeri::leggi(testi.value(s(Matrice.campi.grezzo))))
         m_stato.*Matrice.volGrezzo = *v;
-    if (const auto v = Numeri::leggi(testi.value(s(Punzone.grezzo))))
+    if (const auto v = Numeri::leggi(testi.value(s(Punzone.campi.grezzo))))
         m_stato.*Punzone.volGrezzo = *v;
 }
 
@@ -346,11 +327,11 @@ std::optional<FinestraFoglio::DaSalvare> frmLavorazioni::prepara() {
         }
     }
     Calcolo c(testi);
-    const auto costo = c.campo(QStringLiteral("txt35"));
-    const auto volCalcMatrice = c.campo(s(Matrice.calcolato));
-    const auto volCalcPunzone = c.campo(s(Punzone.calcolato));
-    const auto volGrezzoPunzone = c.campo(s(Punzone.grezzo));
-    const auto volGrezzoMatrice = c.campo(s(Matrice.grezzo));
+    const auto costo = c.campo(s(Lavorazioni::TotaleStampo));
+    const auto volCalcMatrice = c.campo(s(Matrice.campi.calcolato));
+    const auto volCalcPunzone = c.campo(s(Punzone.campi.calcolato));
+    const auto volGrezzoPunzone = c.campo(s(Punzone.campi.grezzo));
+    const auto volGrezzoMatrice = c.campo(s(Matrice.campi.grezzo));
     if (c.guasto()) {
         segnala(*c.guasto());
         return std::nullopt;

@@ -2,6 +2,7 @@
 // controls beside them, windows opened inside the screen, Enter and Escape.
 
 #include "core/parametri.h"
+#include "sheets/calcololavorazioni.h"
 #include "store/archivio.h"
 #include "tests/support/archiviotemporaneo.h"
 #include "tests/support/banco.h"
@@ -79,6 +80,7 @@ private slots:
     void escapeLasciaAperta();
     void campiGrigiSpiegati_data();
     void campiGrigiSpiegati();
+    void tabellaDeiCampiLavorazioni();
 
 private:
     void fogli();
@@ -314,6 +316,23 @@ void TestFinestre::campiGrigiSpiegati() {
             QVERIFY2(suggerimento.contains(QStringLiteral("«Acquisisci»")), nome);
             QVERIFY2(suggerimento.contains(QStringLiteral("Senza CAD")), nome);
         }
+}
+
+// The machining sheet's field table names each of the window's text fields once, and no other.
+void TestFinestre::tabellaDeiCampiLavorazioni() {
+    QStringList tabella{QString::fromLatin1(Lavorazioni::TotaleStampo)};
+    for (const Lavorazioni::CampiMezzo* m : {&Lavorazioni::Matrice, &Lavorazioni::Punzone})
+        for (const char* nome :
+             {m->fresato, m->tornito, m->profondita, m->grezzo, m->lavorato, m->calcolato,
+              m->costoSgrossatura, m->supRilavorare, m->superficie, m->costoFinitura, m->grezzoForatura,
+              m->lavoratoForatura, m->volForatura, m->costoForatura, m->tempo, m->costoErosione, m->totale})
+            tabella << QString::fromLatin1(nome);
+    tabella.sort();
+    m_banco->apri(Finestra::Lavorazioni);
+    QStringList finestra = m_banco->campi();
+    finestra.sort();
+    QCOMPARE(tabella.size(), 35);
+    QCOMPARE(tabella, finestra);
 }
 
 QTEST_MAIN(TestFinestre)

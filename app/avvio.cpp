@@ -1,8 +1,8 @@
-#include "avvio.h"
+#include "app/avvio.h"
 
-#include "archivio.h"
-#include "conversione.h"
-#include "messaggi.h"
+#include "core/messaggi.h"
+#include "import/conversione.h"
+#include "store/archivio.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "frminformazioni.h"
+#include "app/frminformazioni.h"
 
-#include "icona.h"
-#include "rigacomando.h"
+#include "app/icona.h"
+#include "app/rigacomando.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>

@@ -1,10 +1,10 @@
-#include "frmmain.h"
+#include "app/frmmain.h"
 
-#include "archivio.h"
-#include "aspetto.h"
-#include "messaggi.h"
-#include "numeri.h"
-#include "statopreventivo.h"
+#include "core/messaggi.h"
+#include "core/numeri.h"
+#include "core/statopreventivo.h"
+#include "store/archivio.h"
+#include "ui/aspetto.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -15,8 +15,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStringListModel>
-#include <charconv>
-#include <cmath>
 #include <limits>
 
 namespace offertix {
@@ -24,31 +22,6 @@ namespace offertix {
 using namespace Aspetto;
 
 namespace {
-
-// The number at the start of a typed code, read with "." as the decimal point and ending at
-// the first character that cannot continue it ("12abc" is 12, "abc" is 0), rounded half to
-// even. nullopt when it lies outside the 32-bit range.
-std::optional<qint32> numeroIniziale(const QString& testo) {
-    const QByteArray byte = testo.trimmed().toLatin1();
-    const char* inizio = byte.constData();
-    const char* fine = inizio + byte.size();
-    bool negativo = false;
-    if (inizio != fine && (*inizio == '+' || *inizio == '-')) {
-        negativo = *inizio == '-';
-        ++inizio;
-    }
-    double valore = 0;
-    const auto letto = std::from_chars(inizio, fine, valore, std::chars_format::general);
-    if (letto.ec == std::errc::result_out_of_range)
-        return std::nullopt;
-    if (letto.ec != std::errc())
-        valore = 0;
-    const double intero = std::nearbyint(negativo ? -valore : valore);
-    if (!std::isfinite(intero) || intero < std::numeric_limits<qint32>::min() ||
-        intero > std::numeric_limits<qint32>::max())
-        return std::nullopt;
-    return qint32(intero);
-}
 
 QComboBox* casella(QWidget* genitore, const QString& nome, QStringListModel* voci, int l, int t, int w,
                    int h) {
@@ -313,7 +286,7 @@ void frmMain::elimina() {
     if (!m_messaggi.chiedi(
             QStringLiteral("Vuoi eliminare il modello selezionato e tutti i dati associati ?")))
         return;
-    const auto codice = numeroIniziale(testoCodice);
+    const auto codice = Numeri::codiceIniziale(testoCodice);
     if (!codice)
         return; // no model can have a code outside the 32-bit range
     const auto eliminato = m_archivio.eliminaModello(*codice);

@@ -1,4 +1,4 @@
-#include "icona.h"
+#include "app/icona.h"
 
 namespace offertix::Icona {
 

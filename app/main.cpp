@@ -1,28 +1,28 @@
 // Offertix: prices an injection mould (die and punch) from the machining, materials and
 // additional-cost sheets of each model. The only place that knows where the data lives.
 
-#include "archivio.h"
-#include "avvio.h"
-#include "frmcalcolo.h"
-#include "frmcosti.h"
-#include "frminformazioni.h"
-#include "frmlavorazioni.h"
-#include "frmmain.h"
-#include "frmmateriali.h"
-#include "gestoreparametri.h"
-#include "icona.h"
-#include "messaggiqt.h"
-#include "rigacomando.h"
-#include "sedearchivio.h"
+#include "app/avvio.h"
+#include "app/frminformazioni.h"
+#include "app/frmmain.h"
+#include "app/icona.h"
+#include "app/rigacomando.h"
+#include "app/sedearchivio.h"
+#include "core/statopreventivo.h"
+#include "params/gestoreparametri.h"
 #include "quote/frmazienda.h"
 #include "quote/frmofferta.h"
-#include "statopreventivo.h"
+#include "sheets/frmcosti.h"
+#include "sheets/frmlavorazioni.h"
+#include "sheets/frmmateriali.h"
+#include "store/archivio.h"
+#include "summary/frmcalcolo.h"
+#include "ui/messaggiqt.h"
 
 #ifdef Q_OS_WIN
-#include "automazionesolidedge.h"
+#include "cad/automazionesolidedge.h"
 #include <QFontDatabase>
 #else
-#include "automazionefreecad.h"
+#include "cad/automazionefreecad.h"
 #endif
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "rigacomando.h"
+#include "app/rigacomando.h"
 
 #include <QCommandLineParser>
 

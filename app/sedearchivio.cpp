@@ -1,6 +1,6 @@
-#include "sedearchivio.h"
+#include "app/sedearchivio.h"
 
-#include "avvio.h"
+#include "app/avvio.h"
 
 #include <QDir>
 #include <QFileInfo>

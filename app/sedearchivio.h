@@ -10,7 +10,7 @@
 // What follows the register (the Access conversion, the rules for an unusable file, a settings
 // file) works in the folder chosen here. A failure comes back as a text for the user.
 
-#include "esito.h"
+#include "core/esito.h"
 
 #include <QString>
 #include <functional>

@@ -2,7 +2,7 @@
 // four sheet rows. Every operation works on a random model of the register; the ones that
 // change it put it back outside the timed part, so the register keeps its size.
 
-#include "registrogrande.h"
+#include "bench/registrogrande.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>

@@ -2,9 +2,9 @@
 // Offertix bridge, beside FreeCAD's own time to sum the areas of the same faces. The first
 // run builds the body and keeps it beside this program (corpo-100k.brep).
 
-#include "automazionefreecad.h"
-#include "letturecad.h"
-#include "messaggi.h"
+#include "cad/automazionefreecad.h"
+#include "cad/letturecad.h"
+#include "core/messaggi.h"
 
 #include <QCoreApplication>
 #include <QDir>

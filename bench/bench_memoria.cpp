@@ -2,10 +2,10 @@
 // with both lists filled, beside a process that shows a bare QWidget of the same size. Each
 // figure comes from a child process of its own, so neither inherits the other's heap.
 
-#include "aspetto.h"
-#include "frmmain.h"
-#include "registrogrande.h"
-#include "statopreventivo.h"
+#include "app/frmmain.h"
+#include "bench/registrogrande.h"
+#include "core/statopreventivo.h"
+#include "ui/aspetto.h"
 
 #include <QApplication>
 #include <QComboBox>

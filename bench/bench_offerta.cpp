@@ -4,9 +4,9 @@
 // run; bench/esegui.sh alternates their repetitions. After the runs it prints the table row
 // ("| Quote ...") that bench/esegui.sh adds under its table.
 
-#include "frmcalcolo.h"
+#include "summary/frmcalcolo.h"
 #include "quote/documentoofferta.h"
-#include "tipica.h"
+#include "tests/quote/tipica.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -2,9 +2,9 @@
 // bare scan of Modello through the SQLite C API; and showing the main window with its lists
 // filled, beside showing a bare QWidget of the same size.
 
-#include "frmmain.h"
-#include "registrogrande.h"
-#include "statopreventivo.h"
+#include "app/frmmain.h"
+#include "bench/registrogrande.h"
+#include "core/statopreventivo.h"
 
 #include <QApplication>
 #include <QComboBox>

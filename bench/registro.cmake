@@ -1,11 +1,10 @@
 # Benchmarks of the register and the store (Google Benchmark, Debian's libbenchmark-dev),
 # run by bench/esegui.sh, not by CTest.
-find_package(benchmark REQUIRED)
+find_package(benchmark REQUIRED) # found already: bench/CMakeLists.txt includes this list only then
 find_package(SQLite3 REQUIRED)
 
 add_library(banco STATIC
   ${CMAKE_CURRENT_LIST_DIR}/registrogrande.cpp ${CMAKE_CURRENT_LIST_DIR}/registrogrande.h)
-target_include_directories(banco PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(banco PUBLIC store Qt6::Widgets Qt6::Sql)
 
 add_executable(bench_registro ${CMAKE_CURRENT_LIST_DIR}/bench_registro.cpp)

@@ -1,4 +1,4 @@
-#include "registrogrande.h"
+#include "bench/registrogrande.h"
 
 #include <QCoreApplication>
 #include <QDir>

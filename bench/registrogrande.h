@@ -3,8 +3,8 @@
 // built once and kept beside the benchmarks, a silent Messaggi, showing a window until it has
 // been painted, and the peak resident memory of this process.
 
-#include "archivio.h"
-#include "messaggi.h"
+#include "core/messaggi.h"
+#include "store/archivio.h"
 
 #include <QString>
 

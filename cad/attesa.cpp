@@ -1,4 +1,4 @@
-#include "attesa.h"
+#include "cad/attesa.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -20,7 +20,9 @@ void Attesa::attendi() {
     // A window closed under a reading would be deleted while the reading still runs in
     // one of its slots.
     QCoreApplication::instance()->installEventFilter(this);
-    ciclo.exec(QEventLoop::ExcludeUserInputEvents);
+    // Not ExcludeUserInputEvents: that flag keeps the input queued and replays it afterwards
+    // ("55" typed during a reading landing in a field as an extra "55"). The filter drops it.
+    ciclo.exec();
     QCoreApplication::instance()->removeEventFilter(this);
     m_ciclo = nullptr;
     m_terminata = false;
@@ -33,7 +35,43 @@ void Attesa::termina() {
         m_terminata = true;
 }
 
+namespace {
+
+// What the user gives a window: dropped during a wait. Moving the mouse, painting, timers and
+// sockets go on.
+bool inputUtente(QEvent::Type tipo) {
+    switch (tipo) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::ContextMenu:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 bool Attesa::eventFilter(QObject* oggetto, QEvent* evento) {
+    if (inputUtente(evento->type())) {
+        evento->ignore();
+        return true;
+    }
     if (evento->type() == QEvent::Close) {
         evento->ignore();
         return true;

@@ -1,9 +1,10 @@
 #pragma once
 // Attesa: a wait on the user-interface thread for an answer from outside (the CAD
 // application), with no time limit. While it waits, events keep flowing, so the windows
-// keep painting and sockets keep being served, but the user's input is held back: keys
-// and mouse wait in the window system's queue until the wait is over, and a request to
-// close a window is refused. The wait ends only when termina() is called.
+// keep painting and sockets keep being served, but the user's input is dropped: a key, a
+// click, a wheel turn or a drop given while the hourglass shows never reaches a window, not
+// even once the wait is over, and a request to close a window is refused. The wait ends only
+// when termina() is called.
 
 #include <QObject>
 

@@ -1,4 +1,4 @@
-#include "automazione.h"
+#include "cad/automazione.h"
 
 namespace offertix::cad {
 

@@ -1,6 +1,6 @@
-#include "automazionefreecad.h"
+#include "cad/automazionefreecad.h"
 
-#include "attesa.h"
+#include "cad/attesa.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,7 +8,7 @@
 // windows keep painting (Attesa). A connection that drops or answers out of turn makes
 // that step and every later one fail. Volumes come in m3 and areas in m2.
 
-#include "automazione.h"
+#include "cad/automazione.h"
 
 #include <QByteArray>
 #include <QString>

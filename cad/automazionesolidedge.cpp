@@ -1,6 +1,6 @@
-#include "automazionesolidedge.h"
+#include "cad/automazionesolidedge.h"
 
-#include "solidedge/catenasolidedge.h"
+#include "cad/solidedge/catenasolidedge.h"
 
 namespace offertix::cad {
 

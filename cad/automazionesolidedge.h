@@ -4,7 +4,7 @@
 // IDispatch calls, a message filter that retries while Solid Edge is busy, every interface
 // released); the attach message names "Solid Edge".
 
-#include "automazione.h"
+#include "cad/automazione.h"
 
 #include <memory>
 

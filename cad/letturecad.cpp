@@ -1,7 +1,7 @@
-#include "letturecad.h"
+#include "cad/letturecad.h"
 
-#include "automazione.h"
-#include "messaggi.h"
+#include "cad/automazione.h"
+#include "core/messaggi.h"
 
 #include <QCursor>
 #include <QGuiApplication>

@@ -6,7 +6,9 @@ function(offertix_add_test name)
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE testsupport Qt6::Test ${ARG_LIBS})
   add_test(NAME ${name} COMMAND ${name})
-  set(ambiente QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 LANG=C.UTF-8 LANGUAGE= TZ=UTC)
+  # The headless screen is as large as the Xvfb screen the windows are looked at on (the
+  # default 800 x 600 is smaller than the machining sheet), so placing a window on it is tested.
+  set(ambiente "QT_QPA_PLATFORM=offscreen:configfile=${PROJECT_SOURCE_DIR}/cmake/schermo.json" LC_ALL=C.UTF-8 LANG=C.UTF-8 LANGUAGE= TZ=UTC)
   if(OFFERTIX_SANITIZERS)
     # Reports go to files, so that one from a program a test starts is seen as well: the
     # test-asan run fails on any file there. A report ends the process that has it.

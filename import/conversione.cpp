@@ -1,6 +1,6 @@
-#include "conversione.h"
+#include "import/conversione.h"
 
-#include "datijet.h"
+#include "import/datijet.h"
 
 #include <QDir>
 #include <QFile>

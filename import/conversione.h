@@ -5,7 +5,7 @@
 // converted file takes its name. On "No", or when the conversion fails, it says why and the
 // program is to end; the original is then byte for byte as it was.
 
-#include "messaggi.h"
+#include "core/messaggi.h"
 
 #include <QString>
 

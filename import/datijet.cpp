@@ -1,4 +1,4 @@
-#include "datijet.h"
+#include "import/datijet.h"
 
 #include <QDataStream>
 #include <QFile>

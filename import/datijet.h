@@ -5,7 +5,7 @@
 // one becomes. The reading runs in a process of its own, so the data crosses to the writing
 // process as bytes (serializza / deserializza).
 
-#include "esito.h"
+#include "core/esito.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "importazione.h"
+#include "import/importazione.h"
 
-#include "archivio.h"
+#include "store/archivio.h"
 
 #include <QDir>
 #include <QFile>

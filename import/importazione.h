@@ -8,7 +8,7 @@
 // is written. Rows keep their stored order. The report lists the rows per table and every
 // value left behind, with its table, code and column.
 
-#include "datijet.h"
+#include "import/datijet.h"
 
 #include <QChar>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "lettorejet.h"
+#include "import/lettorejet.h"
 
 #include <QFile>
 #include <QFileInfo>

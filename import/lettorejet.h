@@ -9,7 +9,7 @@
 // value it cannot decode (OLE, GUID, a calculated field) comes back marked unreadable.
 // libmdb can crash on a damaged file, so the program calls this only in a process of its own.
 
-#include "datijet.h"
+#include "import/datijet.h"
 
 namespace offertix::LettoreJet {
 

@@ -14,9 +14,9 @@
 // crash, or loop for ever, on a damaged file; then only that process ends (or is ended),
 // while this one reports it and leaves no file behind.
 
-#include "datijet.h"
-#include "importazione.h"
-#include "lettorejet.h"
+#include "import/datijet.h"
+#include "import/importazione.h"
+#include "import/lettorejet.h"
 
 #include <QCoreApplication>
 #include <QDir>

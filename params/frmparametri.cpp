@@ -1,13 +1,13 @@
-#include "frmparametri.h"
+#include "params/frmparametri.h"
 
-#include "archivio.h"
-#include "aspetto.h"
-#include "azzeracampivuoti.h"
-#include "campi.h"
-#include "messaggi.h"
-#include "numeri.h"
-#include "parametri.h"
-#include "statopreventivo.h"
+#include "core/messaggi.h"
+#include "core/numeri.h"
+#include "core/parametri.h"
+#include "core/statopreventivo.h"
+#include "store/archivio.h"
+#include "ui/aspetto.h"
+#include "ui/azzeracampivuoti.h"
+#include "ui/campi.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -108,11 +108,6 @@ private:
     RigaDiSchede* m_riga = nullptr;
 };
 
-// How a message names field txtN: by its parameter's caption and tab.
-QString nomeCampo(const QString& campo) {
-    return Parametri::nomeLeggibile(campo.mid(3).toInt());
-}
-
 QStringList colonneParametri() {
     QStringList colonne;
     for (int n = 1; n <= NumeroParametri; ++n)
@@ -123,8 +118,16 @@ QStringList colonneParametri() {
 } // namespace
 
 frmParametri::frmParametri(Archivio& archivio, StatoPreventivo& stato, Messaggi& messaggi, QWidget* parent)
-    : QDialog(parent), m_archivio(archivio), m_stato(stato), m_messaggi(messaggi) {
+    // Opened by the other sheets too, it centres on the screen rather than on one of them.
+    : FinestraFoglio({std::nullopt, "i parametri", "i parametri"}, archivio, stato, messaggi, nullptr,
+                     parent) {
     costruisci();
+    completa();
+}
+
+// How a message names field txtN: by its parameter's caption and tab.
+QString frmParametri::nomeCampo(const QString& campo) const {
+    return Parametri::nomeLeggibile(campo.mid(3).toInt());
 }
 
 void frmParametri::costruisci() {
@@ -237,22 +240,16 @@ void frmParametri::costruisci() {
     schede->riga()->adattaCarattere();
     schede->setCurrentIndex(0);
 
-    QPushButton* conferma =
-        pulsante(this, QStringLiteral("Command8"), QStringLiteral("&Conferma"), 6960, 6720, 2175, 615);
+    pulsanteConferma(QRect(6960, 6720, 2175, 615));
     QPushButton* annulla =
         pulsante(this, QStringLiteral("Command9"), QStringLiteral("&Annulla"), 9360, 6720, 2055, 615);
-    connect(conferma, &QPushButton::clicked, this, &frmParametri::conferma);
     connect(annulla, &QPushButton::clicked, this, &QDialog::reject);
-
-    centra(this);
 }
 
 bool frmParametri::carica() {
-    const auto letta = m_archivio.leggiParametri();
-    if (!letta) {
-        m_messaggi.avvisa(QStringLiteral("Impossibile leggere i parametri: %1 !").arg(letta.errore()));
+    const auto letta = leggiParametri();
+    if (!letta)
         return false;
-    }
     if (letta->has_value()) {
         Riga riga;
         for (int i = 0; i < NumeroParametri; ++i)
@@ -263,23 +260,21 @@ bool frmParametri::carica() {
     return true;
 }
 
-void frmParametri::conferma() {
-    AzzeraCampiVuoti(this);
-    Riga riga;
-    if (const auto guasto = Campi::riga(Campi::leggi(this), colonneParametri(), riga)) {
-        Campi::segnala(m_messaggi, this, *guasto, nomeCampo);
-        return;
+std::optional<FinestraFoglio::DaSalvare> frmParametri::prepara() {
+    DaSalvare daSalvare;
+    if (const auto guasto = Campi::riga(Campi::leggi(this), colonneParametri(), daSalvare.riga)) {
+        segnala(*guasto);
+        return std::nullopt;
     }
+    return daSalvare;
+}
+
+Esito<void> frmParametri::salva(const Riga& riga) {
     RigaParametri parametri;
     parametri.codice = m_stato.CodiceModello;
     for (int i = 0; i < NumeroParametri; ++i)
         parametri.p[size_t(i)] = riga.value(QStringLiteral("p%1").arg(i + 1));
-    const auto salvata = m_archivio.salvaParametri(parametri);
-    if (!salvata) {
-        m_messaggi.avvisa(QStringLiteral("Impossibile salvare i parametri: %1 !").arg(salvata.errore()));
-        return;
-    }
-    accept();
+    return m_archivio.salvaParametri(parametri);
 }
 
 } // namespace offertix

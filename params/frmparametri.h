@@ -7,17 +7,13 @@
 //
 // The sheet never calculates and never changes StatoPreventivo.
 
-#include <QDialog>
+#include "ui/finestrafoglio.h"
 
 class QTabWidget;
 
 namespace offertix {
 
-class Archivio;
-class Messaggi;
-struct StatoPreventivo;
-
-class frmParametri : public QDialog {
+class frmParametri : public FinestraFoglio {
     Q_OBJECT
 public:
     frmParametri(Archivio& archivio, StatoPreventivo& stato, Messaggi& messaggi, QWidget* parent = nullptr);
@@ -30,11 +26,12 @@ public:
 
 private:
     void costruisci();
-    void conferma();
+    std::optional<DaSalvare> prepara() override;
+    // The one parameter row, whatever the current model.
+    Esito<void> salva(const Riga& riga) override;
+    QString nomeCampo(const QString& campo) const override;
+    void chiudiConfermato() override { accept(); }
 
-    Archivio& m_archivio;
-    const StatoPreventivo& m_stato;
-    Messaggi& m_messaggi;
     QTabWidget* m_schede = nullptr;
 };
 

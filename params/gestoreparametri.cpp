@@ -1,6 +1,6 @@
-#include "gestoreparametri.h"
+#include "params/gestoreparametri.h"
 
-#include "frmparametri.h"
+#include "params/frmparametri.h"
 
 #include <QEventLoop>
 

@@ -7,7 +7,7 @@
 // Deleting the gestore deletes an open sheet at once, without its close handling (the
 // program's end).
 
-#include "aperturaparametri.h"
+#include "params/aperturaparametri.h"
 
 #include <QPointer>
 

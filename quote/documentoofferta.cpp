@@ -1,7 +1,7 @@
-#include "documentoofferta.h"
+#include "quote/documentoofferta.h"
 
-#include "importo.h"
-#include "logo.h"
+#include "quote/importo.h"
+#include "quote/logo.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>

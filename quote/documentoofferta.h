@@ -7,7 +7,7 @@
 
 #include "store/archivio.h"
 #include "store/datiofferta.h"
-#include "store/esito.h"
+#include "core/esito.h"
 
 #include <QLocale>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "frmazienda.h"
+#include "quote/frmazienda.h"
 
-#include "logo.h"
+#include "quote/logo.h"
 #include "store/archivio.h"
-#include "store/messaggi.h"
-#include "testolungo.h"
+#include "core/messaggi.h"
+#include "quote/testolungo.h"
 #include "ui/aspetto.h"
 
 #include <QDialogButtonBox>

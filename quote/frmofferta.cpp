@@ -1,8 +1,8 @@
-#include "frmofferta.h"
+#include "quote/frmofferta.h"
 
-#include "store/messaggi.h"
-#include "store/statopreventivo.h"
-#include "testolungo.h"
+#include "core/messaggi.h"
+#include "core/statopreventivo.h"
+#include "quote/testolungo.h"
 #include "ui/aspetto.h"
 
 #include <QButtonGroup>

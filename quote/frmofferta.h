@@ -5,7 +5,7 @@
 // Offerta) at every preview, print or export, so the next print starts from it. The amounts
 // are the model's stored summary; a model without one has no quote to print.
 
-#include "documentoofferta.h"
+#include "quote/documentoofferta.h"
 
 #include <QWidget>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "importo.h"
+#include "quote/importo.h"
 
 #include <charconv>
 #include <cmath>

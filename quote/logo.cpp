@@ -1,4 +1,4 @@
-#include "logo.h"
+#include "quote/logo.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -3,7 +3,7 @@
 // draws itself on any painter (an SVG as vector paths, an image at its own pixels, which a
 // PDF keeps whole) and gives the preview of the details window.
 
-#include "store/esito.h"
+#include "core/esito.h"
 
 #include <QByteArray>
 #include <QImage>

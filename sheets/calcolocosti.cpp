@@ -1,9 +1,9 @@
-#include "calcolocosti.h"
+#include "sheets/calcolocosti.h"
 
-namespace offertix {
+namespace offertix::Costi {
 
-std::optional<Guasto> calcolaCosti(Testi& testi, const std::optional<RigaParametri>& parametri,
-                                   StatoPreventivo& stato) {
+std::optional<Guasto> calcola(Testi& testi, const std::optional<RigaParametri>& parametri,
+                              StatoPreventivo& stato) {
     Calcolo c(testi, parametri);
 
     // The design cost: the rate first, so a missing parameter row stops before any field.
@@ -41,4 +41,4 @@ std::optional<Guasto> calcolaCosti(Testi& testi, const std::optional<RigaParamet
     return std::nullopt;
 }
 
-} // namespace offertix
+} // namespace offertix::Costi

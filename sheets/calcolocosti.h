@@ -9,14 +9,14 @@
 // into "0". On success it publishes CostoCarrelli and CostoAggiuntivi, unrounded; the first
 // failure stops it, the texts written before it stay, and the state is left untouched.
 
-#include "calcolo.h"
-#include "statopreventivo.h"
+#include "core/calcolo.h"
+#include "core/statopreventivo.h"
 
 #include <optional>
 
-namespace offertix {
+namespace offertix::Costi {
 
-std::optional<Guasto> calcolaCosti(Testi& testi, const std::optional<RigaParametri>& parametri,
-                                   StatoPreventivo& stato);
+std::optional<Guasto> calcola(Testi& testi, const std::optional<RigaParametri>& parametri,
+                              StatoPreventivo& stato);
 
-} // namespace offertix
+} // namespace offertix::Costi

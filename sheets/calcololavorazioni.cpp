@@ -1,4 +1,4 @@
-#include "calcololavorazioni.h"
+#include "sheets/calcololavorazioni.h"
 
 #include <initializer_list>
 
@@ -6,29 +6,7 @@ namespace offertix::Lavorazioni {
 
 namespace {
 
-// The fields of one mould half, so that die and punch run the same steps.
-struct Meta {
-    const char* fresato;      // % of the removed volume that is milled
-    const char* tornito;      // % that is turned
-    const char* profondita;   // milling depth
-    const char* volCalcolato; // removed roughing volume, as it stands
-    const char* costoSgrossatura;
-    const char* supRilavorare; // % of the surface to rework
-    const char* superficie;
-    const char* costoFinitura;
-    const char* grezzoForatura; // volume before drilling
-    const char* lavoratoForatura;
-    const char* volForatura;
-    const char* costoForatura;
-    const char* tempoErosione;
-    const char* costoErosione;
-    const char* totale;
-};
-
-constexpr Meta Matrice{"txt1",  "txt2",  "txt3",  "txt6",  "txt7",  "txt8",  "txt9", "txt10",
-                       "txt11", "txt12", "txt13", "txt14", "txt15", "txt16", "txt17"};
-constexpr Meta Punzone{"txt18", "txt19", "txt24", "txt22", "txt23", "txt25", "txt26", "txt27",
-                       "txt28", "txt29", "txt30", "txt31", "txt32", "txt33", "txt34"};
+using Meta = CampiMezzo;
 
 // The rates that serve both halves; the milling rate is chosen per half.
 struct Tariffe {
@@ -49,7 +27,7 @@ bool sgrossatura(Calcolo& c, const Meta& m, const Tariffe& t) {
     if (!r)
         return false;
     const auto tornito = c.campo(n(m.tornito));
-    const auto volume = tornito ? c.campo(n(m.volCalcolato)) : std::nullopt;
+    const auto volume = tornito ? c.campo(n(m.calcolato)) : std::nullopt;
     const auto fresato = volume ? c.campo(n(m.fresato)) : std::nullopt;
     if (!fresato)
         return false;
@@ -82,7 +60,7 @@ bool foratura(Calcolo& c, const Meta& m) {
 }
 
 bool erosione(Calcolo& c, const Meta& m) {
-    const auto ore = c.campo(n(m.tempoErosione));
+    const auto ore = c.campo(n(m.tempo));
     const auto p9 = ore ? c.parametro(9) : std::nullopt;
     return p9 && c.scrivi(n(m.costoErosione), *ore * *p9);
 }
@@ -132,7 +110,8 @@ std::optional<Guasto> calcola(Testi& testi, const std::optional<RigaParametri>& 
     if (!sgrossatura(c, Punzone, t) || !finitura(c, Punzone) || !foratura(c, Punzone) ||
         !erosione(c, Punzone))
         return fallito();
-    if (!totale(c, Matrice) || !totale(c, Punzone) || !somma(c, {Matrice.totale, Punzone.totale}, "txt35"))
+    if (!totale(c, Matrice) || !totale(c, Punzone) ||
+        !somma(c, {Matrice.totale, Punzone.totale}, TotaleStampo))
         return fallito();
     return std::nullopt;
 }

@@ -7,11 +7,45 @@
 // roughing removed volumes (txt6, txt22) are read, never recomputed. The first failure stops
 // the calculation and comes back; the results written before it stay in the texts.
 
-#include "calcolo.h"
+#include "core/calcolo.h"
 
 #include <optional>
 
 namespace offertix::Lavorazioni {
+
+// The text fields of one mould half: the one table that the calculation, the window (its
+// layout, its acquisitions, its load and its confirm) and the tests read.
+struct CampiMezzo {
+    const char* fresato;    // % of the removed volume that is milled
+    const char* tornito;    // % that is turned
+    const char* profondita; // milling depth
+    const char* grezzo;     // raw block volume ("Acquisisci")
+    const char* lavorato;   // machined part volume ("Acquisisci")
+    const char* calcolato;  // removed roughing volume, written by the acquisitions only
+    const char* costoSgrossatura;
+    const char* supRilavorare; // % of the surface to rework
+    const char* superficie;
+    const char* costoFinitura;
+    const char* grezzoForatura; // volume before drilling
+    const char* lavoratoForatura;
+    const char* volForatura;
+    const char* costoForatura;
+    const char* tempo; // EDM hours
+    const char* costoErosione;
+    const char* totale;
+};
+
+// clang-format off
+inline constexpr CampiMezzo Matrice{"txt1", "txt2", "txt3", "txt4", "txt5", "txt6", "txt7",
+                                    "txt8", "txt9", "txt10",
+                                    "txt11", "txt12", "txt13", "txt14",
+                                    "txt15", "txt16", "txt17"};
+inline constexpr CampiMezzo Punzone{"txt18", "txt19", "txt24", "txt20", "txt21", "txt22", "txt23",
+                                    "txt25", "txt26", "txt27",
+                                    "txt28", "txt29", "txt30", "txt31",
+                                    "txt32", "txt33", "txt34"};
+// clang-format on
+inline constexpr const char* TotaleStampo = "txt35"; // die total plus punch total
 
 // Which parameter is the milling rate for a depth, given the band limits p1 and p2: up to p1
 // (included) p4, up to p2 (included) p5, above p2 p6, whatever the third limit and whatever

@@ -1,8 +1,8 @@
-#include "calcolomateriali.h"
+#include "sheets/calcolomateriali.h"
 
 #include <cmath>
 
-namespace offertix {
+namespace offertix::Materiali {
 
 namespace {
 
@@ -69,9 +69,8 @@ bool iniezione(Calcolo& c, const std::optional<qint32>& P3) {
 
 } // namespace
 
-std::optional<Guasto> CalcoloMateriali(Testi& testi, const std::optional<RigaParametri>& parametri,
-                                       double volCalcMatrice, double volCalcPunzone,
-                                       const MembriMateriali& membri) {
+std::optional<Guasto> calcola(Testi& testi, const std::optional<RigaParametri>& parametri,
+                              double volCalcMatrice, double volCalcPunzone, const Membri& membri) {
     for (auto it = testi.begin(); it != testi.end(); ++it)
         if (it.key().startsWith(QLatin1String("txt")) && it.value().isEmpty())
             it.value() = QStringLiteral("0");
@@ -98,18 +97,17 @@ std::optional<Guasto> CalcoloMateriali(Testi& testi, const std::optional<RigaPar
     return c.guasto();
 }
 
-std::optional<Guasto> CostoIniezioneMateriali(Testi& testi, const std::optional<RigaParametri>& parametri,
-                                              const std::optional<qint32>& P3) {
+std::optional<Guasto> costoIniezione(Testi& testi, const std::optional<RigaParametri>& parametri,
+                                     const std::optional<qint32>& P3) {
     Calcolo c(testi, parametri);
     if (iniezione(c, P3))
         return std::nullopt;
     return c.guasto();
 }
 
-std::optional<Guasto> totaliMateriali(const Testi& testi, TotaliMateriali& totali) {
+std::optional<Guasto> totali(const Testi& testi, Totali& totali) {
     Testi copia = testi;
-    const std::optional<RigaParametri> nessuna;
-    Calcolo c(copia, nessuna);
+    Calcolo c(copia);
     std::optional<Guasto> guasto;
     // Each member is the sum of its fields; an infinite sum is refused like any result, so
     // nothing that cannot be shown is ever published.
@@ -132,7 +130,7 @@ std::optional<Guasto> totaliMateriali(const Testi& testi, TotaliMateriali& total
         membro = totale;
         return true;
     };
-    TotaliMateriali t;
+    Totali t;
     const bool riuscito = leggi(t.CostoTotMateriali, {19}) && leggi(t.CostoMateriali, {2, 8}) &&
                           leggi(t.CostoPortastampo, {5, 11}) && leggi(t.CostoNormalizzati, {15, 17}) &&
                           leggi(t.CostoIniezione, {13}) && leggi(t.CostoTrattamenti, {16});
@@ -142,4 +140,4 @@ std::optional<Guasto> totaliMateriali(const Testi& testi, TotaliMateriali& total
     return std::nullopt;
 }
 
-} // namespace offertix
+} // namespace offertix::Materiali

@@ -3,17 +3,17 @@
 // over the sheet's field texts, the parameter row, the two computed roughing volumes and the
 // sheet's three choices. No widgets here: the window copies its fields in and out.
 
-#include "calcolo.h"
+#include "core/calcolo.h"
 
 #include <optional>
 
-namespace offertix {
+namespace offertix::Materiali {
 
 // The sheet's choices. P1 and P2 keep whatever the stored row held: only "equals 1" (flat
 // parting) matters, any other value, none included, is non-flat. P3 is the injection type
 // 1 "Materozza", 2 "Ugello", 3 "Camera calda"; any other value, or none, leaves the injection
 // cost as it stands.
-struct MembriMateriali {
+struct Membri {
     std::optional<double> P1 = 1.0;
     std::optional<double> P2 = 1.0;
     std::optional<qint32> P3 = 1;
@@ -26,17 +26,16 @@ inline constexpr double FattorePortastampo = 3;
 // The whole calculation, in its fixed order: empty fields become "0", every result field is
 // rewritten, each total from the texts just written. The volumes enter as numbers, not texts.
 // Stops at the first failure and returns it; the results written before it stay in testi.
-std::optional<Guasto> CalcoloMateriali(Testi& testi, const std::optional<RigaParametri>& parametri,
-                                       double volCalcMatrice, double volCalcPunzone,
-                                       const MembriMateriali& membri);
+std::optional<Guasto> calcola(Testi& testi, const std::optional<RigaParametri>& parametri,
+                              double volCalcMatrice, double volCalcPunzone, const Membri& membri);
 
 // The injection cost for the type: the text of p15, p16 or p17 into txt13. A type other than
 // 1 to 3 leaves txt13 alone. Fails when the parameter is missing.
-std::optional<Guasto> CostoIniezioneMateriali(Testi& testi, const std::optional<RigaParametri>& parametri,
-                                              const std::optional<qint32>& P3);
+std::optional<Guasto> costoIniezione(Testi& testi, const std::optional<RigaParametri>& parametri,
+                                     const std::optional<qint32>& P3);
 
 // What the confirm publishes, each parsed from the fields as the calculation left them.
-struct TotaliMateriali {
+struct Totali {
     double CostoTotMateriali = 0; // txt19
     double CostoMateriali = 0;    // txt2 + txt8, the two raw blocks
     double CostoPortastampo = 0;  // txt5 + txt11, the two mould bases
@@ -46,6 +45,6 @@ struct TotaliMateriali {
 };
 
 // The totals, or the first field that is not a number (or a sum too large for a double).
-std::optional<Guasto> totaliMateriali(const Testi& testi, TotaliMateriali& totali);
+std::optional<Guasto> totali(const Testi& testi, Totali& totali);
 
-} // namespace offertix
+} // namespace offertix::Materiali

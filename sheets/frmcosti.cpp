@@ -1,21 +1,19 @@
-#include "frmcosti.h"
+#include "sheets/frmcosti.h"
 
-#include "aperturaparametri.h"
-#include "archivio.h"
-#include "aspetto.h"
-#include "azzeracampivuoti.h"
-#include "calcolocosti.h"
-#include "campi.h"
-#include "messaggi.h"
-#include "numeri.h"
-#include "statopreventivo.h"
+#include "core/messaggi.h"
+#include "core/numeri.h"
+#include "core/statopreventivo.h"
+#include "params/aperturaparametri.h"
+#include "sheets/calcolocosti.h"
+#include "store/archivio.h"
+#include "ui/aspetto.h"
+#include "ui/azzeracampivuoti.h"
+#include "ui/campi.h"
 
-#include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 namespace offertix {
 
@@ -23,17 +21,11 @@ using namespace Aspetto;
 
 frmCosti::frmCosti(Archivio& archivio, StatoPreventivo& stato, Messaggi& messaggi,
                    AperturaParametri& parametri, QWidget* principale)
-    : QDialog(nullptr), m_archivio(archivio), m_stato(stato), m_messaggi(messaggi), m_parametri(parametri) {
+    : FinestraFoglio({Foglio::Costi, "i costi aggiuntivi", "i costi aggiuntivi"}, archivio, stato, messaggi,
+                     principale),
+      m_parametri(parametri) {
     costruisci();
-    // On the screen the user works on: the main window's, else the primary one.
-    QScreen* schermo = principale ? principale->screen() : nullptr;
-    if (schermo) {
-        setScreen(schermo);
-        const QRect area = schermo->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    } else {
-        centra(this);
-    }
+    completa();
 }
 
 frmCosti::~frmCosti() = default;
@@ -74,36 +66,17 @@ void frmCosti::costruisci() {
     colora(txt5, Rosso, Grigio);
     etichetta(this, QStringLiteral("Label7"), QStringLiteral("€"), 3840, 4440, 615, 255)->setFont(euro);
 
-    QPushButton* calcolaPulsante =
-        pulsante(this, QStringLiteral("cmdCalcola"), QStringLiteral("Calcola"), 4920, 360, 1455, 735);
-    calcolaPulsante->setDefault(true);
-    m_parametriPulsante =
-        pulsante(this, QStringLiteral("cmdParametri"), QStringLiteral("&Parametri"), 4920, 1320, 1455, 495);
-    QPushButton* confermaPulsante =
-        pulsante(this, QStringLiteral("Command8"), QStringLiteral("&Conferma"), 4920, 3360, 1455, 855);
-    QPushButton* annullaPulsante =
-        pulsante(this, QStringLiteral("Command9"), QStringLiteral("&Annulla"), 4920, 4440, 1455, 495);
-
-    connect(calcolaPulsante, &QPushButton::clicked, this, [this] { calcola(); });
-    connect(m_parametriPulsante, &QPushButton::clicked, this, &frmCosti::apriParametri);
-    connect(confermaPulsante, &QPushButton::clicked, this, &frmCosti::conferma);
-    // Closing stores nothing, from this button as from the close box.
-    connect(annullaPulsante, &QPushButton::clicked, this, &QWidget::close);
-}
-
-void frmCosti::closeEvent(QCloseEvent* evento) {
-    evento->accept();
+    m_parametriPulsante = pulsantiCalcolatore(
+                              {"Calcola", QRect(4920, 360, 1455, 735), QRect(4920, 1320, 1455, 495),
+                               QRect(4920, 3360, 1455, 855), QRect(4920, 4440, 1455, 495)},
+                              [this] { m_parametri.apriModale(this); }, [this] { calcolaIn(m_stato); })
+                              .parametri;
 }
 
 void frmCosti::carica() {
     AzzeraCampiVuoti(this);
-    const auto riga = m_archivio.caricaRiga(Foglio::Costi, m_stato.CodiceModello);
-    if (!riga) {
-        m_messaggi.avvisa(QStringLiteral("Impossibile leggere i costi aggiuntivi: %1 !").arg(riga.errore()));
-        return;
-    }
-    if (*riga)
-        Campi::mostra(this, **riga);
+    if (const auto riga = leggiRiga())
+        Campi::mostra(this, *riga);
 }
 
 QString frmCosti::nomeCampo(const QString& campo) const {
@@ -117,73 +90,46 @@ QString frmCosti::nomeCampo(const QString& campo) const {
     return nomi.value(campo, campo);
 }
 
-bool frmCosti::calcolaIn(StatoPreventivo& stato, Testi& testi) {
-    const auto parametri = m_archivio.leggiParametri();
-    if (!parametri) {
-        m_messaggi.avvisa(QStringLiteral("Impossibile leggere i parametri: %1 !").arg(parametri.errore()));
-        return false;
-    }
-    testi = Campi::leggi(this);
-    const auto guasto = calcolaCosti(testi, *parametri, stato);
-    // What was computed before a failure stays on show.
-    Campi::scrivi(this, testi);
-    if (guasto) {
-        segnala(*guasto);
-        return false;
-    }
-    return true;
+bool frmCosti::calcolaIn(StatoPreventivo& stato) {
+    return calcolaCampi([&stato](Testi& testi, const std::optional<RigaParametri>& parametri) {
+        return Costi::calcola(testi, parametri, stato);
+    });
 }
 
 void frmCosti::segnala(const Guasto& guasto) {
-    Campi::segnala(m_messaggi, this, guasto, [this](const QString& campo) { return nomeCampo(campo); });
+    FinestraFoglio::segnala(guasto);
     // A rate that cannot be used is mended on the parameter sheet: its button is the next step.
     if (guasto.campo.isEmpty())
         Campi::mettiAFuoco(m_parametriPulsante);
 }
 
-void frmCosti::calcola() {
-    Testi testi;
-    calcolaIn(m_stato, testi);
-}
-
-void frmCosti::apriParametri() {
-    m_parametri.apriModale(this);
-    // Confirmed or cancelled, the rate may have changed: recalculate with what is stored now.
-    calcola();
-}
-
-void frmCosti::conferma() {
-    AzzeraCampiVuoti(this);
+std::optional<FinestraFoglio::DaSalvare> frmCosti::prepara() {
     // The surcharges are computed aside and published only once the row is safely stored, so a
     // confirm that fails leaves the quote as it was.
     StatoPreventivo calcolato = m_stato;
-    Testi testi;
-    if (!calcolaIn(calcolato, testi))
-        return;
+    if (!calcolaIn(calcolato))
+        return std::nullopt;
+    const Testi testi = Campi::leggi(this);
     const QString campoProgettazione = QStringLiteral("txt2");
     const auto progettazione = Numeri::leggi(testi.value(campoProgettazione));
     if (!progettazione) {
         segnala(Guasto{Guasto::Tipo::CampoNonNumero, campoProgettazione, 0, testi.value(campoProgettazione)});
-        return;
+        return std::nullopt;
     }
+    DaSalvare daSalvare;
     if (m_stato.CodiceModello > 0) {
-        Riga riga;
-        if (const auto guasto = Campi::riga(testi, Archivio::colonne(Foglio::Costi), riga)) {
+        if (const auto guasto = Campi::riga(testi, Archivio::colonne(Foglio::Costi), daSalvare.riga)) {
             segnala(*guasto);
-            return;
-        }
-        const auto salvato = m_archivio.salvaRiga(Foglio::Costi, m_stato.CodiceModello, riga);
-        if (!salvato) {
-            m_messaggi.avvisa(
-                QStringLiteral("Impossibile salvare i costi aggiuntivi: %1 !").arg(salvato.errore()));
-            return;
+            return std::nullopt;
         }
     }
-    m_stato.CostoCarrelli = calcolato.CostoCarrelli;
-    m_stato.CostoAggiuntivi = calcolato.CostoAggiuntivi;
-    m_stato.CostoProgettazione = *progettazione;
-    m_stato.TotaliValidi = true;
-    close();
+    daSalvare.pubblica = [this, calcolato, progettazione = *progettazione] {
+        m_stato.CostoCarrelli = calcolato.CostoCarrelli;
+        m_stato.CostoAggiuntivi = calcolato.CostoAggiuntivi;
+        m_stato.CostoProgettazione = progettazione;
+        m_stato.TotaliValidi = true;
+    };
+    return daSalvare;
 }
 
 } // namespace offertix

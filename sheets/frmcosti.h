@@ -9,20 +9,15 @@
 // stays open with what the user typed; "&Annulla" and the close box store nothing. A failure
 // is told through Messaggi naming the field by its caption, and that field gets the focus.
 
-#include "calcolo.h"
-
-#include <QDialog>
+#include "ui/finestrafoglio.h"
 
 class QPushButton;
 
 namespace offertix {
 
-class Archivio;
 class AperturaParametri;
-class Messaggi;
-struct StatoPreventivo;
 
-class frmCosti : public QDialog {
+class frmCosti : public FinestraFoglio {
     Q_OBJECT
 public:
     // A top-level window (no parent), centred on the screen of the main window when given.
@@ -34,26 +29,15 @@ public:
     // any, is shown as stored. Nothing is calculated or published.
     void carica();
 
-protected:
-    // Only "&Annulla", "&Conferma" and the close box close the sheet: Escape does not throw
-    // away what was typed.
-    void reject() override {}
-    void closeEvent(QCloseEvent* evento) override;
-
 private:
     void costruisci();
-    void calcola();
     // Runs the calculation on the fields, publishing into the given state, and shows its texts;
     // false, after telling the user, when it failed.
-    bool calcolaIn(StatoPreventivo& stato, Testi& testi);
-    void segnala(const Guasto& guasto);
-    void apriParametri();
-    void conferma();
-    QString nomeCampo(const QString& campo) const;
+    bool calcolaIn(StatoPreventivo& stato);
+    void segnala(const Guasto& guasto) override;
+    std::optional<DaSalvare> prepara() override;
+    QString nomeCampo(const QString& campo) const override;
 
-    Archivio& m_archivio;
-    StatoPreventivo& m_stato;
-    Messaggi& m_messaggi;
     AperturaParametri& m_parametri;
     QPushButton* m_parametriPulsante = nullptr;
 };

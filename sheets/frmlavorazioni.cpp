@@ -1,17 +1,16 @@
-#include "frmlavorazioni.h"
+#include "sheets/frmlavorazioni.h"
 
-#include "aperturaparametri.h"
-#include "archivio.h"
-#include "aspetto.h"
-#include "azzeracampivuoti.h"
-#include "calcololavorazioni.h"
-#include "campi.h"
-#include "letturecad.h"
-#include "messaggi.h"
-#include "numeri.h"
-#include "statopreventivo.h"
+#include "cad/letturecad.h"
+#include "core/messaggi.h"
+#include "core/numeri.h"
+#include "core/statopreventivo.h"
+#include "params/aperturaparametri.h"
+#include "sheets/calcololavorazioni.h"
+#include "store/archivio.h"
+#include "ui/aspetto.h"
+#include "ui/azzeracampivuoti.h"
+#include "ui/campi.h"
 
-#include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,23 +31,7 @@ struct frmLavorazioni::Meta {
     const char* frameTrapanatura;
     const char* frameFinitura;
     const char* frameElettroerosione;
-    const char* fresato;
-    const char* tornito;
-    const char* profondita;
-    const char* grezzo;
-    const char* lavorato;
-    const char* calcolato;
-    const char* costoSgrossatura;
-    const char* supRilavorare;
-    const char* superficie;
-    const char* costoFinitura;
-    const char* grezzoForatura;
-    const char* lavoratoForatura;
-    const char* volForatura;
-    const char* costoForatura;
-    const char* tempo;
-    const char* costoErosione;
-    const char* totale;
+    const Lavorazioni::CampiMezzo& campi; // its text fields
     const char* acquisisciGrezzo;
     const char* acquisisciLavorato;
     const char* acquisisciForatura;
@@ -68,32 +51,26 @@ QString s(const char* testo) {
 const frmLavorazioni::Meta frmLavorazioni::Matrice{
     "paginaMatrice", "&Lavorazioni matrice", "Lavorazioni matrice", "Costo lavorazione matrice",
     "Frame6", "Frame10", "Frame8", "Frame9",
-    "txt1", "txt2", "txt3", "txt4", "txt5", "txt6", "txt7", // roughing
-    "txt8", "txt9", "txt10",                                 // finishing
-    "txt11", "txt12", "txt13", "txt14",                      // drilling
-    "txt15", "txt16",                                        // EDM
-    "txt17",
+    Lavorazioni::Matrice,
     "Command7", "Command6", "Command12",
     &StatoPreventivo::VolGrezzoMatrice, &StatoPreventivo::VolCalcMatrice};
 
 const frmLavorazioni::Meta frmLavorazioni::Punzone{
     "paginaPunzone", "&Lavorazioni punzone", "Lavorazioni punzone", "Costo lavorazione punzone",
     "Frame4", "Frame1", "Frame3", "Frame2",
-    "txt18", "txt19", "txt24", "txt20", "txt21", "txt22", "txt23",
-    "txt25", "txt26", "txt27",
-    "txt28", "txt29", "txt30", "txt31",
-    "txt32", "txt33",
-    "txt34",
+    Lavorazioni::Punzone,
     "Command4", "Command5", "Command1",
     &StatoPreventivo::VolGrezzoPunzone, &StatoPreventivo::VolCalcPunzone};
 // clang-format on
 
 frmLavorazioni::frmLavorazioni(Archivio& archivio, StatoPreventivo& stato, Messaggi& messaggi,
                                cad::Automazione& cad, AperturaParametri& parametri, QWidget* principale)
-    : QDialog(nullptr), m_archivio(archivio), m_stato(stato), m_messaggi(messaggi), m_cad(cad),
-      m_parametri(parametri), m_principale(principale) {
+    : FinestraFoglio({Foglio::Lavorazioni, "le lavorazioni del modello", "le lavorazioni"}, archivio, stato,
+                     messaggi, principale),
+      m_cad(cad), m_parametri(parametri) {
     costruisci();
-    centra(this, principale);
+    ripristinaPrincipale();
+    completa();
 }
 
 frmLavorazioni::~frmLavorazioni() = default;
@@ -125,25 +102,16 @@ void frmLavorazioni::costruisci() {
     QLabel* totale = etichetta(this, etichettaSuccessiva(), QStringLiteral("Costo totale lavorazione stampo"),
                                5280, 7920, 2895, 255);
     totale->setFont(carattere(8.25, true));
-    colora(campo(this, "txt35", 8280, 7920, 1815, QStringLiteral("«Costo totale lavorazione stampo»")),
+    colora(campo(this, Lavorazioni::TotaleStampo, 8280, 7920, 1815,
+                 QStringLiteral("«Costo totale lavorazione stampo»")),
            Rosso);
     etichetta(this, etichettaSuccessiva(), QStringLiteral("€"), 10320, 7920, 255, 255)
         ->setFont(carattere(9.75));
 
-    QPushButton* pCalcola =
-        pulsante(this, QStringLiteral("cmdCalcola"), QStringLiteral("&Calcola"), 10920, 600, 1455, 735);
-    pCalcola->setDefault(true);
-    QPushButton* pParametri =
-        pulsante(this, QStringLiteral("cmdParametri"), QStringLiteral("&Parametri"), 10920, 1560, 1455, 495);
-    QPushButton* pConferma =
-        pulsante(this, QStringLiteral("Command8"), QStringLiteral("&Conferma"), 10920, 6120, 1455, 735);
-    QPushButton* pAnnulla =
-        pulsante(this, QStringLiteral("Command9"), QStringLiteral("&Annulla"), 10920, 7080, 1455, 495);
-
-    connect(pCalcola, &QPushButton::clicked, this, [this] { calcola(); });
-    connect(pParametri, &QPushButton::clicked, this, &frmLavorazioni::parametri);
-    connect(pConferma, &QPushButton::clicked, this, &frmLavorazioni::conferma);
-    connect(pAnnulla, &QPushButton::clicked, this, &QWidget::close);
+    pulsantiCalcolatore(
+        {"&Calcola", QRect(10920, 600, 1455, 735), QRect(10920, 1560, 1455, 495),
+         QRect(10920, 6120, 1455, 735), QRect(10920, 7080, 1455, 495)},
+        [this] { m_parametri.apriModale(this); }, [this] { calcola(); });
 }
 
 void frmLavorazioni::costruisciPagina(QWidget* p, const Meta& m) {
@@ -164,87 +132,104 @@ void frmLavorazioni::costruisciPagina(QWidget* p, const Meta& m) {
     // Roughing: the shares and the depth above the line, the volumes and the cost below.
     QGroupBox* f = cornice(p, s(m.frameSgrossatura), QStringLiteral("Sgrossatura"), 240, 720, 4935, 3135);
     etichetta(f, etichettaSuccessiva(), QStringLiteral("% Vol Fresato"), 240, 360, 1155, 255);
-    campo(f, m.fresato, 1440, 360, 1815, descrivi("% Vol Fresato", "Sgrossatura"));
+    campo(f, m.campi.fresato, 1440, 360, 1815, descrivi("% Vol Fresato", "Sgrossatura"));
     etichetta(f, etichettaSuccessiva(), QStringLiteral("% Vol Tornito"), 240, 720, 1155, 255);
-    campo(f, m.tornito, 1440, 720, 1815, descrivi("% Vol Tornito", "Sgrossatura"));
+    campo(f, m.campi.tornito, 1440, 720, 1815, descrivi("% Vol Tornito", "Sgrossatura"));
     linea(f, QStringLiteral("Line%1").arg(++m_linee), 3600, 240, 3600, 1080);
     QLabel* prof =
         etichetta(f, etichettaSuccessiva(), QStringLiteral("Profondità di fresatura"), 3720, 240, 1065, 435);
     prof->setWordWrap(true);
-    campo(f, m.profondita, 3720, 720, 1095, descrivi("Profondità di fresatura", "Sgrossatura"));
+    campo(f, m.campi.profondita, 3720, 720, 1095, descrivi("Profondità di fresatura", "Sgrossatura"));
     etichetta(f, etichettaSuccessiva(), QStringLiteral("Vol del grezzo"), 120, 1320, 1275, 255);
-    campo(f, m.grezzo, 1440, 1320, 1815, descrivi("Vol del grezzo", "Sgrossatura"));
+    campo(f, m.campi.grezzo, 1440, 1320, 1815, descrivi("Vol del grezzo", "Sgrossatura"));
     unita(f, "dm3", 3360, 1320);
     QPushButton* grezzo = acquisisci(f, m.acquisisciGrezzo, 1320);
     etichetta(f, etichettaSuccessiva(), QStringLiteral("Vol lavorato"), 120, 1680, 1275, 255);
-    campo(f, m.lavorato, 1440, 1680, 1815, descrivi("Vol lavorato", "Sgrossatura"));
+    campo(f, m.campi.lavorato, 1440, 1680, 1815, descrivi("Vol lavorato", "Sgrossatura"));
     unita(f, "dm3", 3360, 1680);
     QPushButton* lavorato = acquisisci(f, m.acquisisciLavorato, 1680);
     colora(etichetta(f, etichettaSuccessiva(), QStringLiteral("Vol calcolato"), 120, 2040, 1275, 255), Blu);
-    colora(campo(f, m.calcolato, 1440, 2040, 1815, descrivi("Vol calcolato", "Sgrossatura")), Blu, Grigio);
+    QLineEdit* calcolato =
+        campo(f, m.campi.calcolato, 1440, 2040, 1815, descrivi("Vol calcolato", "Sgrossatura"));
+    colora(calcolato, Blu, Grigio);
+    calcolato->setToolTip(
+        QStringLiteral("Lo scrivono i pulsanti «Acquisisci»: volume del grezzo meno volume "
+                       "lavorato. Senza CAD scriverlo a mano: «Calcola» non lo ricalcola."));
     unita(f, "dm3", 3360, 2040);
     etichetta(f, etichettaSuccessiva(), QStringLiteral("Costo lavorazione"), 120, 2640, 1275, 255);
-    colora(campo(f, m.costoSgrossatura, 1440, 2640, 1815, descrivi("Costo lavorazione", "Sgrossatura")),
+    colora(campo(f, m.campi.costoSgrossatura, 1440, 2640, 1815, descrivi("Costo lavorazione", "Sgrossatura")),
            Rosso, Grigio);
     unita(f, "€", 3360, 2640);
 
     // Drilling: the volume before drilling is the machined volume of the roughing frame.
     f = cornice(p, s(m.frameTrapanatura), QStringLiteral("Trapanatura"), 5280, 720, 4935, 3135);
     etichetta(f, etichettaSuccessiva(), QStringLiteral("Vol del grezzo"), 120, 360, 1275, 255);
-    colora(campo(f, m.grezzoForatura, 1440, 360, 1815, descrivi("Vol del grezzo", "Trapanatura")), QColor(),
-           Grigio);
+    QLineEdit* grezzoForatura =
+        campo(f, m.campi.grezzoForatura, 1440, 360, 1815, descrivi("Vol del grezzo", "Trapanatura"));
+    colora(grezzoForatura, QColor(), Grigio);
+    grezzoForatura->setToolTip(
+        QStringLiteral("Lo scrive «Acquisisci» del volume lavorato (Sgrossatura). Senza "
+                       "CAD scriverlo a mano."));
     unita(f, "dm3", 3360, 360);
     etichetta(f, etichettaSuccessiva(), QStringLiteral("Vol lavorato"), 120, 840, 1275, 255);
-    campo(f, m.lavoratoForatura, 1440, 840, 1815, descrivi("Vol lavorato", "Trapanatura"));
+    campo(f, m.campi.lavoratoForatura, 1440, 840, 1815, descrivi("Vol lavorato", "Trapanatura"));
     unita(f, "dm3", 3360, 840);
     QPushButton* foratura = acquisisci(f, m.acquisisciForatura, 840);
     colora(etichetta(f, etichettaSuccessiva(), QStringLiteral("Vol calcolato"), 120, 1440, 1275, 255), Blu);
-    colora(campo(f, m.volForatura, 1440, 1440, 1815, descrivi("Vol calcolato", "Trapanatura")), Blu, Grigio);
+    QLineEdit* volForatura =
+        campo(f, m.campi.volForatura, 1440, 1440, 1815, descrivi("Vol calcolato", "Trapanatura"));
+    colora(volForatura, Blu, Grigio);
+    volForatura->setToolTip(
+        QStringLiteral("Calcolato da «Calcola»: volume del grezzo meno volume lavorato."));
     unita(f, "dm3", 3360, 1440);
     etichetta(f, etichettaSuccessiva(), QStringLiteral("Costo lavorazione"), 120, 2640, 1275, 255);
-    colora(campo(f, m.costoForatura, 1440, 2640, 1815, descrivi("Costo lavorazione", "Trapanatura")), Rosso,
-           Grigio);
+    colora(campo(f, m.campi.costoForatura, 1440, 2640, 1815, descrivi("Costo lavorazione", "Trapanatura")),
+           Rosso, Grigio);
     unita(f, "€", 3360, 2640);
 
     f = cornice(p, s(m.frameFinitura), QStringLiteral("Finitura"), 240, 4080, 4935, 1935);
     etichetta(f, etichettaSuccessiva(), QStringLiteral("% Sup da rilavorare"), 120, 360, 1395, 255);
-    campo(f, m.supRilavorare, 1560, 360, 1695, descrivi("% Sup da rilavorare", "Finitura"));
+    campo(f, m.campi.supRilavorare, 1560, 360, 1695, descrivi("% Sup da rilavorare", "Finitura"));
     etichetta(f, etichettaSuccessiva(), QStringLiteral("Superficie"), 120, 840, 1395, 255);
-    campo(f, m.superficie, 1560, 840, 1695, descrivi("Superficie", "Finitura"));
+    campo(f, m.campi.superficie, 1560, 840, 1695, descrivi("Superficie", "Finitura"));
     unita(f, "dm2", 3240, 840);
     etichetta(f, etichettaSuccessiva(), QStringLiteral("Costo lavorazione"), 120, 1440, 1395, 255);
-    colora(campo(f, m.costoFinitura, 1560, 1440, 1695, descrivi("Costo lavorazione", "Finitura")), Rosso,
-           Grigio);
+    colora(campo(f, m.campi.costoFinitura, 1560, 1440, 1695, descrivi("Costo lavorazione", "Finitura")),
+           Rosso, Grigio);
     unita(f, "€", 3360, 1440);
 
     f = cornice(p, s(m.frameElettroerosione), QStringLiteral("Elettroerosione"), 5280, 4080, 4935, 1935);
     etichetta(f, etichettaSuccessiva(), QStringLiteral("Tempo (ore)"), 120, 360, 1395, 255);
-    campo(f, m.tempo, 1560, 360, 1695, descrivi("Tempo (ore)", "Elettroerosione"));
+    campo(f, m.campi.tempo, 1560, 360, 1695, descrivi("Tempo (ore)", "Elettroerosione"));
     etichetta(f, etichettaSuccessiva(), QStringLiteral("Costo lavorazione"), 120, 1440, 1395, 255);
-    colora(campo(f, m.costoErosione, 1560, 1440, 1695, descrivi("Costo lavorazione", "Elettroerosione")),
-           Rosso, Grigio);
+    colora(
+        campo(f, m.campi.costoErosione, 1560, 1440, 1695, descrivi("Costo lavorazione", "Elettroerosione")),
+        Rosso, Grigio);
     unita(f, "€", 3360, 1440);
 
     etichetta(p, etichettaSuccessiva(), s(m.totaleTesto), 5280, 6720, 2535, 255)
         ->setFont(carattere(8.25, true));
-    colora(campo(p, m.totale, 8160, 6720, 1815, QStringLiteral("«%1» (\"%2\")").arg(s(m.totaleTesto), pag)),
+    colora(campo(p, m.campi.totale, 8160, 6720, 1815,
+                 QStringLiteral("«%1» (\"%2\")").arg(s(m.totaleTesto), pag)),
            Rosso);
     unita(p, "€", 10080, 6720);
+
+    for (const char* costo :
+         {m.campi.costoSgrossatura, m.campi.costoForatura, m.campi.costoFinitura, m.campi.costoErosione})
+        p->findChild<QLineEdit*>(s(costo))->setToolTip(QStringLiteral("Calcolato da «Calcola»."));
 
     connect(grezzo, &QPushButton::clicked, this, [this, &m] { acquisisciGrezzo(m); });
     connect(lavorato, &QPushButton::clicked, this, [this, &m] { acquisisciLavorato(m); });
     connect(foratura, &QPushButton::clicked, this, [this, &m] { acquisisciForatura(m); });
 }
 
-void frmLavorazioni::segnala(const Guasto& guasto) {
-    Campi::segnala(m_messaggi, this, guasto,
-                   [this](const QString& campo) { return m_nomi.value(campo, campo); });
+QString frmLavorazioni::nomeCampo(const QString& campo) const {
+    return m_nomi.value(campo, campo);
 }
 
 bool frmLavorazioni::passo(const std::function<void(Calcolo&)>& passi) {
     Testi testi = Campi::leggi(this);
-    const std::optional<RigaParametri> nessuna;
-    Calcolo c(testi, nessuna);
+    Calcolo c(testi);
     passi(c);
     Campi::scrivi(this, testi);
     if (c.guasto()) {
@@ -275,25 +260,7 @@ bool pubblica(Calcolo& c, const char* campo, double& membro) {
 
 bool frmLavorazioni::calcola() {
     AzzeraCampiVuoti(this);
-    const auto parametri = m_archivio.leggiParametri();
-    if (!parametri) {
-        m_messaggi.avvisa(QStringLiteral("Impossibile leggere i parametri: %1 !").arg(parametri.errore()));
-        return false;
-    }
-    Testi testi = Campi::leggi(this);
-    const auto guasto = Lavorazioni::calcola(testi, *parametri);
-    Campi::scrivi(this, testi);
-    if (guasto) {
-        segnala(*guasto);
-        return false;
-    }
-    return true;
-}
-
-void frmLavorazioni::parametri() {
-    m_parametri.apriModale(this);
-    // Confirmed or cancelled, the rates now stored are the ones to show.
-    calcola();
+    return calcolaCampi(Lavorazioni::calcola);
 }
 
 // Raw block: its volume, then the removed volume from it and the machined part as typed.
@@ -301,8 +268,8 @@ void frmLavorazioni::acquisisciGrezzo(const Meta& m) {
     AzzeraCampiVuoti(this);
     const double volume = LeggiVolume(m_cad, m_messaggi);
     const bool ok = passo([&](Calcolo& c) {
-        if (c.scrivi(s(m.grezzo), volume) && pubblica(c, m.grezzo, m_stato.*m.volGrezzo))
-            sottrai(c, m.calcolato, m.grezzo, m.lavorato);
+        if (c.scrivi(s(m.campi.grezzo), volume) && pubblica(c, m.campi.grezzo, m_stato.*m.volGrezzo))
+            sottrai(c, m.campi.calcolato, m.campi.grezzo, m.campi.lavorato);
     });
     if (ok)
         calcola();
@@ -314,101 +281,73 @@ void frmLavorazioni::acquisisciLavorato(const Meta& m) {
     AzzeraCampiVuoti(this);
     const double volume = LeggiVolume(m_cad, m_messaggi);
     const bool ok = passo([&](Calcolo& c) {
-        if (!c.scrivi(s(m.lavorato), volume))
+        if (!c.scrivi(s(m.campi.lavorato), volume))
             return;
-        c.testi()[s(m.grezzoForatura)] = c.testi().value(s(m.lavorato));
-        if (sottrai(c, m.calcolato, m.grezzo, m.lavorato))
-            pubblica(c, m.calcolato, m_stato.*m.volCalcolato);
+        c.testi()[s(m.campi.grezzoForatura)] = c.testi().value(s(m.campi.lavorato));
+        if (sottrai(c, m.campi.calcolato, m.campi.grezzo, m.campi.lavorato))
+            pubblica(c, m.campi.calcolato, m_stato.*m.volCalcolato);
     });
     if (!ok)
         return;
     const double superficie = LeggiSuperficie(m_cad, m_messaggi);
-    if (passo([&](Calcolo& c) { c.scrivi(s(m.superficie), superficie); }))
+    if (passo([&](Calcolo& c) { c.scrivi(s(m.campi.superficie), superficie); }))
         calcola();
 }
 
 void frmLavorazioni::acquisisciForatura(const Meta& m) {
     const double volume = LeggiVolume(m_cad, m_messaggi);
-    if (passo([&](Calcolo& c) { c.scrivi(s(m.lavoratoForatura), volume); }))
+    if (passo([&](Calcolo& c) { c.scrivi(s(m.campi.lavoratoForatura), volume); }))
         calcola();
 }
 
 void frmLavorazioni::carica() {
     AzzeraCampiVuoti(this);
-    const auto trovata = m_archivio.caricaRiga(Foglio::Lavorazioni, m_stato.CodiceModello);
-    if (!trovata) {
-        m_messaggi.avvisa(
-            QStringLiteral("Impossibile leggere le lavorazioni del modello: %1 !").arg(trovata.errore()));
+    const auto riga = leggiRiga();
+    if (!riga)
         return;
-    }
-    if (!trovata.valore())
-        return;
-    Campi::mostra(this, *trovata.valore());
+    Campi::mostra(this, *riga);
     // The stored texts as confirmed; only the raw volumes go to the materials sheet now. An
     // empty stored column leaves its member as it was.
     const Testi testi = Campi::leggi(this);
-    if (const auto v = Numeri::leggi(testi.value(QStringLiteral("txt4"))))
-        m_stato.VolGrezzoMatrice = *v;
-    if (const auto v = Numeri::leggi(testi.value(QStringLiteral("txt20"))))
-        m_stato.VolGrezzoPunzone = *v;
+    if (const auto v = Numeri::leggi(testi.value(s(Matrice.campi.grezzo))))
+        m_stato.*Matrice.volGrezzo = *v;
+    if (const auto v = Numeri::leggi(testi.value(s(Punzone.campi.grezzo))))
+        m_stato.*Punzone.volGrezzo = *v;
 }
 
-void frmLavorazioni::conferma() {
-    AzzeraCampiVuoti(this);
+std::optional<FinestraFoglio::DaSalvare> frmLavorazioni::prepara() {
     if (!calcola())
-        return;
+        return std::nullopt;
     Testi testi = Campi::leggi(this);
-    const qint32 codice = m_stato.CodiceModello;
-    Riga riga;
-    if (codice > 0) {
-        if (const auto guasto = Campi::riga(testi, Archivio::colonne(Foglio::Lavorazioni), riga)) {
+    DaSalvare daSalvare;
+    if (m_stato.CodiceModello > 0) {
+        if (const auto guasto = Campi::riga(testi, Archivio::colonne(Foglio::Lavorazioni), daSalvare.riga)) {
             segnala(*guasto);
-            return;
+            return std::nullopt;
         }
     }
-    // Everything to publish is read before anything is stored, so that a failure leaves the
-    // file and the quote as they were.
-    const std::optional<RigaParametri> nessuna;
-    Calcolo c(testi, nessuna);
-    const auto costo = c.campo(QStringLiteral("txt35"));
-    const auto volCalcMatrice = c.campo(QStringLiteral("txt6"));
-    const auto volCalcPunzone = c.campo(QStringLiteral("txt22"));
-    const auto volGrezzoPunzone = c.campo(QStringLiteral("txt20"));
-    const auto volGrezzoMatrice = c.campo(QStringLiteral("txt4"));
+    Calcolo c(testi);
+    const auto costo = c.campo(s(Lavorazioni::TotaleStampo));
+    const auto volCalcMatrice = c.campo(s(Matrice.campi.calcolato));
+    const auto volCalcPunzone = c.campo(s(Punzone.campi.calcolato));
+    const auto volGrezzoPunzone = c.campo(s(Punzone.campi.grezzo));
+    const auto volGrezzoMatrice = c.campo(s(Matrice.campi.grezzo));
     if (c.guasto()) {
         segnala(*c.guasto());
-        return;
+        return std::nullopt;
     }
-    if (codice > 0) {
-        const auto salvata = m_archivio.salvaRiga(Foglio::Lavorazioni, codice, riga);
-        if (!salvata) {
-            m_messaggi.avvisa(
-                QStringLiteral("Impossibile salvare le lavorazioni: %1 !").arg(salvata.errore()));
-            return;
-        }
-    }
-    m_stato.CostoLavorazione = *costo;
-    m_stato.VolCalcMatrice = *volCalcMatrice;
-    m_stato.VolCalcPunzone = *volCalcPunzone;
-    m_stato.VolGrezzoPunzone = *volGrezzoPunzone;
-    // A die raw volume typed by hand reaches the materials sheet without reopening this one.
-    m_stato.VolGrezzoMatrice = *volGrezzoMatrice;
-    m_stato.TotaliValidi = true;
-    close();
-}
-
-void frmLavorazioni::reject() {}
-
-void frmLavorazioni::closeEvent(QCloseEvent* evento) {
-    evento->accept();
-    if (!m_principale)
-        return;
-    // Back to the normal state whatever it was: not minimised, not maximised.
-    if (m_principale->isVisible())
-        m_principale->showNormal();
-    else
-        m_principale->setWindowState(m_principale->windowState() &
-                                     ~(Qt::WindowMinimized | Qt::WindowMaximized));
+    daSalvare.pubblica = [this, costo = *costo, volCalcMatrice = *volCalcMatrice,
+                          volCalcPunzone = *volCalcPunzone, volGrezzoPunzone = *volGrezzoPunzone,
+                          volGrezzoMatrice = *volGrezzoMatrice] {
+        m_stato.CostoLavorazione = costo;
+        m_stato.VolCalcMatrice = volCalcMatrice;
+        m_stato.VolCalcPunzone = volCalcPunzone;
+        m_stato.VolGrezzoPunzone = volGrezzoPunzone;
+        // A die raw volume typed by hand reaches the materials sheet without reopening this one.
+        m_stato.VolGrezzoMatrice = volGrezzoMatrice;
+        m_stato.TotaliValidi = true;
+    };
+    return daSalvare;
 }
 
 } // namespace offertix

@@ -9,9 +9,9 @@
 // large, the store) is told in a message that names the field, with the field focused on its
 // page; a confirm that fails stores and publishes nothing and leaves the sheet open.
 
-#include <QDialog>
+#include "ui/finestrafoglio.h"
+
 #include <QHash>
-#include <QPointer>
 #include <QString>
 #include <functional>
 
@@ -20,16 +20,11 @@ class QLineEdit;
 namespace offertix {
 
 class AperturaParametri;
-class Archivio;
-class Calcolo;
-class Messaggi;
-struct Guasto;
-struct StatoPreventivo;
 namespace cad {
 class Automazione;
 }
 
-class frmLavorazioni : public QDialog {
+class frmLavorazioni : public FinestraFoglio {
     Q_OBJECT
 public:
     frmLavorazioni(Archivio& archivio, StatoPreventivo& stato, Messaggi& messaggi, cad::Automazione& cad,
@@ -39,13 +34,6 @@ public:
     // The load step: zero-fills the fields, shows the current model's stored row as it was
     // confirmed (no calculation) and publishes the raw-block volumes of die and punch.
     void carica();
-
-protected:
-    void closeEvent(QCloseEvent* evento) override;
-
-public slots:
-    // Escape does not close the sheet: only Annulla, Conferma and the close box do.
-    void reject() override;
 
 private:
     struct Meta; // the fields, frames and buttons of one mould half
@@ -59,21 +47,16 @@ private:
 
     // Zero-fills, reads the parameter row and runs the calculation; false after a failure.
     bool calcola();
-    void parametri();
-    void conferma();
+    std::optional<DaSalvare> prepara() override;
+    QString nomeCampo(const QString& campo) const override;
     void acquisisciGrezzo(const Meta& m);
     void acquisisciLavorato(const Meta& m);
     void acquisisciForatura(const Meta& m);
     // Runs steps over the current texts, writes them back and reports the first failure.
     bool passo(const std::function<void(Calcolo&)>& passi);
-    void segnala(const Guasto& guasto);
 
-    Archivio& m_archivio;
-    StatoPreventivo& m_stato;
-    Messaggi& m_messaggi;
     cad::Automazione& m_cad;
     AperturaParametri& m_parametri;
-    QPointer<QWidget> m_principale;
     QHash<QString, QString> m_nomi; // field objectName to how a message names it
     int m_etichette = 0;
     int m_linee = 0;

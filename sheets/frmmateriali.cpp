@@ -1,17 +1,16 @@
-#include "frmmateriali.h"
+#include "sheets/frmmateriali.h"
 
-#include "aperturaparametri.h"
-#include "archivio.h"
-#include "aspetto.h"
-#include "azzeracampivuoti.h"
-#include "campi.h"
-#include "messaggi.h"
-#include "numeri.h"
-#include "statopreventivo.h"
+#include "core/messaggi.h"
+#include "core/numeri.h"
+#include "core/statopreventivo.h"
+#include "params/aperturaparametri.h"
+#include "store/archivio.h"
+#include "ui/aspetto.h"
+#include "ui/azzeracampivuoti.h"
+#include "ui/campi.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -96,6 +95,12 @@ void coloraCampi(QWidget* finestra) {
     };
     tinta({1, 3, 7, 9, 20, 22}, QColor(), Grigio);
     tinta({2, 4, 5, 8, 10, 11, 13, 15, 21, 23}, Rosso, Grigio);
+    // What fills each grey field, for an estimator who finds it empty.
+    for (int n : {1, 7})
+        finestra->findChild<QLineEdit*>(txt(n))->setToolTip(
+            QStringLiteral("Il volume del grezzo del foglio «Lavorazioni» (acquisito o confermato)."));
+    for (int n : {3, 9, 20, 22, 2, 4, 5, 8, 10, 11, 13, 15, 21, 23})
+        finestra->findChild<QLineEdit*>(txt(n))->setToolTip(QStringLiteral("Calcolato da «Calcola»."));
     tinta({6, 12}, Rosso, QColor());
     tinta({14, 16, 17, 18, 19}, QColor(), Qt::white);
 }
@@ -112,18 +117,6 @@ std::optional<qint32> intero(const std::optional<double>& valore) {
     return qint32(arrotondato);
 }
 
-// A caption wider than its place (a fallback font wider than the design's) grows to the left
-// and keeps its right edge beside the field, so it is never cut off by the field.
-void adattaDidascalia(QLabel* didascalia) {
-    const int serve = didascalia->sizeHint().width();
-    const QRect g = didascalia->geometry();
-    if (serve <= g.width())
-        return;
-    const int sinistra = std::max(px(60), g.right() + 1 - serve);
-    didascalia->setGeometry(QRect(QPoint(sinistra, g.top()), QPoint(g.right(), g.bottom())));
-    didascalia->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-}
-
 // An option whose text does not fit widens up to its frame's edge, moving left when the room
 // to the right is not enough.
 void adattaOpzione(QRadioButton* opzione) {
@@ -138,17 +131,19 @@ void adattaOpzione(QRadioButton* opzione) {
 } // namespace
 
 frmMateriali::frmMateriali(Archivio& archivio, StatoPreventivo& stato, Messaggi& messaggi,
-                           AperturaParametri& parametri, QWidget* /*principale*/)
-    : QWidget(nullptr), m_archivio(archivio), m_stato(stato), m_messaggi(messaggi), m_parametri(parametri) {
+                           AperturaParametri& parametri, QWidget* principale)
+    : FinestraFoglio({Foglio::Materiali, "i materiali del modello", "i materiali del modello"}, archivio,
+                     stato, messaggi, principale),
+      m_parametri(parametri) {
     costruisci();
-    centra(this);
+    completa();
 }
 
 QLineEdit* frmMateriali::riga(QWidget* genitore, int alto, int sinistraDidascalia, const QString& didascalia,
                               int sinistraCampo, int numero, const QString& unita) {
     // The caption runs up to the field; the unit sits just past the field's right edge.
-    adattaDidascalia(etichetta(genitore, QStringLiteral("Label%1").arg(++m_etichette), didascalia,
-                               sinistraDidascalia, alto, sinistraCampo - sinistraDidascalia - 60, 285));
+    etichetta(genitore, QStringLiteral("Label%1").arg(++m_etichette), didascalia, sinistraDidascalia, alto,
+              sinistraCampo - sinistraDidascalia - 60, 285);
     QLineEdit* c = campo(genitore, txt(numero), sinistraCampo, alto, 1695, 285);
     m_didascalie.insert(txt(numero), didascalia);
     if (!unita.isEmpty()) {
@@ -259,30 +254,21 @@ void frmMateriali::costruisci() {
         pagina(m_schede, QStringLiteral("schedaNormalizzati"), QStringLiteral("Normalizzati")));
     m_schede->setCurrentIndex(0);
 
-    m_calcola =
-        pulsante(this, QStringLiteral("cmdCalcola"), QStringLiteral("&Calcola"), 7560, 720, 1455, 735);
-    m_calcola->setDefault(true);
-    QPushButton* parametri =
-        pulsante(this, QStringLiteral("cmdParametri"), QStringLiteral("&Parametri"), 7560, 1680, 1455, 495);
-    QPushButton* conferma =
-        pulsante(this, QStringLiteral("Command8"), QStringLiteral("&Conferma"), 7560, 6480, 1455, 735);
-    QPushButton* annulla =
-        pulsante(this, QStringLiteral("Command9"), QStringLiteral("&Annulla"), 7560, 7440, 1455, 495);
+    // Confirmed or cancelled, the parameter sheet has closed: recalculate with what is stored now.
+    pulsantiCalcolatore(
+        {"&Calcola", QRect(7560, 720, 1455, 735), QRect(7560, 1680, 1455, 495), QRect(7560, 6480, 1455, 735),
+         QRect(7560, 7440, 1455, 495)},
+        [this] { m_parametri.apriModale(this); }, [this] { calcola(); });
 
     // Its designed width (1815) runs under txt19: the caption stops at the field instead.
-    adattaDidascalia(etichetta(this, QStringLiteral("Label%1").arg(++m_etichette),
-                               QStringLiteral("Costo totale materiali"), 2880, 8280, 4560 - 2880 - 60, 285));
+    etichetta(this, QStringLiteral("Label%1").arg(++m_etichette), QStringLiteral("Costo totale materiali"),
+              2880, 8280, 4560 - 2880 - 60, 285);
     campo(this, txt(19), 4560, 8280, 1695, 285);
     m_didascalie.insert(txt(19), QStringLiteral("Costo totale materiali"));
     etichetta(this, QStringLiteral("Label%1").arg(++m_etichette), QStringLiteral("€"), 6360, 8280, 255, 255)
         ->setFont(carattere(9.75));
 
     coloraCampi(this);
-
-    connect(m_calcola, &QPushButton::clicked, this, [this] { calcola(); });
-    connect(parametri, &QPushButton::clicked, this, &frmMateriali::apriParametri);
-    connect(conferma, &QPushButton::clicked, this, &frmMateriali::conferma);
-    connect(annulla, &QPushButton::clicked, this, &QWidget::close);
 }
 
 QString frmMateriali::nomeCampo(const QString& campo) const {
@@ -307,21 +293,10 @@ QString frmMateriali::nomeCampo(const QString& campo) const {
 
 bool frmMateriali::calcola() {
     AzzeraCampiVuoti(this);
-    const auto parametri = m_archivio.leggiParametri();
-    if (!parametri) {
-        m_messaggi.avvisa(QStringLiteral("Impossibile leggere i parametri: %1 !").arg(parametri.errore()));
-        return false;
-    }
-    Testi testi = Campi::leggi(this);
-    const auto guasto =
-        CalcoloMateriali(testi, *parametri, m_stato.VolCalcMatrice, m_stato.VolCalcPunzone, {P1, P2, P3});
-    // What was computed before a failure stays on screen.
-    Campi::scrivi(this, testi);
-    if (guasto) {
-        Campi::segnala(m_messaggi, this, *guasto, [this](const QString& c) { return nomeCampo(c); });
-        return false;
-    }
-    return true;
+    return calcolaCampi([this](Testi& testi, const std::optional<RigaParametri>& parametri) {
+        return Materiali::calcola(testi, parametri, m_stato.VolCalcMatrice, m_stato.VolCalcPunzone,
+                                  {P1, P2, P3});
+    });
 }
 
 void frmMateriali::seleziona(QButtonGroup* gruppo, QAbstractButton* pulsante) {
@@ -345,12 +320,8 @@ void frmMateriali::carica() {
     seleziona(m_chiusuraPunzone, m_chiusuraPunzone->button(1));
     seleziona(m_iniezione, m_iniezione->button(1));
 
-    const auto trovata = m_archivio.caricaRiga(Foglio::Materiali, m_stato.CodiceModello);
-    if (!trovata) {
-        m_messaggi.avvisa(
-            QStringLiteral("Impossibile leggere i materiali del modello: %1 !").arg(trovata.errore()));
-    } else if (*trovata) {
-        const Riga& salvata = **trovata;
+    if (const auto trovata = leggiRiga()) {
+        const Riga& salvata = *trovata;
         // v20 to v23 are results that the calculation below rewrites; they are not shown back.
         Riga mostrata;
         for (int n = 1; n <= 19; ++n)
@@ -378,50 +349,43 @@ void frmMateriali::carica() {
     calcola();
 }
 
-void frmMateriali::conferma() {
-    AzzeraCampiVuoti(this);
+std::optional<FinestraFoglio::DaSalvare> frmMateriali::prepara() {
     if (!calcola())
-        return;
+        return std::nullopt;
     const Testi testi = Campi::leggi(this);
-    const auto nome = [this](const QString& c) { return nomeCampo(c); };
-    TotaliMateriali totali;
-    if (const auto guasto = totaliMateriali(testi, totali)) {
-        Campi::segnala(m_messaggi, this, *guasto, nome);
-        return;
+    Materiali::Totali totali;
+    if (const auto guasto = Materiali::totali(testi, totali)) {
+        segnala(*guasto);
+        return std::nullopt;
     }
-
-    // The model current at the moment of the click; code 0 or less stores nothing.
-    const qint32 codice = m_stato.CodiceModello;
-    if (codice > 0) {
+    DaSalvare daSalvare;
+    if (m_stato.CodiceModello > 0) {
         QStringList valori;
         for (const QString& colonna : Archivio::colonne(Foglio::Materiali))
             if (colonna.startsWith(QLatin1Char('v')))
                 valori << colonna;
-        Riga daSalvare;
-        if (const auto guasto = Campi::riga(testi, valori, daSalvare)) {
-            Campi::segnala(m_messaggi, this, *guasto, nome);
-            return;
+        if (const auto guasto = Campi::riga(testi, valori, daSalvare.riga)) {
+            segnala(*guasto);
+            return std::nullopt;
         }
-        daSalvare.insert(QStringLiteral("p1"), P1);
-        daSalvare.insert(QStringLiteral("p2"), P2);
-        daSalvare.insert(QStringLiteral("p3"), P3 ? std::optional<double>(*P3) : std::nullopt);
-        const auto salvato = m_archivio.salvaRiga(Foglio::Materiali, codice, daSalvare);
-        if (!salvato) {
-            m_messaggi.avvisa(QStringLiteral("Impossibile salvare i materiali del modello %1: %2 !")
-                                  .arg(codice)
-                                  .arg(salvato.errore()));
-            return;
-        }
+        daSalvare.riga.insert(QStringLiteral("p1"), P1);
+        daSalvare.riga.insert(QStringLiteral("p2"), P2);
+        daSalvare.riga.insert(QStringLiteral("p3"), P3 ? std::optional<double>(*P3) : std::nullopt);
     }
+    daSalvare.pubblica = [this, totali] {
+        m_stato.CostoTotMateriali = totali.CostoTotMateriali;
+        m_stato.CostoMateriali = totali.CostoMateriali;
+        m_stato.CostoPortastampo = totali.CostoPortastampo;
+        m_stato.CostoNormalizzati = totali.CostoNormalizzati;
+        m_stato.CostoIniezione = totali.CostoIniezione;
+        m_stato.CostoTrattamenti = totali.CostoTrattamenti;
+        m_stato.TotaliValidi = true;
+    };
+    return daSalvare;
+}
 
-    m_stato.CostoTotMateriali = totali.CostoTotMateriali;
-    m_stato.CostoMateriali = totali.CostoMateriali;
-    m_stato.CostoPortastampo = totali.CostoPortastampo;
-    m_stato.CostoNormalizzati = totali.CostoNormalizzati;
-    m_stato.CostoIniezione = totali.CostoIniezione;
-    m_stato.CostoTrattamenti = totali.CostoTrattamenti;
-    m_stato.TotaliValidi = true;
-    close();
+QString frmMateriali::salvato() const {
+    return QStringLiteral("i materiali del modello %1").arg(m_stato.CodiceModello);
 }
 
 void frmMateriali::sceltaChiusura(bool matrice, double valore) {
@@ -435,29 +399,10 @@ void frmMateriali::sceltaIniezione(qint32 tipo) {
     // reported by the calculation that follows.
     if (const auto parametri = m_archivio.leggiParametri()) {
         Testi testi = Campi::leggi(this);
-        if (!CostoIniezioneMateriali(testi, *parametri, P3))
+        if (!Materiali::costoIniezione(testi, *parametri, P3))
             Campi::scrivi(this, testi);
     }
     calcola();
-}
-
-void frmMateriali::apriParametri() {
-    // Confirmed or cancelled, the parameter sheet has closed: recalculate with what is stored now.
-    m_parametri.apriModale(this);
-    calcola();
-}
-
-void frmMateriali::keyPressEvent(QKeyEvent* evento) {
-    // Enter presses the focused button, else the default one: the calculation.
-    if (evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter) {
-        if (auto* focale = qobject_cast<QPushButton*>(focusWidget()); focale && focale->isEnabled())
-            focale->click();
-        else
-            m_calcola->click();
-        evento->accept();
-        return;
-    }
-    QWidget::keyPressEvent(evento);
 }
 
 } // namespace offertix

@@ -9,10 +9,10 @@
 // that fails (calculation or store) stores and publishes nothing and keeps the window open.
 // "&Annulla" and the close box store and publish nothing.
 
-#include "calcolomateriali.h"
+#include "sheets/calcolomateriali.h"
+#include "ui/finestrafoglio.h"
 
 #include <QHash>
-#include <QWidget>
 
 class QAbstractButton;
 class QButtonGroup;
@@ -23,11 +23,8 @@ class QTabWidget;
 namespace offertix {
 
 class AperturaParametri;
-class Archivio;
-class Messaggi;
-struct StatoPreventivo;
 
-class frmMateriali : public QWidget {
+class frmMateriali : public FinestraFoglio {
     Q_OBJECT
 public:
     // A top-level window, centred on the screen; carica() fills it.
@@ -38,14 +35,11 @@ public:
     // the raw-block volumes published by the machining sheet, then the calculation.
     void carica();
 
-    // The sheet's choices (see MembriMateriali): the die's and the punch's parting type and
+    // The sheet's choices (see Materiali::Membri): the die's and the punch's parting type and
     // the injection type. Changed by the option buttons and by the opening.
     std::optional<double> P1 = 1.0;
     std::optional<double> P2 = 1.0;
     std::optional<qint32> P3 = 1;
-
-protected:
-    void keyPressEvent(QKeyEvent* evento) override;
 
 private:
     void costruisci();
@@ -53,23 +47,19 @@ private:
     void costruisciNormalizzati(QWidget* pagina);
     QLineEdit* riga(QWidget* genitore, int alto, int sinistraDidascalia, const QString& didascalia,
                     int sinistraCampo, int numero, const QString& unita);
-    QString nomeCampo(const QString& campo) const;
+    QString nomeCampo(const QString& campo) const override;
 
     bool calcola();
-    void conferma();
+    std::optional<DaSalvare> prepara() override;
+    QString salvato() const override;
     void sceltaChiusura(bool matrice, double valore);
     void sceltaIniezione(qint32 tipo);
-    void apriParametri();
     // Selects the button, or none of the group when there is no button for the stored value.
     static void seleziona(QButtonGroup* gruppo, QAbstractButton* pulsante);
 
-    Archivio& m_archivio;
-    StatoPreventivo& m_stato;
-    Messaggi& m_messaggi;
     AperturaParametri& m_parametri;
 
     QTabWidget* m_schede = nullptr;
-    QPushButton* m_calcola = nullptr;
     QButtonGroup* m_chiusuraMatrice = nullptr;
     QButtonGroup* m_chiusuraPunzone = nullptr;
     QButtonGroup* m_iniezione = nullptr;

@@ -1,4 +1,4 @@
-#include "archivio.h"
+#include "store/archivio.h"
 
 #include <QAtomicInt>
 #include <QDir>

@@ -8,8 +8,9 @@
 // (busy timeout) instead of failing. Each operation returns its result or an Italian text
 // that says why it failed.
 
-#include "datiofferta.h"
-#include "esito.h"
+#include "core/esito.h"
+#include "core/righe.h"
+#include "store/datiofferta.h"
 
 #include <QList>
 #include <QMap>
@@ -21,25 +22,6 @@
 #include <optional>
 
 namespace offertix {
-
-struct Modello {
-    qint32 codice = 0;
-    QString descr;
-};
-
-// The per-model tables that a sheet or the summary owns.
-enum class Foglio { Costi, Lavorazioni, Materiali, Totali };
-
-// One stored row of a sheet table: value column name ("v1", "p3" ...) to its number, or
-// nullopt for an empty (NULL) column.
-using Riga = QMap<QString, std::optional<double>>;
-
-inline constexpr int NumeroParametri = 21;
-
-struct RigaParametri {
-    qint32 codice = 0; // the model current when the row was last confirmed
-    std::array<std::optional<double>, NumeroParametri> p{}; // p1 .. p21 at index 0 .. 20
-};
 
 class Archivio {
 public:

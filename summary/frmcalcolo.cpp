@@ -1,11 +1,11 @@
-#include "frmcalcolo.h"
+#include "summary/frmcalcolo.h"
 
-#include "archivio.h"
-#include "aspetto.h"
-#include "campi.h"
-#include "messaggi.h"
-#include "riepilogo.h"
-#include "statopreventivo.h"
+#include "core/messaggi.h"
+#include "core/statopreventivo.h"
+#include "store/archivio.h"
+#include "summary/riepilogo.h"
+#include "ui/aspetto.h"
+#include "ui/campi.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -41,11 +41,6 @@ constexpr std::array<RigaRiepilogo, 11> Righe = {{
     {5640, "Label17", "Costo totale compreso aggiuntivi", "Label19"},
 }};
 
-// A field named in a message by its row's caption, e.g. «Costo aggiuntivi».
-QString nomeNelMessaggio(const QString& campo) {
-    return QStringLiteral("«%1»").arg(frmCalcolo::didascalia(campo));
-}
-
 // Every caption of the window shares the design's font. A fallback family runs wider than
 // "MS Sans Serif" and would cut the longest row caption at its field, so then all of them narrow
 // together.
@@ -64,8 +59,17 @@ void adattaDidascalie(const QList<QLabel*>& righe, const QList<QLabel*>& altre) 
 } // namespace
 
 frmCalcolo::frmCalcolo(Archivio& archivio, StatoPreventivo& stato, Messaggi& messaggi, QWidget* principale)
-    : QWidget(principale), m_archivio(archivio), m_stato(stato), m_messaggi(messaggi) {
+    : FinestraFoglio({Foglio::Totali, "il riepilogo del modello", "il riepilogo del modello"}, archivio,
+                     stato, messaggi, principale, principale) {
+    // The amounts are stored as they stand: an empty one stays empty.
+    senzaAzzeramento();
     costruisci();
+    completa();
+}
+
+// A field named in a message by its row's caption, e.g. «Costo aggiuntivi».
+QString frmCalcolo::nomeCampo(const QString& campo) const {
+    return QStringLiteral("«%1»").arg(didascalia(campo));
 }
 
 QString frmCalcolo::didascalia(const QString& campo) {
@@ -106,24 +110,16 @@ void frmCalcolo::costruisci() {
 
     m_aggiorna =
         pulsante(this, QStringLiteral("cmdAggiorna"), QStringLiteral("Aggiorna"), 2520, 7440, 2175, 615);
-    QPushButton* conferma =
-        pulsante(this, QStringLiteral("Command8"), QStringLiteral("&Conferma"), 4800, 7440, 2055, 615);
+    pulsanteConferma(QRect(4800, 7440, 2055, 615));
     connect(m_aggiorna, &QPushButton::clicked, this, &frmCalcolo::aggiorna);
-    connect(conferma, &QPushButton::clicked, this, &frmCalcolo::conferma);
-
-    centra(this);
 }
 
 void frmCalcolo::carica() {
     // The published totals may be shown only while they belong to the current model.
     m_aggiorna->setEnabled(m_stato.TotaliValidi);
 
-    const auto riga = m_archivio.caricaRiga(Foglio::Totali, m_stato.CodiceModello);
-    if (!riga)
-        m_messaggi.avvisa(
-            QStringLiteral("Impossibile leggere il riepilogo del modello: %1 !").arg(riga.errore()));
-    else if (riga->has_value())
-        Campi::mostra(this, **riga);
+    if (const auto riga = leggiRiga())
+        Campi::mostra(this, *riga);
 
     m_titolo->setText(m_stato.DescrModello);
     m_titolo->adjustSize();
@@ -134,25 +130,22 @@ void frmCalcolo::aggiorna() {
     const auto guasto = Riepilogo::aggiorna(m_stato, testi);
     Campi::scrivi(this, testi);
     if (guasto)
-        Campi::segnala(m_messaggi, this, *guasto, nomeNelMessaggio);
+        segnala(*guasto);
 }
 
-void frmCalcolo::conferma() {
-    const Testi testi = Campi::leggi(this);
-    Riga riga;
+std::optional<FinestraFoglio::DaSalvare> frmCalcolo::prepara() {
+    DaSalvare daSalvare;
     // Every amount is checked before anything is written: a row is stored whole or not at all.
-    if (const auto guasto = Campi::riga(testi, Archivio::colonne(Foglio::Totali), riga)) {
-        Campi::segnala(m_messaggi, this, *guasto, nomeNelMessaggio);
-        return;
+    if (const auto guasto =
+            Campi::riga(Campi::leggi(this), Archivio::colonne(Foglio::Totali), daSalvare.riga)) {
+        segnala(*guasto);
+        return std::nullopt;
     }
-    // The summary is stored under whatever code is current, 0 included.
-    const auto salvato = m_archivio.salvaRiga(Foglio::Totali, m_stato.CodiceModello, riga);
-    if (!salvato) {
-        m_messaggi.avvisa(
-            QStringLiteral("Impossibile salvare il riepilogo del modello: %1 !").arg(salvato.errore()));
-        return;
-    }
-    close();
+    return daSalvare;
+}
+
+Esito<void> frmCalcolo::salva(const Riga& riga) {
+    return m_archivio.salvaRiga(Foglio::Totali, m_stato.CodiceModello, riga);
 }
 
 } // namespace offertix

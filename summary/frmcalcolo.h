@@ -5,19 +5,16 @@
 // stores the amounts as they stand ("&Conferma"). It never changes StatoPreventivo; the refresh
 // never touches the database; the close box stores nothing.
 
+#include "ui/finestrafoglio.h"
+
 #include <QString>
-#include <QWidget>
 
 class QLabel;
 class QPushButton;
 
 namespace offertix {
 
-class Archivio;
-class Messaggi;
-struct StatoPreventivo;
-
-class frmCalcolo : public QWidget {
+class frmCalcolo : public FinestraFoglio {
     Q_OBJECT
 public:
     // A fixed top-level window with a close box, centred on the screen, its fields empty.
@@ -33,11 +30,10 @@ public:
 private:
     void costruisci();
     void aggiorna();
-    void conferma();
-
-    Archivio& m_archivio;
-    StatoPreventivo& m_stato;
-    Messaggi& m_messaggi;
+    std::optional<DaSalvare> prepara() override;
+    // The summary is stored under whatever code is current, 0 included.
+    Esito<void> salva(const Riga& riga) override;
+    QString nomeCampo(const QString& campo) const override;
     QLabel* m_titolo = nullptr;
     QPushButton* m_aggiorna = nullptr;
 };

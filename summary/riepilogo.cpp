@@ -1,13 +1,12 @@
-#include "riepilogo.h"
+#include "summary/riepilogo.h"
 
 #include <array>
 
 namespace offertix::Riepilogo {
 
 std::optional<Guasto> aggiorna(const StatoPreventivo& stato, Testi& testi) {
-    // The summary reads no parameter; Calcolo keeps a reference, so the empty row must outlive it.
-    const std::optional<RigaParametri> nessunParametro;
-    Calcolo c(testi, nessunParametro);
+    // The summary reads no parameter.
+    Calcolo c(testi);
     const std::array<double, 8> voci = {
         stato.CostoLavorazione,  stato.CostoProgettazione, stato.CostoMateriali, stato.CostoPortastampo,
         stato.CostoNormalizzati, stato.CostoIniezione,     stato.CostoCarrelli,  stato.CostoTrattamenti};

@@ -3,8 +3,8 @@
 // arithmetic is tested without a window. The eight cost items come from StatoPreventivo; each
 // total adds the amounts as they are shown, not the unrounded members.
 
-#include "calcolo.h"
-#include "statopreventivo.h"
+#include "core/calcolo.h"
+#include "core/statopreventivo.h"
 
 #include <QString>
 #include <optional>

@@ -1,6 +1,9 @@
-#include "aspetto.h"
+#include "ui/aspetto.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -11,6 +14,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QVariant>
+#include <algorithm>
 
 namespace offertix::Aspetto {
 
@@ -122,15 +126,116 @@ void finestraFissa(QWidget* finestra, int larghezza, int altezza) {
     finestra->setFixedSize(dimensione(larghezza, altezza));
 }
 
+QPoint dentro(const QRect& area, const QPoint& centro, const QSize& dimensione) {
+    QPoint alto(centro.x() - dimensione.width() / 2, centro.y() - dimensione.height() / 2);
+    // Right and bottom first, so that a window larger than the area keeps its left edge and
+    // its title bar on it.
+    alto.setX(std::max(area.left(), std::min(alto.x(), area.right() + 1 - dimensione.width())));
+    alto.setY(std::max(area.top(), std::min(alto.y(), area.bottom() + 1 - dimensione.height())));
+    return alto;
+}
+
 void centra(QWidget* finestra, const QWidget* su) {
-    QRect area;
-    if (su && su->isVisible())
+    QRect riferimento;
+    QScreen* schermo = nullptr;
+    QMargins cornice; // the window manager's frame, as the main window has it
+    if (su && su->isVisible()) {
         // A minimised main window (the machining sheet minimises it) still has its place.
-        area = su->isMinimized() ? su->normalGeometry() : su->frameGeometry();
-    else if (QScreen* schermo = QGuiApplication::primaryScreen())
-        area = schermo->availableGeometry();
-    if (area.isValid())
-        finestra->move(area.center() - QPoint(finestra->width() / 2, finestra->height() / 2));
+        riferimento = su->isMinimized() ? su->normalGeometry() : su->frameGeometry();
+        schermo = su->screen();
+        const QRect fuori = su->frameGeometry(), interno = su->geometry();
+        cornice = QMargins(interno.left() - fuori.left(), interno.top() - fuori.top(),
+                           fuori.right() - interno.right(), fuori.bottom() - interno.bottom());
+    }
+    if (!schermo)
+        schermo = QGuiApplication::primaryScreen();
+    if (!schermo)
+        return;
+    const QRect area = schermo->availableGeometry();
+    if (!riferimento.isValid())
+        riferimento = area;
+    if (su)
+        finestra->setScreen(schermo);
+    const QSize esterna = finestra->size().grownBy(cornice);
+    // move() places the frame's top-left corner.
+    finestra->move(dentro(area, riferimento.center(), esterna));
+}
+
+namespace {
+
+// The controls a caption must not run under.
+bool copre(const QWidget* w) {
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractButton*>(w) ||
+           qobject_cast<const QComboBox*>(w);
+}
+
+} // namespace
+
+bool didascaliaIntera(const QLabel* didascalia) {
+    if (didascalia->text().isEmpty())
+        return true;
+    const QFontMetrics m(didascalia->font());
+    const int allineamento =
+        int(didascalia->alignment()) | (didascalia->wordWrap() ? int(Qt::TextWordWrap) : 0);
+    const QRect spazio = didascalia->contentsRect();
+    const QRect usata = m.boundingRect(spazio, allineamento, didascalia->text());
+    if (!spazio.contains(usata))
+        return false;
+    const QRect scritta = usata.translated(didascalia->pos());
+    const QWidget* genitore = didascalia->parentWidget();
+    if (!genitore)
+        return true;
+    for (const QWidget* w : genitore->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w != didascalia && copre(w) && scritta.intersects(w->geometry()))
+            return false;
+    return true;
+}
+
+namespace {
+
+// A field whose right edge reaches a pixel into the caption after it (a unit such as "dm2"):
+// the caption's text starts just past it, inside the caption's own box.
+void scostaDaSinistra(QLabel* didascalia) {
+    const QWidget* genitore = didascalia->parentWidget();
+    if (!genitore || didascalia->text().isEmpty())
+        return;
+    const QRect box = didascalia->geometry();
+    int margine = 0;
+    for (const QWidget* w : genitore->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const QRect g = w->geometry();
+        if (w != didascalia && copre(w) && g.intersects(box) && g.left() < box.left() &&
+            g.right() < box.center().x())
+            margine = std::max(margine, g.right() + 1 - box.left());
+    }
+    if (margine > 0)
+        didascalia->setContentsMargins(margine, 0, 0, 0);
+}
+
+} // namespace
+
+void adattaDidascalie(QWidget* finestra) {
+    for (QLabel* l : finestra->findChildren<QLabel*>()) {
+        if (didascaliaIntera(l))
+            continue;
+        scostaDaSinistra(l);
+        if (didascaliaIntera(l))
+            continue;
+        QFont f = l->font();
+        const double punti = f.pointSizeF();
+        bool intera = false;
+        for (const int stretch : {int(QFont::SemiCondensed), int(QFont::Condensed)}) {
+            f.setStretch(stretch);
+            l->setFont(f);
+            if ((intera = didascaliaIntera(l)))
+                break;
+        }
+        // Down to three quarters of the size; below that a caption would no longer read.
+        for (double p = punti - 0.25; !intera && p >= punti * 0.75; p -= 0.25) {
+            f.setPointSizeF(p);
+            l->setFont(f);
+            intera = didascaliaIntera(l);
+        }
+    }
 }
 
 } // namespace offertix::Aspetto

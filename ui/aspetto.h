@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 
@@ -54,7 +55,18 @@ QWidget* pagina(QTabWidget* schede, const QString& nome, const QString& titolo);
 // A fixed-size top-level dialog with no minimise or maximise button and no taskbar entry;
 // its client area is the size given in twips.
 void finestraFissa(QWidget* finestra, int larghezza, int altezza);
-// Centres a window on the screen, or on another window when one is given.
+// Centres a window on another window when one is given (else on the screen), as far as the
+// available area of that window's screen allows: the whole window stays on it, and one larger
+// than the area keeps its title bar and left edge on it.
 void centra(QWidget* finestra, const QWidget* su = nullptr);
+// Where centra puts a window of frame size dimensione, centred on centro, inside area.
+QPoint dentro(const QRect& area, const QPoint& centro, const QSize& dimensione);
+
+// Whether a caption is drawn whole in its label and clear of the fields, buttons and boxes
+// beside it (the label's siblings).
+bool didascaliaIntera(const QLabel* didascalia);
+// Every caption of the window that is not drawn whole at its designed place and size gets a
+// narrower face of its font (condensed, then smaller), never a new place or size.
+void adattaDidascalie(QWidget* finestra);
 
 } // namespace offertix::Aspetto

@@ -1,4 +1,4 @@
-#include "azzeracampivuoti.h"
+#include "ui/azzeracampivuoti.h"
 
 #include <QLineEdit>
 

@@ -1,8 +1,8 @@
-#include "campi.h"
+#include "ui/campi.h"
 
-#include "messaggi.h"
-#include "numeri.h"
-#include "parametri.h"
+#include "core/messaggi.h"
+#include "core/numeri.h"
+#include "core/parametri.h"
 
 #include <QLineEdit>
 #include <QStackedWidget>

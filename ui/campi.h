@@ -2,8 +2,8 @@
 // Moving a window's field texts to and from what the calculations and the store work on,
 // and telling the user about a failure: the message, the field's tab in front, the focus.
 
-#include "archivio.h"
-#include "calcolo.h"
+#include "core/calcolo.h"
+#include "core/righe.h"
 
 #include <QString>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "messaggiqt.h"
+#include "ui/messaggiqt.h"
 
 #include <QApplication>
 #include <QMessageBox>

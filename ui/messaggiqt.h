@@ -2,7 +2,7 @@
 // MessaggiQt: the real message boxes, modal, titled "Offertix", with no icon and Italian
 // buttons ("OK", "Sì", "No").
 
-#include "messaggi.h"
+#include "core/messaggi.h"
 
 class QWidget;
 

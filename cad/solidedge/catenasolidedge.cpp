@@ -1,6 +1,6 @@
-#include "catenasolidedge.h"
+#include "cad/solidedge/catenasolidedge.h"
 
-#include "filtromessaggi.h"
+#include "cad/solidedge/filtromessaggi.h"
 
 #include <objbase.h>
 #include <oleauto.h>

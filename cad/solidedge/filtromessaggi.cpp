@@ -1,4 +1,4 @@
-#include "filtromessaggi.h"
+#include "cad/solidedge/filtromessaggi.h"
 
 namespace offertix::cad::solidedge {
 

@@ -1,13 +1,13 @@
 // "Informazioni su Offertix": the item after the seed's ones in "&File", and the window it
 // opens with the version, the register's place and the licence.
 
-#include "archiviotemporaneo.h"
-#include "fintimessaggi.h"
-#include "frminformazioni.h"
-#include "frmmain.h"
-#include "icona.h"
-#include "rigacomando.h"
-#include "statopreventivo.h"
+#include "tests/support/archiviotemporaneo.h"
+#include "tests/support/fintimessaggi.h"
+#include "app/frminformazioni.h"
+#include "app/frmmain.h"
+#include "app/icona.h"
+#include "app/rigacomando.h"
+#include "core/statopreventivo.h"
 
 #include <QAction>
 #include <QLabel>

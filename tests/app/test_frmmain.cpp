@@ -1,11 +1,11 @@
 // The main window and the model register: new, save, choose, delete, exit, and opening the
 // other windows once each.
 
-#include "archivio.h"
-#include "archiviotemporaneo.h"
-#include "fintimessaggi.h"
-#include "frmmain.h"
-#include "statopreventivo.h"
+#include "app/frmmain.h"
+#include "core/statopreventivo.h"
+#include "store/archivio.h"
+#include "tests/support/archiviotemporaneo.h"
+#include "tests/support/fintimessaggi.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The command line: --version, --help, --archivio, Qt's own options let through, and every
 // other word a usage error with exit code 2.
 
-#include "rigacomando.h"
+#include "app/rigacomando.h"
 
 #include <QTest>
 

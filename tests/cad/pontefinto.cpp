@@ -1,4 +1,4 @@
-#include "pontefinto.h"
+#include "tests/cad/pontefinto.h"
 
 #include <QCursor>
 #include <QGuiApplication>

@@ -26,7 +26,7 @@ endif()
 
 if(OFFERTIX_MINGW_CXX AND NOT OFFERTIX_PROVA_SOLIDEDGE STREQUAL "OFF")
   # Static, so that wine needs no MinGW runtime DLL beside the programs.
-  set(solidedge_opzioni -std=c++20 -O2 -Wall -Wextra -static)
+  set(solidedge_opzioni -std=c++20 -O2 -Wall -Wextra -static -I${PROJECT_SOURCE_DIR})
   set(solidedge_librerie -lole32 -loleaut32 -luuid)
   set(solidedge_catena
     ${solidedge_catena_dir}/catenasolidedge.cpp ${solidedge_catena_dir}/filtromessaggi.cpp)

@@ -1,9 +1,12 @@
 // The wait of a CAD reading: no time limit of its own, the windows keep painting, and a
-// window cannot be closed under it.
+// window cannot be closed under it; what the user types or clicks meanwhile is dropped.
 
-#include "attesa.h"
+#include "cad/attesa.h"
 
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QRasterWindow>
 #include <QTest>
 #include <QTimer>
@@ -42,6 +45,7 @@ private slots:
     void finisceSoloQuandoTerminata();
     void leFinestreContinuanoADipingere();
     void nessunaFinestraSiChiude();
+    void ingressoScartatoNonRipetuto();
 };
 
 void TestAttesa::terminataPrimaNonAspetta() {
@@ -103,6 +107,44 @@ void TestAttesa::nessunaFinestraSiChiude() {
     // Once the reading is over the window closes as usual.
     QVERIFY(finestra.close());
     QVERIFY(!finestra.isVisible());
+}
+
+// Keys and clicks given during the wait, sent at once or queued, never arrive: not during the
+// wait and not after it. Afterwards input reaches the window as usual.
+void TestAttesa::ingressoScartatoNonRipetuto() {
+    Attesa attesa;
+    QWidget finestra;
+    finestra.resize(200, 100);
+    auto* campo = new QLineEdit(&finestra);
+    campo->setGeometry(0, 0, 100, 30);
+    auto* annulla = new QPushButton(QStringLiteral("&Annulla"), &finestra);
+    annulla->setGeometry(0, 50, 100, 30);
+    int premuto = 0;
+    QObject::connect(annulla, &QPushButton::clicked, [&] { ++premuto; });
+    finestra.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&finestra));
+    campo->setFocus();
+
+    QTimer::singleShot(0, &attesa, [&] {
+        QTest::keyClicks(campo, QStringLiteral("55"));
+        QTest::mouseClick(annulla, Qt::LeftButton);
+        QCoreApplication::postEvent(
+            campo, new QKeyEvent(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, QStringLiteral("5")));
+        QCoreApplication::postEvent(
+            campo, new QKeyEvent(QEvent::KeyRelease, Qt::Key_5, Qt::NoModifier, QStringLiteral("5")));
+        // The queued ones are handled while the wait still runs.
+        QTimer::singleShot(20, &attesa, [&] { attesa.termina(); });
+    });
+    attesa.attendi();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(campo->text(), QString());
+    QCOMPARE(premuto, 0);
+
+    QTest::keyClicks(campo, QStringLiteral("7"));
+    QTest::mouseClick(annulla, Qt::LeftButton);
+    QCOMPARE(campo->text(), QStringLiteral("7"));
+    QCOMPARE(premuto, 1);
 }
 
 QTEST_MAIN(TestAttesa)

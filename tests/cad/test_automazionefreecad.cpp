@@ -3,10 +3,10 @@
 // connection closed after each reading, a bridge that drops or breaks the protocol, no
 // bridge at all, and where the socket lives.
 
-#include "automazionefreecad.h"
-#include "fintimessaggi.h"
-#include "letturecad.h"
-#include "pontefinto.h"
+#include "cad/automazionefreecad.h"
+#include "cad/letturecad.h"
+#include "tests/cad/pontefinto.h"
+#include "tests/support/fintimessaggi.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>

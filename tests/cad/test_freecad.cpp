@@ -2,10 +2,10 @@
 // the readings go through the real client and socket. Each FreeCAD this test starts it also
 // stops, by its own process id.
 
-#include "automazionefreecad.h"
-#include "fintimessaggi.h"
-#include "letturecad.h"
-#include "numeri.h"
+#include "cad/automazionefreecad.h"
+#include "cad/letturecad.h"
+#include "core/numeri.h"
+#include "tests/support/fintimessaggi.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>

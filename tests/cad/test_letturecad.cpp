@@ -2,9 +2,9 @@
 // later failure, a face that fails adding nothing, the units, the hourglass from the first
 // query to the return, and every object obtained let go of.
 
-#include "fintaautomazione.h"
-#include "fintimessaggi.h"
-#include "letturecad.h"
+#include "cad/letturecad.h"
+#include "tests/support/fintaautomazione.h"
+#include "tests/support/fintimessaggi.h"
 
 #include <QCursor>
 #include <QGuiApplication>

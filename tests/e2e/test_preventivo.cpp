@@ -2,19 +2,19 @@
 // summary: a new model, the machining sheet with its CAD acquisitions, the materials, the
 // additional costs and the quote. Then every stored row is checked against the others.
 
-#include "archivio.h"
-#include "archiviotemporaneo.h"
-#include "fintaaperturaparametri.h"
-#include "fintaautomazione.h"
-#include "fintimessaggi.h"
-#include "frmcalcolo.h"
-#include "frmcosti.h"
-#include "frmlavorazioni.h"
-#include "frmmain.h"
-#include "frmmateriali.h"
-#include "numeri.h"
-#include "parametri.h"
-#include "statopreventivo.h"
+#include "app/frmmain.h"
+#include "core/numeri.h"
+#include "core/parametri.h"
+#include "core/statopreventivo.h"
+#include "sheets/frmcosti.h"
+#include "sheets/frmlavorazioni.h"
+#include "sheets/frmmateriali.h"
+#include "store/archivio.h"
+#include "summary/frmcalcolo.h"
+#include "tests/support/archiviotemporaneo.h"
+#include "tests/support/fintaaperturaparametri.h"
+#include "tests/support/fintaautomazione.h"
+#include "tests/support/fintimessaggi.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -2,5 +2,4 @@
 add_library(generatorejet STATIC
   ${CMAKE_CURRENT_LIST_DIR}/generatorejet.cpp ${CMAKE_CURRENT_LIST_DIR}/generatorejet.h
   ${CMAKE_CURRENT_LIST_DIR}/vecchioarchivio.cpp ${CMAKE_CURRENT_LIST_DIR}/vecchioarchivio.h)
-target_include_directories(generatorejet PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(generatorejet PUBLIC jetdati Qt6::Core)

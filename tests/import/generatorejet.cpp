@@ -1,4 +1,4 @@
-#include "generatorejet.h"
+#include "tests/import/generatorejet.h"
 
 #include <QFile>
 #include <QHash>

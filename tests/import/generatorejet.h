@@ -9,7 +9,7 @@
 // No index pages: nothing that reads a table by scanning needs them. The long-value pages
 // come last in the file, so cutting the file short breaks a memo's chain.
 
-#include "datijet.h"
+#include "import/datijet.h"
 
 #include <QByteArray>
 #include <QList>

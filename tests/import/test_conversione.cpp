@@ -2,11 +2,11 @@
 // (register and quotes in the new file, the original kept as "Offertix-Access.mdb"), left
 // byte for byte as it was on "No" or when the conversion fails.
 
-#include "archivio.h"
-#include "conversione.h"
-#include "fintimessaggi.h"
-#include "generatorejet.h"
-#include "vecchioarchivio.h"
+#include "import/conversione.h"
+#include "store/archivio.h"
+#include "tests/import/generatorejet.h"
+#include "tests/import/vecchioarchivio.h"
+#include "tests/support/fintimessaggi.h"
 
 #include <QCryptographicHash>
 #include <QDir>

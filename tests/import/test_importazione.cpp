@@ -2,10 +2,10 @@
 // read with the writer's decimal separator, what is missing or extra reported, what cannot be
 // taken over exactly refusing the import with nothing written; and the executable around it.
 
-#include "generatorejet.h"
-#include "importazione.h"
-#include "lettorejet.h"
-#include "vecchioarchivio.h"
+#include "import/importazione.h"
+#include "import/lettorejet.h"
+#include "tests/import/generatorejet.h"
+#include "tests/import/vecchioarchivio.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -2,8 +2,8 @@
 // texts as Unicode, memos whole over any number of pages), rows in their stored order, the
 // catalog read once, what cannot be decoded marked so.
 
-#include "generatorejet.h"
-#include "lettorejet.h"
+#include "import/lettorejet.h"
+#include "tests/import/generatorejet.h"
 
 #include <QFile>
 #include <QTemporaryDir>

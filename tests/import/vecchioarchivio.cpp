@@ -1,4 +1,4 @@
-#include "vecchioarchivio.h"
+#include "tests/import/vecchioarchivio.h"
 
 namespace offertix::prova {
 

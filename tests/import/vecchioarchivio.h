@@ -5,7 +5,7 @@
 // with a row that grew after an edit and a deleted row, a column Offertix does not have and
 // one it misses. The tests state what each table must become.
 
-#include "generatorejet.h"
+#include "tests/import/generatorejet.h"
 
 namespace offertix::prova {
 

@@ -1,12 +1,12 @@
 // The parameter sheet: its layout, the load of the one Parametri row (or the defaults), and the
 // confirm that stores all 21 rates or refuses a text that is not a number.
 
-#include "archiviotemporaneo.h"
-#include "aspetto.h"
-#include "fintimessaggi.h"
-#include "frmparametri.h"
-#include "locali.h"
-#include "statopreventivo.h"
+#include "core/statopreventivo.h"
+#include "params/frmparametri.h"
+#include "tests/support/archiviotemporaneo.h"
+#include "tests/support/fintimessaggi.h"
+#include "tests/support/locali.h"
+#include "ui/aspetto.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -2,11 +2,11 @@
 // calculator (which gets control back, to recalculate, once the sheet has closed), never two at
 // once, and gone with the gestore.
 
-#include "archiviotemporaneo.h"
-#include "fintimessaggi.h"
-#include "frmparametri.h"
-#include "gestoreparametri.h"
-#include "statopreventivo.h"
+#include "core/statopreventivo.h"
+#include "params/frmparametri.h"
+#include "params/gestoreparametri.h"
+#include "tests/support/archiviotemporaneo.h"
+#include "tests/support/fintimessaggi.h"
 
 #include <QApplication>
 #include <QLineEdit>

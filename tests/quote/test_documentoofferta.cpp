@@ -2,13 +2,13 @@
 // poppler-utils: the text a PDF reader extracts, the page size and count, the fonts embedded,
 // the logo at its own pixels. Then the faults of the target: a read-only folder, a full disk.
 
-#include "frmcalcolo.h"
-#include "poppler.h"
+#include "summary/frmcalcolo.h"
+#include "tests/quote/poppler.h"
 #include "quote/documentoofferta.h"
-#include "tipica.h"
+#include "tests/quote/tipica.h"
 
 #ifdef OFFERTIX_CONDIZIONI
-#include "condizioni.h"
+#include "tests/reliability/condizioni.h"
 #endif
 
 #include <QDir>

@@ -1,10 +1,10 @@
 // The shop's details window: what it stores on "&Conferma" and keeps on "&Annulla", the logo
 // chosen, previewed and removed, and the logo files it refuses.
 
-#include "archiviotemporaneo.h"
-#include "fintimessaggi.h"
+#include "tests/support/archiviotemporaneo.h"
+#include "tests/support/fintimessaggi.h"
 #include "quote/frmazienda.h"
-#include "tipica.h"
+#include "tests/quote/tipica.h"
 
 #include <QFile>
 #include <QLabel>

@@ -2,13 +2,13 @@
 // defaults, then what was typed last for the same model), and its three ways out: the PDF, the
 // printer and the preview, each storing what was typed.
 
-#include "archiviotemporaneo.h"
-#include "fintimessaggi.h"
-#include "frmcalcolo.h"
-#include "poppler.h"
+#include "tests/support/archiviotemporaneo.h"
+#include "tests/support/fintimessaggi.h"
+#include "summary/frmcalcolo.h"
+#include "tests/quote/poppler.h"
 #include "quote/frmofferta.h"
-#include "statopreventivo.h"
-#include "tipica.h"
+#include "core/statopreventivo.h"
+#include "tests/quote/tipica.h"
 
 #include <QApplication>
 #include <QDateEdit>

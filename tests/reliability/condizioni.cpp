@@ -1,4 +1,4 @@
-#include "condizioni.h"
+#include "tests/reliability/condizioni.h"
 
 #include <QByteArray>
 #include <QDir>

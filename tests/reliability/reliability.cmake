@@ -8,19 +8,15 @@ endif()
 set(affidabilita ${CMAKE_CURRENT_LIST_DIR})
 
 add_library(verifiche STATIC ${affidabilita}/verifiche.cpp ${affidabilita}/verifiche.h)
-target_include_directories(verifiche PUBLIC ${affidabilita})
+target_include_directories(verifiche PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(verifiche PUBLIC Qt6::Core Qt6::Sql)
 
-# Every window of the program on a file, with fake boxes and CAD link.
-add_library(bancofinestre STATIC ${affidabilita}/banco.cpp ${affidabilita}/banco.h)
-target_include_directories(bancofinestre PUBLIC ${affidabilita})
-target_link_libraries(bancofinestre PUBLIC testsupport mainwindow sheets summary params Qt6::Test)
 
 # Faults under the file: SQLite's file layer, mounts, permissions. SQLite is the library Qt's
 # driver uses, so a file layer registered here serves the program's connections too.
 find_package(SQLite3 REQUIRED)
 add_library(condizioni STATIC ${affidabilita}/condizioni.cpp ${affidabilita}/condizioni.h)
-target_include_directories(condizioni PUBLIC ${affidabilita})
+target_include_directories(condizioni PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(condizioni PUBLIC Qt6::Core PRIVATE SQLite::SQLite3)
 
 # The program that the tests kill, or run twice on one file.

@@ -11,7 +11,7 @@
 // commit "C <op>", straight to the file descriptor with no buffer, so a test that kills it knows
 // which write was in flight, and when it committed. A write that fails prints "E <op>: <reason>".
 
-#include "archivio.h"
+#include "store/archivio.h"
 
 #include <QCoreApplication>
 #include <QString>

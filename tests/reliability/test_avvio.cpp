@@ -4,11 +4,11 @@
 // the program ends, the start gives no database, and the folder is byte for byte as before.
 // A missing file and a good one open.
 
-#include "archivio.h"
-#include "avvio.h"
-#include "condizioni.h"
-#include "fintimessaggi.h"
-#include "verifiche.h"
+#include "app/avvio.h"
+#include "store/archivio.h"
+#include "tests/reliability/condizioni.h"
+#include "tests/reliability/verifiche.h"
+#include "tests/support/fintimessaggi.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -3,8 +3,8 @@
 // lost, every code has one row, Parametri has one row, and what stays of a shared row is the
 // last write one of the two made to it. Also when both start on a folder with no file yet.
 
-#include "archivio.h"
-#include "verifiche.h"
+#include "store/archivio.h"
+#include "tests/reliability/verifiche.h"
 
 #include <QFileInfo>
 #include <QProcess>

@@ -7,8 +7,8 @@
 // The writer (scrittore) stores rows whose values are all one generation number and prints
 // "W <op>" before and "C <op>" after each commit, so the test knows what the file must hold.
 
-#include "archivio.h"
-#include "verifiche.h"
+#include "store/archivio.h"
+#include "tests/reliability/verifiche.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -3,11 +3,11 @@
 // is published, and the file is byte for byte as before and whole. The same stores without a
 // fault reach the file, so it is the fault that stops them.
 
-#include "archivio.h"
-#include "banco.h"
-#include "condizioni.h"
-#include "parametri.h"
-#include "verifiche.h"
+#include "core/parametri.h"
+#include "store/archivio.h"
+#include "tests/support/banco.h"
+#include "tests/reliability/condizioni.h"
+#include "tests/reliability/verifiche.h"
 
 #include <QDir>
 #include <QLineEdit>

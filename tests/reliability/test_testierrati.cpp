@@ -6,11 +6,11 @@
 // result instead, and that is what is stored. Descriptions with apostrophes, quotes, emoji and
 // 10,000 characters are stored and found back exactly.
 
-#include "archivio.h"
-#include "banco.h"
-#include "numeri.h"
-#include "parametri.h"
-#include "verifiche.h"
+#include "core/numeri.h"
+#include "core/parametri.h"
+#include "store/archivio.h"
+#include "tests/support/banco.h"
+#include "tests/reliability/verifiche.h"
 
 #include <QComboBox>
 #include <QLabel>

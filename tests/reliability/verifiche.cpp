@@ -1,4 +1,4 @@
-#include "verifiche.h"
+#include "tests/reliability/verifiche.h"
 
 #include <QAtomicInt>
 #include <QCryptographicHash>

@@ -2,9 +2,9 @@
 // What the machining tests start from: the parameter row with the parameter sheet's defaults,
 // and the texts of a freshly zero-filled machining sheet.
 
-#include "archivio.h"
-#include "calcolo.h"
-#include "parametri.h"
+#include "core/calcolo.h"
+#include "core/parametri.h"
+#include "store/archivio.h"
 
 #include <QString>
 

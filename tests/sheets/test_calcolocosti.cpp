@@ -1,8 +1,8 @@
 // The additional-costs calculation over texts: the design cost at the design rate, the two
 // surcharges on the mould's total, what it publishes, and where it stops.
 
-#include "calcolocosti.h"
-#include "locali.h"
+#include "sheets/calcolocosti.h"
+#include "tests/support/locali.h"
 
 #include <QLocale>
 #include <QTest>
@@ -121,7 +121,7 @@ void TestCalcoloCosti::calcola() {
     stato.CostoProgettazione = 123;
     Testi testi{{"txt1", txt1}, {"txt2", Txt2Prima}, {"txt3", txt3}, {"txt4", txt4}, {"txt5", Txt5Prima}};
 
-    const auto guasto = calcolaCosti(testi, riga(p21), stato);
+    const auto guasto = Costi::calcola(testi, riga(p21), stato);
     QVERIFY(!guasto.has_value());
     QCOMPARE(testi.value("txt2"), txt2);
     QCOMPARE(testi.value("txt5"), txt5);
@@ -224,7 +224,7 @@ void TestCalcoloCosti::guasto() {
     stato.CostoAggiuntivi = AggiuntiviPrima;
     Testi testi{{"txt1", txt1}, {"txt2", Txt2Prima}, {"txt3", txt3}, {"txt4", txt4}, {"txt5", Txt5Prima}};
 
-    const auto guasto = calcolaCosti(testi, conRiga ? riga(p21) : std::nullopt, stato);
+    const auto guasto = Costi::calcola(testi, conRiga ? riga(p21) : std::nullopt, stato);
     QVERIFY(guasto.has_value());
     QCOMPARE(int(guasto->tipo), tipo);
     QCOMPARE(guasto->campo, campo);
@@ -241,7 +241,7 @@ void TestCalcoloCosti::totaleDalTestoMostrato() {
     QVERIFY((100 * (0.1 * 3)) / 100 != 0.3);
     StatoPreventivo stato;
     Testi testi{{"txt1", "3"}, {"txt2", ""}, {"txt3", "100"}, {"txt4", "0"}, {"txt5", ""}};
-    QVERIFY(!calcolaCosti(testi, riga(0.1), stato));
+    QVERIFY(!Costi::calcola(testi, riga(0.1), stato));
     QCOMPARE(testi.value("txt2"), QStringLiteral("0.3"));
     QVERIFY(stato.CostoCarrelli == 0.3);
     QCOMPARE(testi.value("txt5"), QStringLiteral("0.3"));
@@ -254,13 +254,13 @@ void TestCalcoloCosti::soloP21TraIParametri() {
         r.p[size_t(i)] = i == 20 ? std::optional<double>() : std::optional<double>(1);
     StatoPreventivo stato;
     Testi testi{{"txt1", "10"}, {"txt2", ""}, {"txt3", "5"}, {"txt4", "10"}, {"txt5", ""}};
-    const auto guasto = calcolaCosti(testi, r, stato);
+    const auto guasto = Costi::calcola(testi, r, stato);
     QVERIFY(guasto.has_value());
     QCOMPARE(guasto->parametro, 21);
 
     RigaParametri solo;
     solo.p[20] = 35;
-    QVERIFY(!calcolaCosti(testi, solo, stato));
+    QVERIFY(!Costi::calcola(testi, solo, stato));
     QCOMPARE(testi.value("txt2"), QStringLiteral("350"));
 }
 

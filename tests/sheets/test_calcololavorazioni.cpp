@@ -1,10 +1,10 @@
 // The machining calculation over texts: the worked example in both number formats, the milling
 // bands, the removed roughing volumes taken as they stand, and where a failure stops it.
 
-#include "calcololavorazioni.h"
-#include "locali.h"
-#include "numeri.h"
-#include "parametripredefiniti.h"
+#include "core/numeri.h"
+#include "sheets/calcololavorazioni.h"
+#include "tests/sheets/parametripredefiniti.h"
+#include "tests/support/locali.h"
 
 #include <QLocale>
 #include <QTest>

@@ -2,9 +2,9 @@
 // machining of their seats, the injection and the standard parts, in the sheet's order, and
 // the totals the confirm publishes.
 
-#include "calcolomateriali.h"
-#include "locali.h"
-#include "parametri.h"
+#include "core/parametri.h"
+#include "sheets/calcolomateriali.h"
+#include "tests/support/locali.h"
 
 #include <QLocale>
 #include <QTest>
@@ -81,7 +81,7 @@ void TestCalcoloMateriali::tuttoZero() {
     riga.p[14] = 215.5;
     QLocale::setDefault(italiano());
     Testi testi = campi();
-    QCOMPARE(CalcoloMateriali(testi, riga, 0, 0, {}), std::nullopt);
+    QCOMPARE(Materiali::calcola(testi, riga, 0, 0, {}), std::nullopt);
     for (auto it = testi.cbegin(); it != testi.cend(); ++it) {
         const bool p15 = it.key() == "txt13" || it.key() == "txt18" || it.key() == "txt19";
         QCOMPARE(QString(it.key() + ' ' + it.value()), QString(it.key() + (p15 ? " 215,5" : " 0")));
@@ -128,7 +128,7 @@ void TestCalcoloMateriali::esempi() {
     QLocale::setDefault(locale);
     Testi testi = campi();
     imposta(testi, ingressi);
-    QCOMPARE(CalcoloMateriali(testi, predefiniti(), volMatrice, volPunzone, {p1, p2, p3}), std::nullopt);
+    QCOMPARE(Materiali::calcola(testi, predefiniti(), volMatrice, volPunzone, {p1, p2, p3}), std::nullopt);
     verifica(testi, attesi);
 }
 
@@ -156,10 +156,10 @@ void TestCalcoloMateriali::chiusura() {
     QFETCH(bool, matrice);
     QFETCH(std::optional<double>, valore);
     QFETCH(QString, attesi);
-    MembriMateriali membri;
+    Materiali::Membri membri;
     (matrice ? membri.P1 : membri.P2) = valore;
     Testi testi = campi();
-    QCOMPARE(CalcoloMateriali(testi, predefiniti(), 2, 1.5, membri), std::nullopt);
+    QCOMPARE(Materiali::calcola(testi, predefiniti(), 2, 1.5, membri), std::nullopt);
     verifica(testi, attesi);
 }
 
@@ -181,9 +181,9 @@ void TestCalcoloMateriali::iniezione() {
     QFETCH(QString, attesi);
     Testi testi = campi();
     imposta(testi, "txt13=77;txt14=1;txt16=3");
-    MembriMateriali membri;
+    Materiali::Membri membri;
     membri.P3 = P3;
-    QCOMPARE(CalcoloMateriali(testi, predefiniti(), 0, 0, membri), std::nullopt);
+    QCOMPARE(Materiali::calcola(testi, predefiniti(), 0, 0, membri), std::nullopt);
     verifica(testi, attesi);
 }
 
@@ -226,14 +226,14 @@ void TestCalcoloMateriali::risultatiEIngressi() {
     QFETCH(QString, attesi);
     Testi testi = campi(QStringLiteral("0"));
     imposta(testi, digitati);
-    QCOMPARE(CalcoloMateriali(testi, predefiniti(), 0, 0, {}), std::nullopt);
+    QCOMPARE(Materiali::calcola(testi, predefiniti(), 0, 0, {}), std::nullopt);
     verifica(testi, attesi);
 }
 
 void TestCalcoloMateriali::campoVuotoDiventaZero() {
     Testi testi = campi(QStringLiteral("1"));
     testi["txt14"] = QString();
-    QCOMPARE(CalcoloMateriali(testi, predefiniti(), 0, 0, {}), std::nullopt);
+    QCOMPARE(Materiali::calcola(testi, predefiniti(), 0, 0, {}), std::nullopt);
     verifica(testi, "txt14=0;txt15=0");
 }
 
@@ -243,7 +243,7 @@ void TestCalcoloMateriali::totaliDalleCifreMostrate() {
     // shown "10.4", not the unrounded product.
     Testi testi = campi();
     imposta(testi, "txt1=0.333333333333333");
-    QCOMPARE(CalcoloMateriali(testi, predefiniti(), 0, 0, {}), std::nullopt);
+    QCOMPARE(Materiali::calcola(testi, predefiniti(), 0, 0, {}), std::nullopt);
     verifica(testi, "txt2=10.4;txt20=0.999999999999999;txt21=31.2;txt5=31.2;txt6=41.6");
 }
 
@@ -323,11 +323,11 @@ void TestCalcoloMateriali::guasti() {
         riga->p[size_t(parametroVuoto - 1)].reset();
     if (senzaRiga)
         riga.reset();
-    MembriMateriali membri;
+    Materiali::Membri membri;
     membri.P1 = p1;
     membri.P3 = p3;
 
-    const auto guasto = CalcoloMateriali(testi, riga, 1, 1, membri);
+    const auto guasto = Materiali::calcola(testi, riga, 1, 1, membri);
     if (tipo < 0) {
         QCOMPARE(guasto, std::nullopt);
     } else {
@@ -364,7 +364,7 @@ void TestCalcoloMateriali::costoIniezione() {
     Testi testi = campi(QStringLiteral("5"));
     testi["txt13"] = QStringLiteral("abc");
     const Testi prima = testi;
-    QCOMPARE(CostoIniezioneMateriali(testi, riga, P3), std::nullopt);
+    QCOMPARE(Materiali::costoIniezione(testi, riga, P3), std::nullopt);
     QCOMPARE(testi.value("txt13"), atteso);
     testi["txt13"] = QStringLiteral("abc");
     QCOMPARE(testi, prima);
@@ -372,7 +372,7 @@ void TestCalcoloMateriali::costoIniezione() {
     riga.p[14].reset();
     riga.p[15].reset();
     riga.p[16].reset();
-    const auto guasto = CostoIniezioneMateriali(testi, riga, P3);
+    const auto guasto = Materiali::costoIniezione(testi, riga, P3);
     QCOMPARE(guasto.has_value(), P3 && *P3 >= 1 && *P3 <= 3);
     QCOMPARE(testi.value("txt13"), QStringLiteral("abc"));
 }
@@ -408,9 +408,9 @@ void TestCalcoloMateriali::totali() {
     QLocale::setDefault(locale);
     Testi campiTesti = campi(QStringLiteral("0"));
     imposta(campiTesti, testi);
-    TotaliMateriali t;
+    Materiali::Totali t;
     t.CostoMateriali = -1; // overwritten
-    QCOMPARE(totaliMateriali(campiTesti, t), std::nullopt);
+    QCOMPARE(Materiali::totali(campiTesti, t), std::nullopt);
     QCOMPARE(t.CostoTotMateriali, totMateriali);
     QCOMPARE(t.CostoMateriali, materiali);
     QCOMPARE(t.CostoPortastampo, portastampo);
@@ -435,9 +435,9 @@ void TestCalcoloMateriali::totaliGuasti() {
     QFETCH(QString, campo);
     Testi campiTesti = campi(QStringLiteral("1"));
     imposta(campiTesti, testi);
-    TotaliMateriali t;
+    Materiali::Totali t;
     t.CostoTotMateriali = -7;
-    const auto guasto = totaliMateriali(campiTesti, t);
+    const auto guasto = Materiali::totali(campiTesti, t);
     QVERIFY(guasto.has_value());
     QCOMPARE(int(guasto->tipo), tipo);
     QCOMPARE(guasto->campo, campo);

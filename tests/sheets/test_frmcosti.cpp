@@ -2,14 +2,14 @@
 // "Calcola", "&Parametri", "&Conferma" and "&Annulla", the row in Costi and what reaches the
 // quote, and how a failure is told.
 
-#include "frmcosti.h"
-#include "locali.h"
+#include "sheets/frmcosti.h"
+#include "tests/support/locali.h"
 
-#include "archiviotemporaneo.h"
-#include "aspetto.h"
-#include "fintaaperturaparametri.h"
-#include "fintimessaggi.h"
-#include "statopreventivo.h"
+#include "core/statopreventivo.h"
+#include "tests/support/archiviotemporaneo.h"
+#include "tests/support/fintaaperturaparametri.h"
+#include "tests/support/fintimessaggi.h"
+#include "ui/aspetto.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -2,18 +2,18 @@
 // the CAD acquisitions, the parameter sheet, the record of the current model, the main window
 // set back to normal on every close, and how a failure is told.
 
-#include "frmlavorazioni.h"
-#include "locali.h"
+#include "sheets/frmlavorazioni.h"
+#include "tests/support/locali.h"
 
-#include "archiviotemporaneo.h"
-#include "aspetto.h"
-#include "campi.h"
-#include "fintaaperturaparametri.h"
-#include "fintaautomazione.h"
-#include "fintimessaggi.h"
-#include "numeri.h"
-#include "parametripredefiniti.h"
-#include "statopreventivo.h"
+#include "core/numeri.h"
+#include "core/statopreventivo.h"
+#include "tests/sheets/parametripredefiniti.h"
+#include "tests/support/archiviotemporaneo.h"
+#include "tests/support/fintaaperturaparametri.h"
+#include "tests/support/fintaautomazione.h"
+#include "tests/support/fintimessaggi.h"
+#include "ui/aspetto.h"
+#include "ui/campi.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -2,13 +2,13 @@
 // from the stored row and the published volumes, the confirm that stores and publishes, and
 // what a failure leaves behind.
 
-#include "archiviotemporaneo.h"
-#include "fintaaperturaparametri.h"
-#include "fintimessaggi.h"
-#include "frmmateriali.h"
-#include "locali.h"
-#include "parametri.h"
-#include "statopreventivo.h"
+#include "core/parametri.h"
+#include "core/statopreventivo.h"
+#include "sheets/frmmateriali.h"
+#include "tests/support/archiviotemporaneo.h"
+#include "tests/support/fintaaperturaparametri.h"
+#include "tests/support/fintimessaggi.h"
+#include "tests/support/locali.h"
 
 #include <QGroupBox>
 #include <QLabel>

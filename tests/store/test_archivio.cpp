@@ -1,8 +1,8 @@
 // The database file: created when missing, refused untouched when unusable, and every typed
 // operation on it (register, sheet rows, parameter row) with one row per code.
 
-#include "archivio.h"
-#include "archiviotemporaneo.h"
+#include "store/archivio.h"
+#include "tests/support/archiviotemporaneo.h"
 
 #include <QCryptographicHash>
 #include <QFile>

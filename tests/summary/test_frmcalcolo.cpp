@@ -2,13 +2,13 @@
 // the published totals, the store of the eleven amounts as they stand, and what happens when an
 // amount is not a number or the store fails.
 
-#include "archiviotemporaneo.h"
-#include "aspetto.h"
-#include "fintimessaggi.h"
-#include "frmcalcolo.h"
-#include "frmmain.h"
-#include "locali.h"
-#include "statopreventivo.h"
+#include "app/frmmain.h"
+#include "core/statopreventivo.h"
+#include "summary/frmcalcolo.h"
+#include "tests/support/archiviotemporaneo.h"
+#include "tests/support/fintimessaggi.h"
+#include "tests/support/locali.h"
+#include "ui/aspetto.h"
 
 #include <QApplication>
 #include <QComboBox>

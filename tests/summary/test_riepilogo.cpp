@@ -1,8 +1,8 @@
 // The summary's refresh: the eight published cost items, their total, the additional costs and
 // the grand total, each total added from the amounts as they are shown.
 
-#include "locali.h"
-#include "riepilogo.h"
+#include "summary/riepilogo.h"
+#include "tests/support/locali.h"
 
 #include <QLocale>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "archiviotemporaneo.h"
+#include "tests/support/archiviotemporaneo.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

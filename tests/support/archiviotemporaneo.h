@@ -2,7 +2,7 @@
 // ArchivioTemporaneo: a fresh database file in a temporary folder for one test, with helpers
 // to look at the file directly, past the Archivio.
 
-#include "archivio.h"
+#include "store/archivio.h"
 
 #include <QTemporaryDir>
 #include <QVariant>

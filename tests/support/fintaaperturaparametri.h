@@ -3,7 +3,7 @@
 // Counts the openings and runs what the test wants "while the sheet is open" (for instance,
 // storing a changed rate), then returns as the closed sheet would.
 
-#include "aperturaparametri.h"
+#include "params/aperturaparametri.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "fintaautomazione.h"
+#include "tests/support/fintaautomazione.h"
 
 namespace offertix {
 

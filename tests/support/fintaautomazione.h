@@ -3,7 +3,7 @@
 // face areas, in m3 and m2), can fail at any step, any face or any area, and records every
 // call and every release so a test can check that each object obtained was let go of.
 
-#include "automazione.h"
+#include "cad/automazione.h"
 
 #include <QHash>
 #include <QSet>

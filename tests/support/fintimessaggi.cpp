@@ -1,4 +1,4 @@
-#include "fintimessaggi.h"
+#include "tests/support/fintimessaggi.h"
 
 #include <QTest>
 

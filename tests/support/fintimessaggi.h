@@ -3,7 +3,7 @@
 // queue the test fills beforehand. A box that the test did not expect (a question with no
 // answer queued, or any box while boxes are forbidden) fails the running test.
 
-#include "messaggi.h"
+#include "core/messaggi.h"
 
 #include <QList>
 #include <QQueue>

@@ -1,7 +1,7 @@
 // The zero-fill: only text fields named exactly "txt..." whose text is exactly empty become
 // "0", at every depth of the window.
 
-#include "azzeracampivuoti.h"
+#include "ui/azzeracampivuoti.h"
 
 #include <QGroupBox>
 #include <QLabel>

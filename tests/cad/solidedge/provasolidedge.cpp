@@ -15,8 +15,8 @@
 //   provasolidedge faccia3    the area of the third face fails: 2 and 5.4
 //   provasolidedge vuoto      no active document: 0 and 0, no message
 
-#include "catenasolidedge.h"
-#include "filtromessaggi.h"
+#include "cad/solidedge/catenasolidedge.h"
+#include "cad/solidedge/filtromessaggi.h"
 
 #include <objbase.h>
 #include <oleauto.h>

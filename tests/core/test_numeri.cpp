@@ -1,8 +1,8 @@
 // Numbers as text: what the user types is parsed, and every result is shown, by the regional
 // settings, in one general form that reads back as the same number.
 
-#include "locali.h"
-#include "numeri.h"
+#include "core/numeri.h"
+#include "tests/support/locali.h"
 
 #include <QLocale>
 #include <QTest>
@@ -27,6 +27,8 @@ private slots:
     void andataERitorno();
     void codice_data();
     void codice();
+    void codiceIniziale_data();
+    void codiceIniziale();
     void predefinitiNelLocale();
 };
 
@@ -127,6 +129,57 @@ void TestNumeri::codice() {
     QFETCH(int, atteso);
     const auto codice = Numeri::leggiCodice(testo);
     if (atteso < 0)
+        QVERIFY(!codice.has_value());
+    else
+        QCOMPARE(codice, std::optional<qint32>(atteso));
+}
+
+// The register's box: the code is what starts the text, whatever follows it, in any locale.
+void TestNumeri::codiceIniziale_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<int>("atteso"); // -1: no code
+    QTest::newRow("intero") << "it_IT"
+                            << "12" << 12;
+    QTest::newRow("spazi attorno") << "it_IT"
+                                   << "  7 " << 7;
+    QTest::newRow("seguito da lettere") << "it_IT"
+                                        << "12abc" << 12;
+    QTest::newRow("seguito dalla descrizione") << "it_IT"
+                                               << "3 - Stampo coperchio" << 3;
+    QTest::newRow("solo lettere") << "it_IT"
+                                  << "abc" << 0;
+    QTest::newRow("vuoto") << "it_IT"
+                           << "" << 0;
+    QTest::newRow("punto decimale, mezzo pari") << "it_IT"
+                                                << "2.5" << 2;
+    QTest::newRow("punto decimale, mezzo dispari") << "it_IT"
+                                                   << "3.5" << 4;
+    QTest::newRow("virgola non continua il numero") << "it_IT"
+                                                    << "2,9" << 2;
+    QTest::newRow("segno meno") << "it_IT"
+                                << "-4" << -4;
+    QTest::newRow("segno più") << "it_IT"
+                               << "+4" << 4;
+    QTest::newRow("esponente") << "it_IT"
+                               << "1e3" << 1000;
+    QTest::newRow("massimo") << "it_IT"
+                             << "2147483647" << 2147483647;
+    QTest::newRow("oltre il massimo") << "it_IT"
+                                      << "2147483648" << -1;
+    QTest::newRow("oltre il double") << "it_IT"
+                                     << "1e400" << -1;
+    QTest::newRow("locale C") << "C"
+                              << "12.5x" << 12;
+}
+
+void TestNumeri::codiceIniziale() {
+    QFETCH(QString, locale);
+    QFETCH(QString, testo);
+    QFETCH(int, atteso);
+    QLocale::setDefault(QLocale(locale));
+    const auto codice = Numeri::codiceIniziale(testo);
+    if (atteso == -1)
         QVERIFY(!codice.has_value());
     else
         QCOMPARE(codice, std::optional<qint32>(atteso));

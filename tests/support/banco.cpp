@@ -1,11 +1,11 @@
-#include "banco.h"
+#include "tests/support/banco.h"
 
-#include "frmcalcolo.h"
-#include "frmcosti.h"
-#include "frmlavorazioni.h"
-#include "frmmain.h"
-#include "frmmateriali.h"
-#include "frmparametri.h"
+#include "app/frmmain.h"
+#include "params/frmparametri.h"
+#include "sheets/frmcosti.h"
+#include "sheets/frmlavorazioni.h"
+#include "sheets/frmmateriali.h"
+#include "summary/frmcalcolo.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -43,7 +43,7 @@ QString nome(Finestra finestra) {
 
 Banco::~Banco() = default;
 
-void Banco::apri(Finestra finestra) {
+void Banco::apri(Finestra finestra, QWidget* principale) {
     m_tipo = finestra;
     m_finestra.reset();
     switch (finestra) {
@@ -51,19 +51,19 @@ void Banco::apri(Finestra finestra) {
         m_finestra = std::make_unique<frmMain>(m_archivio, stato, messaggi);
         break;
     case Finestra::Lavorazioni: {
-        auto f = std::make_unique<frmLavorazioni>(m_archivio, stato, messaggi, cad, parametri);
+        auto f = std::make_unique<frmLavorazioni>(m_archivio, stato, messaggi, cad, parametri, principale);
         f->carica();
         m_finestra = std::move(f);
         break;
     }
     case Finestra::Materiali: {
-        auto f = std::make_unique<frmMateriali>(m_archivio, stato, messaggi, parametri);
+        auto f = std::make_unique<frmMateriali>(m_archivio, stato, messaggi, parametri, principale);
         f->carica();
         m_finestra = std::move(f);
         break;
     }
     case Finestra::Costi: {
-        auto f = std::make_unique<frmCosti>(m_archivio, stato, messaggi, parametri);
+        auto f = std::make_unique<frmCosti>(m_archivio, stato, messaggi, parametri, principale);
         f->carica();
         m_finestra = std::move(f);
         break;
@@ -75,7 +75,7 @@ void Banco::apri(Finestra finestra) {
         break;
     }
     case Finestra::Calcolo: {
-        auto f = std::make_unique<frmCalcolo>(m_archivio, stato, messaggi);
+        auto f = std::make_unique<frmCalcolo>(m_archivio, stato, messaggi, principale);
         f->carica();
         m_finestra = std::move(f);
         break;

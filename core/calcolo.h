@@ -4,11 +4,12 @@
 // writes a result as the text shown, so later steps read what earlier steps wrote. The first
 // failure stops it and is kept as a Guasto; the steps before it keep their results.
 
-#include "archivio.h"
+#include "core/righe.h"
 
 #include <QHash>
 #include <QString>
 #include <optional>
+#include <utility>
 
 namespace offertix {
 
@@ -30,8 +31,9 @@ struct Guasto {
 
 class Calcolo {
 public:
-    Calcolo(Testi& testi, const std::optional<RigaParametri>& parametri)
-        : m_testi(testi), m_parametri(parametri) {}
+    // The parameter row is copied: a calculation never depends on its caller keeping it alive.
+    Calcolo(Testi& testi, std::optional<RigaParametri> parametri = std::nullopt)
+        : m_testi(testi), m_parametri(std::move(parametri)) {}
 
     // The number in a field, or nullopt (and the failure kept) when its text is not one.
     std::optional<double> campo(const QString& nome);
@@ -45,7 +47,7 @@ public:
 
 private:
     Testi& m_testi;
-    const std::optional<RigaParametri>& m_parametri;
+    std::optional<RigaParametri> m_parametri;
     std::optional<Guasto> m_guasto;
 };
 

@@ -1,6 +1,6 @@
-#include "calcolo.h"
+#include "core/calcolo.h"
 
-#include "numeri.h"
+#include "core/numeri.h"
 
 namespace offertix {
 

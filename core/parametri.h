@@ -2,7 +2,7 @@
 // The 21 shared rates: for each, its caption, tab and default text on the parameter sheet.
 // The calculators name a parameter by the same caption when it cannot be used.
 
-#include "archivio.h"
+#include "core/righe.h"
 
 #include <QString>
 

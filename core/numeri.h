@@ -22,6 +22,11 @@ std::optional<QString> mostra(double valore);
 // nearest whole number (halves to the even one), within the 32-bit range.
 std::optional<qint32> leggiCodice(const QString& testo);
 
+// The number at the start of a code as the register's box shows it, read with "." as the
+// decimal point and ending at the first character that cannot continue it ("12abc" is 12,
+// "abc" is 0), rounded half to even. nullopt when it lies outside the 32-bit range.
+std::optional<qint32> codiceIniziale(const QString& testo);
+
 // A default written with a point ("7.8") in the user's form ("7,8" in a comma locale).
 QString localizza(const char* testoConPunto);
 

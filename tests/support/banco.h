@@ -3,12 +3,12 @@
 // message boxes and CAD link, for the reliability tests that type into its fields and press
 // its store button.
 
-#include "archivio.h"
-#include "calcolo.h"
-#include "fintaaperturaparametri.h"
-#include "fintaautomazione.h"
-#include "fintimessaggi.h"
-#include "statopreventivo.h"
+#include "core/calcolo.h"
+#include "core/statopreventivo.h"
+#include "store/archivio.h"
+#include "tests/support/fintaaperturaparametri.h"
+#include "tests/support/fintaautomazione.h"
+#include "tests/support/fintimessaggi.h"
 
 #include <QString>
 #include <QStringList>
@@ -26,8 +26,9 @@ public:
     explicit Banco(Archivio& archivio) : m_archivio(archivio) {}
     ~Banco();
 
-    // Builds the window, loads it as the program does when it opens it, and shows it.
-    void apri(Finestra finestra);
+    // Builds the window, loads it as the program does when it opens it, and shows it; a sheet
+    // is given principale as its main window.
+    void apri(Finestra finestra, QWidget* principale = nullptr);
     QWidget* finestra() const { return m_finestra.get(); }
     // Deletes the window, as the program does when it closes.
     void chiudi() { m_finestra.reset(); }

@@ -1,4 +1,4 @@
-#include "numeri.h"
+#include "core/numeri.h"
 
 #include <QLocale>
 #include <charconv>
@@ -68,6 +68,28 @@ QString localizza(const char* testoConPunto) {
     const char* fine = testoConPunto + qstrlen(testoConPunto);
     std::from_chars(testoConPunto, fine, valore);
     return mostra(valore).value_or(QString());
+}
+
+std::optional<qint32> codiceIniziale(const QString& testo) {
+    const QByteArray byte = testo.trimmed().toLatin1();
+    const char* inizio = byte.constData();
+    const char* fine = inizio + byte.size();
+    bool negativo = false;
+    if (inizio != fine && (*inizio == '+' || *inizio == '-')) {
+        negativo = *inizio == '-';
+        ++inizio;
+    }
+    double valore = 0;
+    const auto letto = std::from_chars(inizio, fine, valore, std::chars_format::general);
+    if (letto.ec == std::errc::result_out_of_range)
+        return std::nullopt;
+    if (letto.ec != std::errc())
+        valore = 0;
+    const double intero = std::nearbyint(negativo ? -valore : valore);
+    if (!std::isfinite(intero) || intero < std::numeric_limits<qint32>::min() ||
+        intero > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return qint32(intero);
 }
 
 } // namespace offertix::Numeri

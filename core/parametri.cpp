@@ -1,4 +1,4 @@
-#include "parametri.h"
+#include "core/parametri.h"
 
 #include <array>
 #include <charconv>

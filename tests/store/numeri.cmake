@@ -1,1 +1,0 @@
-offertix_add_test(test_numeri ${CMAKE_CURRENT_LIST_DIR}/test_numeri.cpp LIBS store)

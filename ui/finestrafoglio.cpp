@@ -1,0 +1,168 @@
+#include "ui/finestrafoglio.h"
+
+#include "core/messaggi.h"
+#include "core/statopreventivo.h"
+#include "store/archivio.h"
+#include "ui/aspetto.h"
+#include "ui/azzeracampivuoti.h"
+#include "ui/campi.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPushButton>
+
+namespace offertix {
+
+FinestraFoglio::FinestraFoglio(const Descrizione& descrizione, Archivio& archivio, StatoPreventivo& stato,
+                               Messaggi& messaggi, QWidget* principale, QWidget* genitore)
+    : QDialog(genitore), m_archivio(archivio), m_stato(stato), m_messaggi(messaggi),
+      m_descrizione(descrizione), m_principale(principale) {}
+
+FinestraFoglio::~FinestraFoglio() = default;
+
+FinestraFoglio::Pulsanti FinestraFoglio::pulsantiCalcolatore(const PostiPulsanti& posti,
+                                                             const std::function<void()>& apriParametri,
+                                                             const std::function<void()>& ricalcola) {
+    const auto crea = [this](const char* nome, const char* testo, const QRect& r) {
+        return Aspetto::pulsante(this, QString::fromLatin1(nome), QString::fromUtf8(testo), r.x(), r.y(),
+                                 r.width(), r.height());
+    };
+    Pulsanti p{crea("cmdCalcola", posti.testoCalcola, posti.calcola),
+               crea("cmdParametri", "&Parametri", posti.parametri), pulsanteConferma(posti.conferma),
+               crea("Command9", "&Annulla", posti.annulla)};
+    p.calcola->setDefault(true);
+    connect(p.calcola, &QPushButton::clicked, this, ricalcola);
+    connect(p.parametri, &QPushButton::clicked, this, [apriParametri, ricalcola] {
+        apriParametri();
+        ricalcola();
+    });
+    connect(p.annulla, &QPushButton::clicked, this, &QWidget::close);
+    return p;
+}
+
+QPushButton* FinestraFoglio::pulsanteConferma(const QRect& posto) {
+    QPushButton* p = Aspetto::pulsante(this, QStringLiteral("Command8"), QStringLiteral("&Conferma"),
+                                       posto.x(), posto.y(), posto.width(), posto.height());
+    connect(p, &QPushButton::clicked, this, &FinestraFoglio::conferma);
+    return p;
+}
+
+void FinestraFoglio::completa() {
+    Aspetto::adattaDidascalie(this);
+    Aspetto::centra(this, m_principale);
+}
+
+std::optional<Riga> FinestraFoglio::leggiRiga() {
+    m_caricata.reset();
+    if (!m_descrizione.foglio)
+        return std::nullopt;
+    const auto trovata = m_archivio.caricaRiga(*m_descrizione.foglio, m_stato.CodiceModello);
+    if (!trovata) {
+        m_messaggi.avvisa(QStringLiteral("Impossibile leggere %1: %2 !")
+                              .arg(QString::fromUtf8(m_descrizione.letto), trovata.errore()));
+        return std::nullopt;
+    }
+    m_caricata = trovata.valore();
+    return m_caricata;
+}
+
+std::optional<std::optional<RigaParametri>> FinestraFoglio::leggiParametri() {
+    auto parametri = m_archivio.leggiParametri();
+    if (!parametri) {
+        m_messaggi.avvisa(QStringLiteral("Impossibile leggere i parametri: %1 !").arg(parametri.errore()));
+        return std::nullopt;
+    }
+    return std::move(parametri).valore();
+}
+
+bool FinestraFoglio::calcolaCampi(const Calcolatore& calcolatore) {
+    const auto parametri = leggiParametri();
+    if (!parametri)
+        return false;
+    Testi testi = Campi::leggi(this);
+    const auto guasto = calcolatore(testi, *parametri);
+    // What was computed before a failure stays on show.
+    Campi::scrivi(this, testi);
+    if (guasto) {
+        segnala(*guasto);
+        return false;
+    }
+    return true;
+}
+
+void FinestraFoglio::segnala(const Guasto& guasto) {
+    Campi::segnala(m_messaggi, this, guasto, [this](const QString& campo) { return nomeCampo(campo); });
+}
+
+QString FinestraFoglio::nomeCampo(const QString& campo) const {
+    return campo;
+}
+
+QString FinestraFoglio::salvato() const {
+    return QString::fromUtf8(m_descrizione.salvato);
+}
+
+Esito<void> FinestraFoglio::salva(const Riga& riga) {
+    // The model current at the moment of the click; code 0 or less stores nothing.
+    if (m_stato.CodiceModello <= 0 || !m_descrizione.foglio)
+        return {};
+    return m_archivio.salvaRiga(*m_descrizione.foglio, m_stato.CodiceModello, riga);
+}
+
+void FinestraFoglio::conferma() {
+    if (m_azzera)
+        AzzeraCampiVuoti(this);
+    // Everything to store and to publish is worked out before anything is stored, so that a
+    // failure leaves the file and the quote as they were.
+    const auto daSalvare = prepara();
+    if (!daSalvare)
+        return;
+    const auto salvata = salva(daSalvare->riga);
+    if (!salvata) {
+        m_messaggi.avvisa(QStringLiteral("Impossibile salvare %1: %2 !").arg(salvato(), salvata.errore()));
+        return;
+    }
+    if (daSalvare->pubblica)
+        daSalvare->pubblica();
+    chiudiConfermato();
+}
+
+void FinestraFoglio::keyPressEvent(QKeyEvent* evento) {
+    switch (evento->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        // The focused button is the one the user means; from a field, the default one.
+        QPushButton* pulsante = qobject_cast<QPushButton*>(focusWidget());
+        if (!pulsante || !pulsante->isEnabled()) {
+            pulsante = nullptr;
+            for (QPushButton* p : findChildren<QPushButton*>())
+                if (p->isDefault() && p->isEnabled() && p->window() == this)
+                    pulsante = p;
+        }
+        if (pulsante)
+            pulsante->click();
+        evento->accept();
+        return;
+    }
+    case Qt::Key_Escape:
+        // Closing would throw away what was typed.
+        evento->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(evento);
+    }
+}
+
+void FinestraFoglio::closeEvent(QCloseEvent* evento) {
+    QDialog::closeEvent(evento);
+    if (!evento->isAccepted() || !m_ripristina || !m_principale)
+        return;
+    // Back to the normal state whatever it was: not minimised, not maximised.
+    if (m_principale->isVisible())
+        m_principale->showNormal();
+    else
+        m_principale->setWindowState(m_principale->windowState() &
+                                     ~(Qt::WindowMinimized | Qt::WindowMaximized));
+}
+
+} // namespace offertix

@@ -37,6 +37,11 @@ public:
             QWidget* parent = nullptr);
     ~frmMain() override;
 
+    // The register window's geometry (saveGeometry form), kept from one opening to the next;
+    // main.cpp carries it across sessions in the settings.
+    QByteArray geometriaElenco() const { return m_elenco ? m_elenco->saveGeometry() : m_geometriaElenco; }
+    void impostaGeometriaElenco(const QByteArray& geometria) { m_geometriaElenco = geometria; }
+
 signals:
     // The user confirmed the exit: the program ends at once.
     void uscita();
@@ -57,6 +62,11 @@ private:
     void salva();
     void elimina();
     void apri(Tipo tipo);
+    // The register window and "Duplica modello", beside the seed's commands.
+    void apriElenco();
+    void duplicaCorrente();
+    void scegliCodice(qint32 codice);
+    void dopoEliminazione(qint32 codice);
 
     Archivio& m_archivio;
     StatoPreventivo& m_stato;
@@ -69,6 +79,8 @@ private:
     QStringListModel* m_codici = nullptr;
     QStringListModel* m_descrizioni = nullptr;
     QPointer<QWidget> m_aperte[4];
+    QPointer<QWidget> m_elenco;
+    QByteArray m_geometriaElenco;
 };
 
 } // namespace offertix

@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QSettings>
 
 using namespace offertix;
 
@@ -70,7 +71,16 @@ int main(int argc, char* argv[]) {
     };
 
     frmMain principale(*db, stato, messaggi, finestre);
-    QObject::connect(&principale, &frmMain::uscita, &app, [] { QCoreApplication::exit(0); });
+    // The register window opens with the size it last had, also in a later session.
+    const QString geometriaElenco = QStringLiteral("elenco/geometria");
+    principale.impostaGeometriaElenco(QSettings(QStringLiteral("Offertix"), QStringLiteral("Offertix"))
+                                          .value(geometriaElenco)
+                                          .toByteArray());
+    QObject::connect(&principale, &frmMain::uscita, &app, [&principale, geometriaElenco] {
+        QSettings(QStringLiteral("Offertix"), QStringLiteral("Offertix"))
+            .setValue(geometriaElenco, principale.geometriaElenco());
+        QCoreApplication::exit(0);
+    });
     principale.show();
     return app.exec();
 }

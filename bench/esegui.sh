@@ -14,7 +14,7 @@ build="$root/build-bench"
 risultati="$build/bench/risultati"
 
 pacchetti=(cmake g++ make qt6-base-dev libqt6sql6-sqlite libgl-dev fonts-dejavu-core fonts-liberation2
-  libbenchmark-dev libsqlite3-dev)
+  libbenchmark-dev libsqlite3-dev libxlsxwriter-dev)
 mancanti=()
 for p in "${pacchetti[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || mancanti+=("$p")

@@ -126,9 +126,9 @@ void frmMain::costruisci() {
     file->setObjectName(QStringLiteral("mnuFile"));
     QAction* esci = voce(file, QStringLiteral("Esci"), QStringLiteral("&Esci"));
     esci->setShortcut(QKeySequence(Qt::Key_F12));
-    QAction* elenco = voce(file, QStringLiteral("Elenco"), QStringLiteral("&Elenco modelli..."));
+    QAction* elenco = voce(file, QStringLiteral("ElencoModelli"), QStringLiteral("&Elenco modelli..."));
     elenco->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-    QAction* duplica = voce(file, QStringLiteral("Duplica"), QStringLiteral("&Duplica modello"));
+    QAction* duplica = voce(file, QStringLiteral("DuplicaModello"), QStringLiteral("&Duplica modello"));
     QMenu* lavorazioni = menuBar()->addMenu(QStringLiteral("&Lavorazioni"));
     lavorazioni->setObjectName(QStringLiteral("mnuLavorazioni"));
     QAction* lavorazione =

@@ -58,6 +58,7 @@ ripeti=(--benchmark_repetitions="$ripetizioni" --benchmark_report_aggregates_onl
 esegui bench_registro "${ripeti[@]}"
 esegui bench_archivio "${ripeti[@]}"
 esegui bench_memoria "${ripeti[@]}"
+esegui bench_elenco "${ripeti[@]}"
 
 # The CAD bridge's benchmark, when this build has it; its row says n/d otherwise.
 cad=()
@@ -76,5 +77,11 @@ echo
 echo "Machine: $(nproc) CPUs, ${modello:-unknown CPU}, $memoria RAM, $(uname -sr); load average at the end:" \
   "$(cut -d' ' -f1-3 /proc/loadavg). Release build, median of $ripetizioni repetitions."
 echo
+esito=0
 "$build/bench/tabella_prestazioni" "$risultati/bench_registro.json" "$risultati/bench_archivio.json" \
-  "$risultati/bench_memoria.json" "${cad[@]}"
+  "$risultati/bench_memoria.json" "${cad[@]}" || esito=$?
+echo
+echo "The register window:"
+echo
+"$build/bench/tabella_prestazioni" --elenco "$risultati/bench_elenco.json" || esito=$?
+exit "$esito"

@@ -20,3 +20,9 @@ target_link_libraries(bench_memoria PRIVATE banco mainwindow benchmark::benchmar
 # Gathers the reports of the benchmarks above (and of the CAD bridge's) into one table.
 add_executable(tabella_prestazioni ${CMAKE_CURRENT_LIST_DIR}/tabella.cpp)
 target_link_libraries(tabella_prestazioni PRIVATE Qt6::Core)
+
+# The register window: opening, search, sorting, XLSX export beside bare libxlsxwriter, memory.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(XLSXWRITER_BANCO REQUIRED IMPORTED_TARGET xlsxwriter)
+add_executable(bench_elenco ${CMAKE_CURRENT_LIST_DIR}/bench_elenco.cpp)
+target_link_libraries(bench_elenco PRIVATE banco mainwindow register PkgConfig::XLSXWRITER_BANCO benchmark::benchmark)

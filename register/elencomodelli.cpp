@@ -52,6 +52,20 @@ void parole(const QString& testo, QList<QString>& testi, QList<qint64>& numeri) 
 
 ElencoModelli::ElencoModelli(QObject* parent) : QAbstractTableModel(parent) {}
 
+namespace {
+
+// True when the text is already in the simplified form: ASCII without capitals.
+bool giaSemplice(QStringView testo) {
+    for (QChar c : testo) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 || (u >= u'A' && u <= u'Z'))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QString ElencoModelli::semplifica(QStringView testo) {
     bool ascii = true;
     for (QChar c : testo)
@@ -86,6 +100,12 @@ std::optional<QString> ElencoModelli::carica(const Archivio& archivio) {
         m_testi.append(t);
         return tr;
     };
+    // Room for every row at once: growing by doubling would hold the old and the new block
+    // together at each step, a peak of memory for a large register.
+    if (const auto quanti = archivio.contaModelli()) {
+        m_righe.reserve(size_t(*quanti));
+        m_testi.reserve(qsizetype(*quanti) * 32);
+    }
     const auto esito = archivio.scorriElenco([&](const VoceElenco& v) {
         Riga r;
         r.codice = v.codice;
@@ -94,14 +114,10 @@ std::optional<QString> ElencoModelli::carica(const Archivio& archivio) {
         r.descr = aggiungi(v.descr);
         r.cliente = aggiungi(v.cliente);
         // A text already in the simplified form (lower-case ASCII, as many are) is its own key.
-        const QString chiave = semplifica(v.descr);
-        r.chiave = chiave == v.descr ? r.descr : aggiungi(chiave);
-        const QString chiaveCliente = semplifica(v.cliente);
-        r.chiaveCliente = chiaveCliente == v.cliente ? r.cliente : aggiungi(chiaveCliente);
+        r.chiave = giaSemplice(v.descr) ? r.descr : aggiungi(semplifica(v.descr));
+        r.chiaveCliente = giaSemplice(v.cliente) ? r.cliente : aggiungi(semplifica(v.cliente));
         m_righe.push_back(r);
     });
-    m_testi.squeeze();
-    m_righe.shrink_to_fit();
     m_ordinati.resize(m_righe.size());
     for (size_t i = 0; i < m_righe.size(); ++i)
         m_ordinati[i] = int(i);
@@ -228,6 +244,24 @@ void ElencoModelli::ordina() {
             return giu ? c > 0 : c < 0;
         return a < b; // ties keep table order
     };
+    if (m_colonnaOrdine == Codice || m_colonnaOrdine == Totale || m_colonnaOrdine == Confermato) {
+        // Numbers sort through a packed array of (key, row): the comparisons stay in cache.
+        std::vector<std::pair<double, int>> chiavi;
+        chiavi.reserve(m_ordinati.size());
+        for (int i : m_ordinati) {
+            const Riga& r = m_righe[size_t(i)];
+            const double k = m_colonnaOrdine == Codice   ? double(r.codice)
+                             : m_colonnaOrdine == Totale ? r.totale
+                                                         : (r.confermato == 0 ? NAN : double(r.confermato));
+            // Descending is ascending on the opposite; empty values last either way.
+            chiavi.emplace_back(std::isnan(k) ? std::numeric_limits<double>::infinity() : (giu ? -k : k), i);
+        }
+        // Ties keep table order.
+        std::sort(chiavi.begin(), chiavi.end());
+        for (size_t i = 0; i < chiavi.size(); ++i)
+            m_ordinati[i] = chiavi[i].second;
+        return;
+    }
     std::sort(m_ordinati.begin(), m_ordinati.end(), confronta);
 }
 

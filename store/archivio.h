@@ -108,6 +108,8 @@ public:
     // Every model in table order with its customer, its total and the date its summary was
     // last confirmed, handed to voce one at a time (a large register is never held twice).
     Esito<void> scorriElenco(const std::function<void(const VoceElenco&)>& voce) const;
+    // How many models the register holds.
+    Esito<int> contaModelli() const;
     // Copies the model into a new one at the next free code, described "<descr> (copia)", with
     // its row of every per-model table, in one transaction: the copy is whole or absent.
     // nullopt when no code is free (the largest code is already the 32-bit maximum).

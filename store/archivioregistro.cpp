@@ -105,6 +105,14 @@ Esito<void> Archivio::scorriElenco(const std::function<void(const VoceElenco&)>&
     return {};
 }
 
+Esito<int> Archivio::contaModelli() const {
+    QSqlQuery q(QSqlDatabase::database(m_connessione, false));
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM Modello")) || !q.next())
+        return errore(q);
+    return q.value(0).toInt();
+}
+
 Esito<std::optional<qint32>> Archivio::duplicaModello(qint32 codice) {
     QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
     std::optional<qint32> nuovo;

@@ -1,7 +1,6 @@
 #include "register/elencomodelli.h"
 
 #include "store/archivio.h"
-#include "store/numeri.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -323,7 +322,8 @@ QVariant ElencoModelli::data(const QModelIndex& indice, int ruolo) const {
     case Cliente:
         return testo(r.cliente).toString();
     case Totale:
-        return std::isnan(r.totale) ? QString() : Numeri::mostra(r.totale).value_or(QString());
+        // An amount to compare with others: two decimals in the user's regional form.
+        return std::isnan(r.totale) ? QString() : QLocale().toString(r.totale, 'f', 2);
     case Confermato:
         return r.confermato == 0 ? QString()
                                  : QLocale().toString(comeMomento(r.confermato), QLocale::ShortFormat);

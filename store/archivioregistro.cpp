@@ -9,7 +9,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace offertix {
 
@@ -81,23 +83,64 @@ Esito<void> registraConferma(const QSqlDatabase& db, qint32 codice) {
     return {};
 }
 
+namespace {
+
+// One column of a per-model table by code, read straight through and sorted by code, so that
+// each model finds its value by a binary search.
+template <class T> struct PerCodice {
+    std::vector<std::pair<qint32, T>> voci;
+
+    void ordina() {
+        const auto perCodice = [](const auto& a, const auto& b) { return a.first < b.first; };
+        if (!std::is_sorted(voci.begin(), voci.end(), perCodice))
+            std::stable_sort(voci.begin(), voci.end(), perCodice);
+    }
+    const T* trova(qint32 codice) const {
+        const auto i = std::lower_bound(voci.begin(), voci.end(), codice,
+                                        [](const auto& v, qint32 c) { return v.first < c; });
+        return i != voci.end() && i->first == codice ? &i->second : nullptr;
+    }
+};
+
+} // namespace
+
 Esito<void> Archivio::scorriElenco(const std::function<void(const VoceElenco&)>& voce) const {
-    QSqlQuery q(QSqlDatabase::database(m_connessione, false));
+    QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
+    // Each table is read straight through and matched by code here: a join looks up three
+    // indexes per model, which with a large register costs four times the reading itself.
+    PerCodice<QString> clienti, conferme;
+    PerCodice<double> totali;
+    QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(
-            QStringLiteral("SELECT Modello.codice, Modello.descr, Offerta.cliente, Totali.v9, Conferme.data "
-                           "FROM Modello LEFT JOIN Offerta ON Offerta.codice = Modello.codice "
-                           "LEFT JOIN Totali ON Totali.codice = Modello.codice "
-                           "LEFT JOIN Conferme ON Conferme.codice = Modello.codice ORDER BY Modello.rowid")))
+    if (!q.exec(QStringLiteral("SELECT codice, cliente FROM Offerta WHERE cliente IS NOT NULL")))
+        return errore(q);
+    while (q.next())
+        clienti.voci.emplace_back(qint32(q.value(0).toLongLong()), q.value(1).toString());
+    if (!q.exec(QStringLiteral("SELECT codice, v9 FROM Totali WHERE v9 IS NOT NULL")))
+        return errore(q);
+    while (q.next())
+        totali.voci.emplace_back(qint32(q.value(0).toLongLong()), q.value(1).toDouble());
+    if (!q.exec(QStringLiteral("SELECT codice, data FROM Conferme")))
+        return errore(q);
+    while (q.next())
+        conferme.voci.emplace_back(qint32(q.value(0).toLongLong()), q.value(1).toString());
+    if (q.lastError().isValid())
+        return errore(q);
+    clienti.ordina();
+    totali.ordina();
+    conferme.ordina();
+    if (!q.exec(QStringLiteral("SELECT codice, descr FROM Modello ORDER BY rowid")))
         return errore(q);
     VoceElenco v;
     while (q.next()) {
         v.codice = qint32(q.value(0).toLongLong());
         v.descr = q.value(1).toString();
-        v.cliente = q.value(2).toString();
-        const QVariant totale = q.value(3);
-        v.totale = totale.isNull() ? std::nullopt : std::optional<double>(totale.toDouble());
-        v.confermato = q.value(4).toString();
+        const QString* cliente = clienti.trova(v.codice);
+        v.cliente = cliente ? *cliente : QString();
+        const double* totale = totali.trova(v.codice);
+        v.totale = totale ? std::optional<double>(*totale) : std::nullopt;
+        const QString* confermato = conferme.trova(v.codice);
+        v.confermato = confermato ? *confermato : QString();
         voce(v);
     }
     if (q.lastError().isValid())

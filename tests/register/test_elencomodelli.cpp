@@ -172,12 +172,12 @@ void TestElencoModelli::riga_data() {
     QTest::addColumn<QStringList>("primo");   // model 7
     QTest::addColumn<QStringList>("secondo"); // model 3
     QTest::newRow("C") << false
-                       << QStringList{"7", "Coperchio grande", "Ferrari S.p.A.", "1234.5",
+                       << QStringList{"7", "Coperchio grande", "Ferrari S.p.A.", "1234.50",
                                       QLocale::c().toString(QDateTime(QDate(2026, 3, 5), QTime(14, 30)),
                                                             QLocale::ShortFormat)}
                        << QStringList{"3", "Perché no", "Müller GmbH", "", ""};
     QTest::newRow("italiano") << true
-                              << QStringList{"7", "Coperchio grande", "Ferrari S.p.A.", "1234,5",
+                              << QStringList{"7", "Coperchio grande", "Ferrari S.p.A.", "1.234,50",
                                              italiano().toString(QDateTime(QDate(2026, 3, 5), QTime(14, 30)),
                                                                  QLocale::ShortFormat)}
                               << QStringList{"3", "Perché no", "Müller GmbH", "", ""};

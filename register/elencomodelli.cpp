@@ -35,11 +35,11 @@ QDateTime comeMomento(qint64 n) {
 }
 
 // The words of a search text, simplified, and beside them the value of each word made of digits.
-void parole(const QString& testo, QList<QString>& testi, QList<qint64>& numeri) {
+void parole(const QString& testo, QList<QByteArray>& testi, QList<qint64>& numeri) {
     testi.clear();
     numeri.clear();
     for (const QString& p : testo.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
-        testi << ElencoModelli::semplifica(p);
+        testi << ElencoModelli::semplifica(p).toUtf8();
         bool cifre = p.size() <= 10;
         for (QChar c : p)
             cifre = cifre && c >= QLatin1Char('0') && c <= QLatin1Char('9');
@@ -92,6 +92,7 @@ std::optional<QString> ElencoModelli::carica(const Archivio& archivio) {
     beginResetModel();
     m_righe.clear();
     m_testi.clear();
+    m_chiavi.clear();
     m_ordinati.clear();
     m_mostrati.clear();
     const auto aggiungi = [this](QStringView t) {
@@ -99,11 +100,18 @@ std::optional<QString> ElencoModelli::carica(const Archivio& archivio) {
         m_testi.append(t);
         return tr;
     };
+    const auto chiave = [this](const QString& t) {
+        const QByteArray b = (giaSemplice(t) ? t : semplifica(t)).toUtf8();
+        const Tratto tr{quint32(m_chiavi.size()), quint32(b.size())};
+        m_chiavi.append(b);
+        return tr;
+    };
     // Room for every row at once: growing by doubling would hold the old and the new block
     // together at each step, a peak of memory for a large register.
     if (const auto quanti = archivio.contaModelli()) {
         m_righe.reserve(size_t(*quanti));
         m_testi.reserve(qsizetype(*quanti) * 32);
+        m_chiavi.reserve(qsizetype(*quanti) * 32);
     }
     const auto esito = archivio.scorriElenco([&](const VoceElenco& v) {
         Riga r;
@@ -112,9 +120,8 @@ std::optional<QString> ElencoModelli::carica(const Archivio& archivio) {
         r.confermato = comeNumero(v.confermato);
         r.descr = aggiungi(v.descr);
         r.cliente = aggiungi(v.cliente);
-        // A text already in the simplified form (lower-case ASCII, as many are) is its own key.
-        r.chiave = giaSemplice(v.descr) ? r.descr : aggiungi(semplifica(v.descr));
-        r.chiaveCliente = giaSemplice(v.cliente) ? r.cliente : aggiungi(semplifica(v.cliente));
+        r.chiave = chiave(v.descr);
+        r.chiaveCliente = chiave(v.cliente);
         m_righe.push_back(r);
     });
     m_ordinati.resize(m_righe.size());
@@ -123,6 +130,7 @@ std::optional<QString> ElencoModelli::carica(const Archivio& archivio) {
     if (!esito) {
         m_righe.clear();
         m_testi.clear();
+        m_chiavi.clear();
         m_ordinati.clear();
     }
     ordina();
@@ -137,16 +145,21 @@ QStringView ElencoModelli::testo(const Tratto& t) const {
     return QStringView(m_testi).mid(t.inizio, t.lunghezza);
 }
 
-bool ElencoModelli::corrisponde(const Riga& r, const QList<QString>& testi,
+std::string_view ElencoModelli::chiave(const Tratto& t) const {
+    return std::string_view(m_chiavi.constData() + t.inizio, t.lunghezza);
+}
+
+bool ElencoModelli::corrisponde(const Riga& r, const QList<QByteArray>& testi,
                                 const QList<qint64>& numeri) const {
-    const QStringView chiave = testo(r.chiave);
-    const QStringView cliente = testo(r.chiaveCliente);
+    const std::string_view descr = chiave(r.chiave);
+    const std::string_view cliente = chiave(r.chiaveCliente);
     for (int i = 0; i < testi.size(); ++i) {
         if (numeri[i] >= 0 && numeri[i] == r.codice)
             continue;
-        if (chiave.contains(testi[i]))
+        const std::string_view parola(testi[i].constData(), size_t(testi[i].size()));
+        if (descr.find(parola) != std::string_view::npos)
             continue;
-        if (!cliente.isEmpty() && cliente.contains(testi[i]))
+        if (!cliente.empty() && cliente.find(parola) != std::string_view::npos)
             continue;
         return false;
     }
@@ -154,7 +167,7 @@ bool ElencoModelli::corrisponde(const Riga& r, const QList<QString>& testi,
 }
 
 void ElencoModelli::filtra(const QString& testo) {
-    QList<QString> vecchie, nuove;
+    QList<QByteArray> vecchie, nuove;
     QList<qint64> numeriVecchi, numeriNuovi;
     parole(m_filtro, vecchie, numeriVecchi);
     parole(testo, nuove, numeriNuovi);
@@ -163,7 +176,7 @@ void ElencoModelli::filtra(const QString& testo) {
     bool ristretto = !vecchie.isEmpty();
     for (int i = 0; ristretto && i < vecchie.size(); ++i) {
         bool coperta = false;
-        for (const QString& n : nuove)
+        for (const QByteArray& n : nuove)
             coperta = coperta || n == vecchie[i] || (numeriVecchi[i] < 0 && n.contains(vecchie[i]));
         ristretto = coperta;
     }
@@ -184,7 +197,7 @@ void ElencoModelli::filtra(const QString& testo) {
 }
 
 void ElencoModelli::applicaFiltro() {
-    QList<QString> testi;
+    QList<QByteArray> testi;
     QList<qint64> numeri;
     parole(m_filtro, testi, numeri);
     if (testi.isEmpty()) {
@@ -214,7 +227,7 @@ void ElencoModelli::ordina() {
             c = x.codice < y.codice ? -1 : x.codice > y.codice;
             break;
         case Descrizione:
-            c = testo(x.chiave).compare(testo(y.chiave));
+            c = chiave(x.chiave).compare(chiave(y.chiave));
             if (c == 0)
                 c = testo(x.descr).compare(testo(y.descr));
             break;

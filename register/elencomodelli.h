@@ -10,6 +10,7 @@
 #include <QAbstractTableModel>
 #include <QString>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace offertix {
@@ -56,18 +57,23 @@ private:
     };
     struct Riga {
         qint32 codice = 0;
-        double totale = 0;                            // NaN when the model has no stored summary
-        qint64 confermato = 0;                        // yyyyMMddhhmmss as a number, 0 when never confirmed
-        Tratto descr, cliente, chiave, chiaveCliente; // chiave: the description's search key
+        double totale = 0;            // NaN when the model has no stored summary
+        qint64 confermato = 0;        // yyyyMMddhhmmss as a number, 0 when never confirmed
+        Tratto descr, cliente;        // in m_testi
+        Tratto chiave, chiaveCliente; // their search keys, in m_chiavi
     };
 
     QStringView testo(const Tratto& t) const;
-    bool corrisponde(const Riga& r, const QList<QString>& parole, const QList<qint64>& numeri) const;
+    std::string_view chiave(const Tratto& t) const;
+    bool corrisponde(const Riga& r, const QList<QByteArray>& parole, const QList<qint64>& numeri) const;
     void ordina();
     void applicaFiltro();
 
     std::vector<Riga> m_righe;
-    QString m_testi;             // descriptions, customers and search keys, back to back
+    QString m_testi; // descriptions and customers, back to back
+    // The search keys in UTF-8, back to back: a byte search (memchr at heart) is several times
+    // quicker than a UTF-16 one, and a valid UTF-8 word can only match whole characters.
+    QByteArray m_chiavi;
     std::vector<int> m_ordinati; // every row, in the current order
     std::vector<int> m_mostrati; // the rows that match the filter, in the current order
     QString m_filtro;

@@ -147,6 +147,7 @@ void frmElenco::costruisci() {
 }
 
 void frmElenco::ricarica() {
+    ++m_ricariche;
     const std::optional<qint32> corrente = codiceCorrente();
     if (const auto errore = m_modello->carica(m_archivio))
         m_messaggi.avvisa(QStringLiteral("Impossibile leggere l'elenco dei modelli: %1 !").arg(*errore));
@@ -217,9 +218,12 @@ void frmElenco::duplica() {
     const auto nuovo = Duplicazione::duplica(m_archivio, m_messaggi, *codice);
     if (!nuovo)
         return;
-    ricarica();
-    selezionaCodice(*nuovo);
+    // The main window refills its lists and, with them, this one: reload only if it did not.
+    const int ricariche = m_ricariche;
     emit duplicato(*nuovo);
+    if (m_ricariche == ricariche)
+        ricarica();
+    selezionaCodice(*nuovo);
 }
 
 void frmElenco::elimina() {
@@ -237,15 +241,17 @@ void frmElenco::elimina() {
         return;
     }
     const int riga = m_tabella->currentIndex().row();
-    ricarica();
+    const int ricariche = m_ricariche;
+    if (*esito)
+        emit eliminato(*codice);
+    if (m_ricariche == ricariche)
+        ricarica();
     // The row below the deleted one takes its place, as in any list.
     if (m_modello->mostrati() > 0) {
         const QModelIndex i = m_modello->index(std::min(riga, m_modello->mostrati() - 1), 0);
         m_tabella->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect |
                                                             QItemSelectionModel::Rows);
     }
-    if (*esito)
-        emit eliminato(*codice);
 }
 
 void frmElenco::esporta() {

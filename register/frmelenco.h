@@ -73,6 +73,7 @@ private:
     QLabel* m_conteggio = nullptr;
     QMenu* m_menu = nullptr;
     SceltaFile m_sceltaFile;
+    int m_ricariche = 0; // how many times the register was read: tells whether a signal reloaded it
 };
 
 } // namespace offertix

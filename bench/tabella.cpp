@@ -141,7 +141,8 @@ void righeElenco() {
     for (int n : misure) {
         const QString m = QLatin1Char('/') + QString::number(n);
         const auto t = trova(QStringLiteral("Elenco/tasto") + m);
-        const double medio = t ? contatore(*t, "per_tasto_ms") * 1e3 : NAN; // kIsRate|kInvert: s per keystroke
+        // A rate of thousands of keystrokes, inverted: milliseconds per keystroke.
+        const double medio = t ? contatore(*t, "per_tasto_ms") : NAN;
         const double massimoMs = t ? contatore(*t, "max_ms") : NAN;
         righe << Riga{QStringLiteral("Register: one keystroke's refilter (mean; slowest)"), migliaia(n),
                       t ? QStringLiteral("%1; %2").arg(tempo(medio / 1e3), tempo(massimoMs / 1e3)) : ND,
@@ -161,7 +162,7 @@ void righeElenco() {
         const auto x = trova(QStringLiteral("Elenco/xlsx") + m);
         const auto nudo = trova(QStringLiteral("Elenco/xlsx libxlsxwriter") + m);
         const double r = x && nudo ? x->secondi / nudo->secondi : NAN;
-        righe << Riga{QStringLiteral("Register: export every model to XLSX (88 columns)"), migliaia(n),
+        righe << Riga{QStringLiteral("Register: export every model to XLSX (85 columns)"), migliaia(n),
                       x ? tempo(x->secondi) : ND,
                       nudo ? QStringLiteral("bare libxlsxwriter, same cells: ") + tempo(nudo->secondi) : ND,
                       rapporto(r), QStringLiteral("≤ 2×"), esito(n == massimo, !std::isnan(r) && r <= 2)};

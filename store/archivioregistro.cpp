@@ -95,11 +95,19 @@ template <class T> struct PerCodice {
         if (!std::is_sorted(voci.begin(), voci.end(), perCodice))
             std::stable_sort(voci.begin(), voci.end(), perCodice);
     }
-    const T* trova(qint32 codice) const {
-        const auto i = std::lower_bound(voci.begin(), voci.end(), codice,
-                                        [](const auto& v, qint32 c) { return v.first < c; });
-        return i != voci.end() && i->first == codice ? &i->second : nullptr;
+    // Models come mostly in code order: the search starts where the last one ended.
+    const T* trova(qint32 codice) {
+        if (!(segno < voci.size() && voci[segno].first >= codice &&
+              (segno == 0 || voci[segno - 1].first < codice))) {
+            segno = size_t(std::lower_bound(voci.begin(), voci.end(), codice,
+                                            [](const auto& v, qint32 c) { return v.first < c; }) -
+                           voci.begin());
+        }
+        if (segno < voci.size() && voci[segno].first == codice)
+            return &voci[segno++].second;
+        return nullptr;
     }
+    size_t segno = 0;
 };
 
 } // namespace

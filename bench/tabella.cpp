@@ -127,16 +127,21 @@ void righeElenco() {
     }
     std::sort(misure.begin(), misure.end());
     const int massimo = misure.isEmpty() ? 0 : misure.last();
-    const auto rapporto = [](double r) { return std::isnan(r) ? ND : QStringLiteral("%1×").arg(numero(r, 2)); };
+    const auto rapporto = [](double r) {
+        return std::isnan(r) ? ND : QStringLiteral("%1×").arg(numero(r, 2));
+    };
     for (int n : misure) {
         const QString m = QLatin1Char('/') + QString::number(n);
         const auto apertura = trova(QStringLiteral("Elenco/apertura") + m);
         const auto fill = trova(QStringLiteral("Elenco/riempimento frmMain") + m);
         const double r = apertura && fill ? apertura->secondi / fill->secondi : NAN;
-        righe << Riga{QStringLiteral("Register: open `frmElenco` and paint it"), migliaia(n),
+        righe << Riga{QStringLiteral("Register: open `frmElenco` and paint it"),
+                      migliaia(n),
                       apertura ? tempo(apertura->secondi) : ND,
                       fill ? QStringLiteral("`frmMain` filling its lists: ") + tempo(fill->secondi) : ND,
-                      rapporto(r), QStringLiteral("≤ 2×"), esito(n == massimo, !std::isnan(r) && r <= 2)};
+                      rapporto(r),
+                      QStringLiteral("≤ 2×"),
+                      esito(n == massimo, !std::isnan(r) && r <= 2)};
     }
     for (int n : misure) {
         const QString m = QLatin1Char('/') + QString::number(n);
@@ -144,17 +149,23 @@ void righeElenco() {
         // A rate of thousands of keystrokes, inverted: milliseconds per keystroke.
         const double medio = t ? contatore(*t, "per_tasto_ms") : NAN;
         const double massimoMs = t ? contatore(*t, "max_ms") : NAN;
-        righe << Riga{QStringLiteral("Register: one keystroke's refilter (mean; slowest)"), migliaia(n),
+        righe << Riga{QStringLiteral("Register: one keystroke's refilter (mean; slowest)"),
+                      migliaia(n),
                       t ? QStringLiteral("%1; %2").arg(tempo(medio / 1e3), tempo(massimoMs / 1e3)) : ND,
                       QStringLiteral("one frame at 60 Hz: 16.7 ms"),
                       t ? QStringLiteral("%1× (slowest)").arg(numero(massimoMs / 16.0, 2)) : ND,
-                      QStringLiteral("≤ 16 ms"), esito(n == massimo, t && massimoMs <= 16)};
+                      QStringLiteral("≤ 16 ms"),
+                      esito(n == massimo, t && massimoMs <= 16)};
     }
     for (int n : misure) {
         const QString m = QLatin1Char('/') + QString::number(n);
         const auto t = trova(QStringLiteral("Elenco/ordina per totale") + m);
-        righe << Riga{QStringLiteral("Register: sort every model by total"), migliaia(n), t ? tempo(t->secondi) : ND,
-                      QStringLiteral("–"), QStringLiteral("–"), QStringLiteral("≤ 50 ms"),
+        righe << Riga{QStringLiteral("Register: sort every model by total"),
+                      migliaia(n),
+                      t ? tempo(t->secondi) : ND,
+                      QStringLiteral("–"),
+                      QStringLiteral("–"),
+                      QStringLiteral("≤ 50 ms"),
                       esito(n == massimo, t && t->secondi <= 0.05)};
     }
     for (int n : misure) {
@@ -162,21 +173,27 @@ void righeElenco() {
         const auto x = trova(QStringLiteral("Elenco/xlsx") + m);
         const auto nudo = trova(QStringLiteral("Elenco/xlsx libxlsxwriter") + m);
         const double r = x && nudo ? x->secondi / nudo->secondi : NAN;
-        righe << Riga{QStringLiteral("Register: export every model to XLSX (85 columns)"), migliaia(n),
+        righe << Riga{QStringLiteral("Register: export every model to XLSX (85 columns)"),
+                      migliaia(n),
                       x ? tempo(x->secondi) : ND,
                       nudo ? QStringLiteral("bare libxlsxwriter, same cells: ") + tempo(nudo->secondi) : ND,
-                      rapporto(r), QStringLiteral("≤ 2×"), esito(n == massimo, !std::isnan(r) && r <= 2)};
+                      rapporto(r),
+                      QStringLiteral("≤ 2×"),
+                      esito(n == massimo, !std::isnan(r) && r <= 2)};
     }
     for (int n : misure) {
         const QString m = QLatin1Char('/') + QString::number(n);
         const auto solo = trova(QStringLiteral("Elenco/memoria frmMain") + m);
         const auto con = trova(QStringLiteral("Elenco/memoria frmMain+frmElenco") + m);
         const double piu = solo && con ? contatore(*con, "picco_MB") - contatore(*solo, "picco_MB") : NAN;
-        righe << Riga{QStringLiteral("Register: peak memory (VmHWM) with `frmElenco` open"), migliaia(n),
-                      con ? numero(contatore(*con, "picco_MB"), 1) + QStringLiteral(" MB") : ND,
-                      solo ? QStringLiteral("`frmMain` alone: %1 MB").arg(numero(contatore(*solo, "picco_MB"), 1)) : ND,
-                      std::isnan(piu) ? ND : QStringLiteral("+%1 MB").arg(numero(piu, 1)), QStringLiteral("≤ +30 MB"),
-                      esito(n == massimo, !std::isnan(piu) && piu <= 30)};
+        righe << Riga{
+            QStringLiteral("Register: peak memory (VmHWM) with `frmElenco` open"),
+            migliaia(n),
+            con ? numero(contatore(*con, "picco_MB"), 1) + QStringLiteral(" MB") : ND,
+            solo ? QStringLiteral("`frmMain` alone: %1 MB").arg(numero(contatore(*solo, "picco_MB"), 1)) : ND,
+            std::isnan(piu) ? ND : QStringLiteral("+%1 MB").arg(numero(piu, 1)),
+            QStringLiteral("≤ +30 MB"),
+            esito(n == massimo, !std::isnan(piu) && piu <= 30)};
     }
 }
 

@@ -5,6 +5,8 @@
 #include "core/statopreventivo.h"
 #include "store/archivio.h"
 #include "ui/aspetto.h"
+#include "register/duplicazione.h"
+#include "register/frmelenco.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -54,6 +56,7 @@ frmMain::~frmMain() {
         delete finestra.data();
     delete m_azienda.data();
     delete m_offerta.data();
+    delete m_elenco.data();
 }
 
 void frmMain::costruisci() {
@@ -98,6 +101,9 @@ void frmMain::costruisci() {
     file->setObjectName(QStringLiteral("mnuFile"));
     QAction* esci = voce(file, QStringLiteral("Esci"), QStringLiteral("&Esci"));
     esci->setShortcut(QKeySequence(Qt::Key_F12));
+    QAction* elenco = voce(file, QStringLiteral("ElencoModelli"), QStringLiteral("&Elenco modelli..."));
+    elenco->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    QAction* duplica = voce(file, QStringLiteral("DuplicaModello"), QStringLiteral("&Duplica modello"));
     QAction* azienda = voce(file, QStringLiteral("Azienda"), QStringLiteral("Dati a&ziendali..."));
     QAction* offerta =
         voce(file, QStringLiteral("StampaPreventivo"), QStringLiteral("Stampa pre&ventivo..."));
@@ -150,6 +156,8 @@ void frmMain::costruisci() {
         if (m_finestre.informazioni)
             m_finestre.informazioni(this);
     });
+    connect(elenco, &QAction::triggered, this, &frmMain::apriElenco);
+    connect(duplica, &QAction::triggered, this, &frmMain::duplicaCorrente);
 }
 
 void frmMain::CaricaTutto() {
@@ -177,6 +185,8 @@ void frmMain::CaricaTutto() {
     m_descr->setCurrentIndex(-1);
     m_codice->setEditText(QString());
     m_descr->setEditText(QString());
+    if (auto* registro = qobject_cast<frmElenco*>(m_elenco.data()))
+        registro->ricarica();
 }
 
 void frmMain::Vedi(const Modello& modello) {
@@ -203,7 +213,11 @@ void frmMain::sceltaCodice(int indice) {
     const auto codice = Numeri::leggiCodice(m_codice->itemText(indice));
     if (!codice)
         return;
-    const auto trovato = m_archivio.trovaPerCodice(*codice);
+    scegliCodice(*codice);
+}
+
+void frmMain::scegliCodice(qint32 codice) {
+    const auto trovato = m_archivio.trovaPerCodice(codice);
     if (!trovato) {
         m_messaggi.avvisa(QStringLiteral("Impossibile leggere il modello: %1 !").arg(trovato.errore()));
         return;
@@ -296,10 +310,14 @@ void frmMain::elimina() {
     }
     if (!*eliminato)
         return;
+    dopoEliminazione(*codice);
+}
+
+void frmMain::dopoEliminazione(qint32 codice) {
     CaricaTutto();
     // A deleted model must not stay current: its sheets would store rows under a code that
     // no model has, and the next new model could inherit them.
-    if (m_stato.CodiceModello == *codice) {
+    if (m_stato.CodiceModello == codice) {
         m_stato.CodiceModello = 0;
         m_stato.DescrModello.clear();
     }
@@ -344,6 +362,43 @@ void frmMain::apriUnaVolta(QPointer<QWidget>& aperta, const std::function<QWidge
     finestra->show();
     finestra->raise();
     finestra->activateWindow();
+}
+
+void frmMain::apriElenco() {
+    if (m_elenco) {
+        if (m_elenco->isMinimized())
+            m_elenco->showNormal();
+        m_elenco->raise();
+        m_elenco->activateWindow();
+        return;
+    }
+    auto* finestra = new frmElenco(m_archivio, m_messaggi, this);
+    if (!m_geometriaElenco.isEmpty())
+        finestra->restoreGeometry(m_geometriaElenco);
+    connect(finestra, &frmElenco::chiusa, this, [this](const QByteArray& g) { m_geometriaElenco = g; });
+    connect(finestra, &frmElenco::scelto, this, &frmMain::scegliCodice);
+    connect(finestra, &frmElenco::duplicato, this, [this](qint32 nuovo) {
+        CaricaTutto();
+        scegliCodice(nuovo);
+    });
+    connect(finestra, &frmElenco::eliminato, this, &frmMain::dopoEliminazione);
+    finestra->setAttribute(Qt::WA_DeleteOnClose);
+    m_elenco = finestra;
+    finestra->show();
+    finestra->raise();
+    finestra->activateWindow();
+}
+
+void frmMain::duplicaCorrente() {
+    if (m_stato.CodiceModello <= 0) {
+        m_messaggi.avvisa(QStringLiteral("Seleziona un modello !"));
+        return;
+    }
+    const auto nuovo = Duplicazione::duplica(m_archivio, m_messaggi, m_stato.CodiceModello);
+    if (!nuovo)
+        return;
+    CaricaTutto();
+    scegliCodice(*nuovo);
 }
 
 void frmMain::closeEvent(QCloseEvent* evento) {

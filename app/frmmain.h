@@ -42,6 +42,11 @@ public:
             QWidget* parent = nullptr);
     ~frmMain() override;
 
+    // The register window's geometry (saveGeometry form), kept from one opening to the next;
+    // main.cpp carries it across sessions in the settings.
+    QByteArray geometriaElenco() const { return m_elenco ? m_elenco->saveGeometry() : m_geometriaElenco; }
+    void impostaGeometriaElenco(const QByteArray& geometria) { m_geometriaElenco = geometria; }
+
 signals:
     // The user confirmed the exit: the program ends at once.
     void uscita();
@@ -64,6 +69,11 @@ private:
     void apri(Tipo tipo);
     // Shows the window kept in aperta, raising it when it is open, else making it with crea.
     void apriUnaVolta(QPointer<QWidget>& aperta, const std::function<QWidget*(QWidget*)>& crea);
+    // The register window and "Duplica modello", beside the seed's commands.
+    void apriElenco();
+    void duplicaCorrente();
+    void scegliCodice(qint32 codice);
+    void dopoEliminazione(qint32 codice);
 
     Archivio& m_archivio;
     StatoPreventivo& m_stato;
@@ -78,6 +88,8 @@ private:
     QPointer<QWidget> m_aperte[4];
     QPointer<QWidget> m_azienda;
     QPointer<QWidget> m_offerta;
+    QPointer<QWidget> m_elenco;
+    QByteArray m_geometriaElenco;
 };
 
 } // namespace offertix

@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QTimer>
 #include <cstdio>
+#include <QSettings>
 
 using namespace offertix;
 
@@ -125,7 +126,16 @@ int main(int argc, char* argv[]) {
     };
 
     frmMain principale(*db, stato, messaggi, finestre);
-    QObject::connect(&principale, &frmMain::uscita, &app, [] { QCoreApplication::exit(0); });
+    // The register window opens with the size it last had, also in a later session.
+    const QString geometriaElenco = QStringLiteral("elenco/geometria");
+    principale.impostaGeometriaElenco(QSettings(QStringLiteral("Offertix"), QStringLiteral("Offertix"))
+                                          .value(geometriaElenco)
+                                          .toByteArray());
+    QObject::connect(&principale, &frmMain::uscita, &app, [&principale, geometriaElenco] {
+        QSettings(QStringLiteral("Offertix"), QStringLiteral("Offertix"))
+            .setValue(geometriaElenco, principale.geometriaElenco());
+        QCoreApplication::exit(0);
+    });
     principale.show();
     // For the installed package's check (packaging/prova-pacchetto.sh): end as soon as the main
     // window is up, with the register opened or created. Nothing else reads this variable.

@@ -14,7 +14,7 @@ build="$root/build-bench"
 risultati="$build/bench/risultati"
 
 pacchetti=(cmake g++ make qt6-base-dev libqt6sql6-sqlite libgl-dev fonts-dejavu-core fonts-liberation2
-  libbenchmark-dev libsqlite3-dev qt6-svg-dev)
+  libbenchmark-dev libsqlite3-dev qt6-svg-dev libxlsxwriter-dev)
 mancanti=()
 for p in "${pacchetti[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || mancanti+=("$p")
@@ -60,6 +60,7 @@ esegui bench_archivio "${ripeti[@]}"
 esegui bench_memoria "${ripeti[@]}"
 # Its two figures are a few milliseconds each: their repetitions alternate, so both meet the same load.
 esegui bench_offerta "${ripeti[@]}" --benchmark_enable_random_interleaving=true
+esegui bench_elenco "${ripeti[@]}"
 
 # The CAD bridge's benchmark, when this build has it; its row says n/d otherwise.
 cad=()
@@ -81,6 +82,10 @@ echo
 esito=0
 "$build/bench/tabella_prestazioni" "$risultati/bench_registro.json" "$risultati/bench_archivio.json" \
   "$risultati/bench_memoria.json" "${cad[@]}" || esito=$?
+echo
+echo "The register window:"
+echo
+"$build/bench/tabella_prestazioni" --elenco "$risultati/bench_elenco.json" || esito=$?
 # The quote's PDF beside a bare QPdfWriter: its row, printed by the benchmark itself, ends the table.
 grep -h '^| Quote' "$risultati/bench_offerta.txt" || esito=1
 grep -q '^| Quote.*| ok |$' "$risultati/bench_offerta.txt" || esito=1

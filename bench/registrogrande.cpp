@@ -64,7 +64,29 @@ void riempi(const QString& percorso, int modelli) {
                               .arg(Archivio::nomeTabella(f), ins.colonne.join(QStringLiteral(", ")),
                                    segnaposti.join(QStringLiteral(", "))));
         }
+        // A customer on every third model and a confirmed summary on every second, as in a
+        // shop where most quotes are priced and some were printed.
+        QSqlQuery offerta(db), conferma(db);
+        offerta.prepare(QStringLiteral("INSERT INTO Offerta (codice, cliente, riferimento, data, validita) "
+                                       "VALUES (?, ?, ?, '2026-01-15', 30)"));
+        conferma.prepare(QStringLiteral("INSERT INTO Conferme (codice, data) VALUES (?, ?)"));
         for (int codice = 1; codice <= modelli; ++codice) {
+            if (codice % 3 == 0) {
+                offerta.bindValue(0, codice);
+                offerta.bindValue(1, QStringLiteral("Cliente %1 S.r.l.").arg(codice % 997));
+                offerta.bindValue(2, QStringLiteral("OF-%1").arg(codice));
+                if (!offerta.exec())
+                    fallisci(QStringLiteral("Offerta"), offerta.lastError());
+            }
+            if (codice % 2 == 0) {
+                conferma.bindValue(0, codice);
+                conferma.bindValue(1, QStringLiteral("2026-%1-%2T10:%3:00")
+                                          .arg(codice % 12 + 1, 2, 10, QLatin1Char('0'))
+                                          .arg(codice % 28 + 1, 2, 10, QLatin1Char('0'))
+                                          .arg(codice % 60, 2, 10, QLatin1Char('0')));
+                if (!conferma.exec())
+                    fallisci(QStringLiteral("Conferme"), conferma.lastError());
+            }
             modello.bindValue(0, codice);
             modello.bindValue(1, descrizione(codice));
             if (!modello.exec())
@@ -111,7 +133,7 @@ QString cartellaDati() {
 
 QString registro(int modelli, const QString& cartella) {
     // The name carries a version: a change in what the register holds builds it anew.
-    const QString percorso = QStringLiteral("%1/registro-v3-%2.mdb").arg(cartella).arg(modelli);
+    const QString percorso = QStringLiteral("%1/registro-v4-%2.mdb").arg(cartella).arg(modelli);
     if (QFile::exists(percorso))
         return percorso;
     QElapsedTimer t;

@@ -13,7 +13,8 @@ class QWidget;
 namespace offertix::banco {
 
 // Codes 1 .. modelli, each with a description and its rows in Costi, Lavorazioni, Materiali
-// and Totali, in a file that Archivio created. Built on first use in `cartella` (one
+// and Totali, every third with a customer (Offerta), every second with a confirmation date
+// (Conferme), in a file that Archivio created. Built on first use in `cartella` (one
 // transaction, prepared statements) and reused afterwards; returns its path.
 QString registro(int modelli, const QString& cartella);
 

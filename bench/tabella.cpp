@@ -114,11 +114,116 @@ QString esito(bool siApplica, bool rispettato) {
     return rispettato ? QStringLiteral("ok") : QStringLiteral("**MISSED**");
 }
 
+// The register window's figures (bench_elenco), each beside its reference from the same run.
+void righeElenco() {
+    QList<int> misure;
+    for (const QJsonObject& o : voci) {
+        const QString run = o.value(QLatin1String("run_name")).toString();
+        if (run.startsWith(QLatin1String("Elenco/apertura/"))) {
+            const int n = run.section(QLatin1Char('/'), 2, 2).toInt();
+            if (n > 0 && !misure.contains(n))
+                misure << n;
+        }
+    }
+    std::sort(misure.begin(), misure.end());
+    const int massimo = misure.isEmpty() ? 0 : misure.last();
+    const auto rapporto = [](double r) {
+        return std::isnan(r) ? ND : QStringLiteral("%1×").arg(numero(r, 2));
+    };
+    for (int n : misure) {
+        const QString m = QLatin1Char('/') + QString::number(n);
+        const auto apertura = trova(QStringLiteral("Elenco/apertura") + m);
+        const auto fill = trova(QStringLiteral("Elenco/riempimento frmMain") + m);
+        const double r = apertura && fill ? apertura->secondi / fill->secondi : NAN;
+        righe << Riga{QStringLiteral("Register: open `frmElenco` and paint it"),
+                      migliaia(n),
+                      apertura ? tempo(apertura->secondi) : ND,
+                      fill ? QStringLiteral("`frmMain` filling its lists: ") + tempo(fill->secondi) : ND,
+                      rapporto(r),
+                      QStringLiteral("≤ 2×"),
+                      esito(n == massimo, !std::isnan(r) && r <= 2)};
+    }
+    for (int n : misure) {
+        const QString m = QLatin1Char('/') + QString::number(n);
+        const auto t = trova(QStringLiteral("Elenco/tasto") + m);
+        // A rate of thousands of keystrokes, inverted: milliseconds per keystroke.
+        const double medio = t ? contatore(*t, "per_tasto_ms") : NAN;
+        const double massimoMs = t ? contatore(*t, "max_ms") : NAN;
+        righe << Riga{QStringLiteral("Register: one keystroke's refilter (mean; slowest)"),
+                      migliaia(n),
+                      t ? QStringLiteral("%1; %2").arg(tempo(medio / 1e3), tempo(massimoMs / 1e3)) : ND,
+                      QStringLiteral("one frame at 60 Hz: 16.7 ms"),
+                      t ? QStringLiteral("%1× (slowest)").arg(numero(massimoMs / 16.0, 2)) : ND,
+                      QStringLiteral("≤ 16 ms"),
+                      esito(n == massimo, t && massimoMs <= 16)};
+    }
+    for (int n : misure) {
+        const QString m = QLatin1Char('/') + QString::number(n);
+        const auto t = trova(QStringLiteral("Elenco/ordina per totale") + m);
+        righe << Riga{QStringLiteral("Register: sort every model by total"),
+                      migliaia(n),
+                      t ? tempo(t->secondi) : ND,
+                      QStringLiteral("–"),
+                      QStringLiteral("–"),
+                      QStringLiteral("≤ 50 ms"),
+                      esito(n == massimo, t && t->secondi <= 0.05)};
+    }
+    for (int n : misure) {
+        const QString m = QLatin1Char('/') + QString::number(n);
+        const auto x = trova(QStringLiteral("Elenco/xlsx") + m);
+        const auto nudo = trova(QStringLiteral("Elenco/xlsx libxlsxwriter") + m);
+        const double r = x && nudo ? x->secondi / nudo->secondi : NAN;
+        righe << Riga{QStringLiteral("Register: export every model to XLSX (85 columns)"),
+                      migliaia(n),
+                      x ? tempo(x->secondi) : ND,
+                      nudo ? QStringLiteral("bare libxlsxwriter, same cells: ") + tempo(nudo->secondi) : ND,
+                      rapporto(r),
+                      QStringLiteral("≤ 2×"),
+                      esito(n == massimo, !std::isnan(r) && r <= 2)};
+    }
+    for (int n : misure) {
+        const QString m = QLatin1Char('/') + QString::number(n);
+        const auto solo = trova(QStringLiteral("Elenco/memoria frmMain") + m);
+        const auto con = trova(QStringLiteral("Elenco/memoria frmMain+frmElenco") + m);
+        const double piu = solo && con ? contatore(*con, "picco_MB") - contatore(*solo, "picco_MB") : NAN;
+        righe << Riga{
+            QStringLiteral("Register: peak memory (VmHWM) with `frmElenco` open"),
+            migliaia(n),
+            con ? numero(contatore(*con, "picco_MB"), 1) + QStringLiteral(" MB") : ND,
+            solo ? QStringLiteral("`frmMain` alone: %1 MB").arg(numero(contatore(*solo, "picco_MB"), 1)) : ND,
+            std::isnan(piu) ? ND : QStringLiteral("+%1 MB").arg(numero(piu, 1)),
+            QStringLiteral("≤ +30 MB"),
+            esito(n == massimo, !std::isnan(piu) && piu <= 30)};
+    }
+}
+
+void stampaTabella() {
+    const Riga titolo{QStringLiteral("Measure"),   QStringLiteral("Models"), QStringLiteral("Offertix"),
+                      QStringLiteral("Reference"), QStringLiteral("Ratio"),  QStringLiteral("Target"),
+                      QStringLiteral("Met")};
+    const auto stampa = [](const Riga& r) {
+        std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", qPrintable(r.misura), qPrintable(r.modelli),
+                    qPrintable(r.figura), qPrintable(r.riferimento), qPrintable(r.rapporto),
+                    qPrintable(r.obiettivo), qPrintable(r.esito));
+    };
+    stampa(titolo);
+    std::printf("|---|--:|--:|---|--:|---|---|\n");
+    for (const Riga& r : righe)
+        stampa(r);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList argomenti = app.arguments().mid(1);
+    // The register window's table alone: tabella_prestazioni --elenco elenco.json
+    if (argomenti.size() == 2 && argomenti[0] == QLatin1String("--elenco")) {
+        leggi(argomenti[1]);
+        righeElenco();
+        stampaTabella();
+        return mancato ? 1 : 0;
+    }
     if (argomenti.size() < 3) {
         std::fprintf(stderr,
                      "uso: tabella_prestazioni registro.json archivio.json memoria.json [cad.json]\n");

@@ -27,7 +27,12 @@ pacchetti=(cmake g++ make pkg-config qt6-base-dev libqt6sql6-sqlite libgl-dev fo
   # makensis, for the test of the Windows installer's script
   nsis
   # the shop's logo in SVG on the quote; the quote's tests read the PDF back with pdftotext & co.
-  qt6-svg-dev poppler-utils)
+  qt6-svg-dev poppler-utils
+
+  # the register's Excel export
+  libxlsxwriter-dev
+  # the export tests read the written .xlsx back with a real reader
+  python3-openpyxl)
 
 come_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

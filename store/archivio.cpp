@@ -1,4 +1,5 @@
 #include "store/archivio.h"
+#include "store/archiviointerno.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -198,6 +199,10 @@ Esito<void> creaFile(const QString& percorso, int attesaMs) {
 
 } // namespace
 
+QString motivoSql(const QSqlError& e) {
+    return motivo(e);
+}
+
 Archivio::Archivio(QString connessione, QString percorso)
     : m_connessione(std::move(connessione)), m_percorso(std::move(percorso)) {}
 
@@ -284,6 +289,7 @@ Esito<std::unique_ptr<Archivio>> Archivio::apri(const QString& percorso, int att
         if (!creazione)
             return Errore{creazione.errore()};
     }
+    creaTabelleAggiunte(db);
     // Choosing a model by its description searches Modello.descr: an index keeps that search
     // short however large the register grows. Files made before it existed get it here, once
     // they are known to be usable; when one cannot take it (read-only, held by another
@@ -411,8 +417,8 @@ Esito<bool> Archivio::eliminaModello(qint32 codice) {
         if (q.numRowsAffected() <= 0)
             return {};
         eliminato = true;
-        for (const char* tabella : {"Materiali", "Costi", "Lavorazioni", "Totali", "Offerta"}) {
-            q.prepare(QStringLiteral("DELETE FROM %1 WHERE codice = ?").arg(QLatin1String(tabella)));
+        for (const TabellaPerModello& t : tabellePerModello()) {
+            q.prepare(QStringLiteral("DELETE FROM %1 WHERE codice = ?").arg(QLatin1String(t.nome)));
             q.addBindValue(codice);
             if (!q.exec())
                 return errore(q);
@@ -477,6 +483,10 @@ Esito<void> Archivio::salvaRiga(Foglio foglio, qint32 codice, const Riga& riga) 
     const QStringList nomi = colonne(foglio);
     const QString tabella = nomeTabella(foglio);
     QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
+    // A stored summary is a confirmed quote: its moment goes with it.
+    const auto conferma = [&] {
+        return foglio == Foglio::Totali ? registraConferma(db, codice) : Esito<void>();
+    };
     return inTransazione([&]() -> Esito<void> {
         QStringList assegna;
         for (const QString& c : nomi)
@@ -490,7 +500,7 @@ Esito<void> Archivio::salvaRiga(Foglio foglio, qint32 codice, const Riga& riga) 
         if (!q.exec())
             return errore(q);
         if (q.numRowsAffected() > 0)
-            return {};
+            return conferma();
         QStringList segnaposti(nomi.size() + 1, QStringLiteral("?"));
         q.prepare(QStringLiteral("INSERT INTO %1 (codice, %2) VALUES (%3)")
                       .arg(tabella, nomi.join(QStringLiteral(", ")), segnaposti.join(QStringLiteral(", "))));
@@ -499,7 +509,7 @@ Esito<void> Archivio::salvaRiga(Foglio foglio, qint32 codice, const Riga& riga) 
             q.addBindValue(comeValore(riga.value(c)));
         if (!q.exec())
             return errore(q);
-        return {};
+        return conferma();
     });
 }
 

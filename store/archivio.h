@@ -16,12 +16,32 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <array>
 #include <functional>
 #include <memory>
 #include <optional>
 
 namespace offertix {
+
+// One line of the register window: a model and what the register shows beside it.
+struct VoceElenco {
+    qint32 codice = 0;
+    QString descr;
+    QString cliente;              // from the model's quote details; empty when it has none
+    std::optional<double> totale; // "Costo totale stampo" of its stored summary
+    QString confermato;           // when its summary was last confirmed (ISO, local); empty if never
+};
+
+// What a column of the export holds.
+enum class TipoValore { Intero, Numero, Testo, DataOra };
+
+// One column of the export: the table and column it comes from.
+struct ColonnaEsportata {
+    QString tabella;
+    QString colonna;
+    TipoValore tipo;
+};
 
 class Archivio {
 public:
@@ -45,7 +65,8 @@ public:
     Esito<std::optional<Modello>> trovaPerDescrizione(const QString& descr) const;
     // Adds the model, or renames the model with its code. true when it was added.
     Esito<bool> salvaModello(const Modello& modello);
-    // Deletes the model and its rows in Costi, Lavorazioni, Materiali, Totali and Offerta.
+    // Deletes the model and its row in every per-model table (the sheets, the summary, the
+    // quote details and the date of its confirmation).
     // false when no model has the code (then nothing is deleted).
     Esito<bool> eliminaModello(qint32 codice);
     // The largest code plus one, or 1 for an empty register. It may exceed the 32-bit range.
@@ -56,6 +77,7 @@ public:
     static QString nomeTabella(Foglio foglio);
     Esito<std::optional<Riga>> caricaRiga(Foglio foglio, qint32 codice) const;
     // Edits the row with the code or adds it. Columns missing from the row are stored empty.
+    // Storing Totali also records the moment in Conferme, in the same transaction.
     Esito<void> salvaRiga(Foglio foglio, qint32 codice, const Riga& riga);
 
     // The first row of Parametri in table order, or nullopt when the table has none.
@@ -72,6 +94,27 @@ public:
     Esito<void> salvaOfferta(const RigaOfferta& riga);
     Esito<std::optional<RigaAzienda>> leggiAzienda() const;
     Esito<void> salvaAzienda(const RigaAzienda& riga);
+
+    // Every model in table order with its customer, its total and the date its summary was
+    // last confirmed, handed to voce one at a time (a large register is never held twice).
+    Esito<void> scorriElenco(const std::function<void(const VoceElenco&)>& voce) const;
+    // How many models the register holds.
+    Esito<int> contaModelli() const;
+    // Copies the model into a new one at the next free code, described "<descr> (copia)", with
+    // its row of every per-model table, in one transaction: the copy is whole or absent.
+    // nullopt when no code is free (the largest code is already the 32-bit maximum).
+    Esito<std::optional<qint32>> duplicaModello(qint32 codice);
+
+    // The columns of the export: the model, its quote details and the date of its last
+    // confirmed summary, then every column of Lavorazioni, Materiali, Costi and Totali.
+    static QList<ColonnaEsportata> colonneEsportate();
+    // Hands riga the values of colonneEsportate() for each model: those with the codes, in
+    // that order, or every model in table order when codici is nullopt. Numbers come as
+    // doubles, texts as strings, an empty column as an invalid QVariant. riga returns false
+    // to stop; its error text then comes back.
+    Esito<void>
+    scorriEsportazione(const std::optional<QList<qint32>>& codici,
+                       const std::function<bool(const QVariantList& valori, QString& errore)>& riga) const;
 
     // Runs several operations as one transaction: either all of them reach the file or none
     // does. The operations called by lavoro join it instead of committing on their own.

@@ -467,9 +467,10 @@ void TestFrmMain::menuFileDelPreventivo() {
         testi << a->text();
         nomi << a->objectName();
     }
-    QCOMPARE(testi, (QStringList{"&Esci", "Dati a&ziendali...", "Stampa pre&ventivo...",
-                                 "&Informazioni su Offertix"}));
-    QCOMPARE(nomi, (QStringList{"Esci", "Azienda", "StampaPreventivo", "Informazioni"}));
+    QCOMPARE(testi, (QStringList{"&Esci", "&Elenco modelli...", "&Duplica modello", "Dati a&ziendali...",
+                                 "Stampa pre&ventivo...", "&Informazioni su Offertix"}));
+    QCOMPARE(nomi, (QStringList{"Esci", "ElencoModelli", "DuplicaModello", "Azienda", "StampaPreventivo",
+                                "Informazioni"}));
     auto* stampa = b.finestra->findChild<QAction*>(QStringLiteral("StampaPreventivo"));
     QCOMPARE(stampa->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
 

@@ -1,0 +1,365 @@
+#include "register/elencomodelli.h"
+
+#include "store/archivio.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace offertix {
+
+namespace {
+
+// "2026-03-05T14:30:00" as 20260305143000; 0 when the text is no such moment.
+qint64 comeNumero(QStringView iso) {
+    static constexpr int Cifre[] = {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18};
+    if (iso.size() < 19)
+        return 0;
+    qint64 n = 0;
+    for (int i : Cifre) {
+        const char16_t c = iso[i].unicode();
+        if (c < u'0' || c > u'9')
+            return 0;
+        n = n * 10 + (c - u'0');
+    }
+    return n;
+}
+
+QDateTime comeMomento(qint64 n) {
+    const int secondi = int(n % 100), minuti = int(n / 100 % 100), ore = int(n / 10000 % 100);
+    const int giorno = int(n / 1000000 % 100), mese = int(n / 100000000 % 100), anno = int(n / 10000000000);
+    return QDateTime(QDate(anno, mese, giorno), QTime(ore, minuti, secondi));
+}
+
+// The words of a search text, simplified, and beside them the value of each word made of digits.
+void parole(const QString& testo, QList<QByteArray>& testi, QList<qint64>& numeri) {
+    testi.clear();
+    numeri.clear();
+    for (const QString& p : testo.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+        testi << ElencoModelli::semplifica(p).toUtf8();
+        bool cifre = p.size() <= 10;
+        for (QChar c : p)
+            cifre = cifre && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        numeri << (cifre ? p.toLongLong() : -1);
+    }
+}
+
+} // namespace
+
+ElencoModelli::ElencoModelli(QObject* parent) : QAbstractTableModel(parent) {}
+
+namespace {
+
+// True when the text is already in the simplified form: ASCII without capitals.
+bool giaSemplice(QStringView testo) {
+    for (QChar c : testo) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 || (u >= u'A' && u <= u'Z'))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString ElencoModelli::semplifica(QStringView testo) {
+    bool ascii = true;
+    for (QChar c : testo)
+        ascii = ascii && c.unicode() < 0x80;
+    if (ascii) {
+        QString s(testo.size(), Qt::Uninitialized);
+        QChar* d = s.data();
+        for (QChar c : testo) {
+            const char16_t u = c.unicode();
+            *d++ = QChar(u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u);
+        }
+        return s;
+    }
+    // Accents come apart from their letters in the decomposed form and are dropped there.
+    const QString scomposto = testo.toString().normalized(QString::NormalizationForm_D);
+    QString s;
+    s.reserve(scomposto.size());
+    for (QChar c : scomposto)
+        if (c.category() != QChar::Mark_NonSpacing)
+            s += c;
+    return s.toCaseFolded();
+}
+
+std::optional<QString> ElencoModelli::carica(const Archivio& archivio) {
+    beginResetModel();
+    m_righe.clear();
+    m_testi.clear();
+    m_chiavi.clear();
+    m_ordinati.clear();
+    m_mostrati.clear();
+    const auto aggiungi = [this](QStringView t) {
+        const Tratto tr{quint32(m_testi.size()), quint32(t.size())};
+        m_testi.append(t);
+        return tr;
+    };
+    const auto chiave = [this](const QString& t) {
+        const QByteArray b = (giaSemplice(t) ? t : semplifica(t)).toUtf8();
+        const Tratto tr{quint32(m_chiavi.size()), quint32(b.size())};
+        m_chiavi.append(b);
+        return tr;
+    };
+    // Room for every row at once: growing by doubling would hold the old and the new block
+    // together at each step, a peak of memory for a large register.
+    if (const auto quanti = archivio.contaModelli()) {
+        m_righe.reserve(size_t(*quanti));
+        m_testi.reserve(qsizetype(*quanti) * 32);
+        m_chiavi.reserve(qsizetype(*quanti) * 32);
+    }
+    const auto esito = archivio.scorriElenco([&](const VoceElenco& v) {
+        Riga r;
+        r.codice = v.codice;
+        r.totale = v.totale ? *v.totale : std::numeric_limits<double>::quiet_NaN();
+        r.confermato = comeNumero(v.confermato);
+        r.descr = aggiungi(v.descr);
+        r.cliente = aggiungi(v.cliente);
+        r.chiave = chiave(v.descr);
+        r.chiaveCliente = chiave(v.cliente);
+        m_righe.push_back(r);
+    });
+    m_ordinati.resize(m_righe.size());
+    for (size_t i = 0; i < m_righe.size(); ++i)
+        m_ordinati[i] = int(i);
+    if (!esito) {
+        m_righe.clear();
+        m_testi.clear();
+        m_chiavi.clear();
+        m_ordinati.clear();
+    }
+    ordina();
+    applicaFiltro();
+    endResetModel();
+    if (!esito)
+        return esito.errore();
+    return std::nullopt;
+}
+
+QStringView ElencoModelli::testo(const Tratto& t) const {
+    return QStringView(m_testi).mid(t.inizio, t.lunghezza);
+}
+
+std::string_view ElencoModelli::chiave(const Tratto& t) const {
+    return std::string_view(m_chiavi.constData() + t.inizio, t.lunghezza);
+}
+
+bool ElencoModelli::corrisponde(const Riga& r, const QList<QByteArray>& testi,
+                                const QList<qint64>& numeri) const {
+    const std::string_view descr = chiave(r.chiave);
+    const std::string_view cliente = chiave(r.chiaveCliente);
+    for (int i = 0; i < testi.size(); ++i) {
+        if (numeri[i] >= 0 && numeri[i] == r.codice)
+            continue;
+        const std::string_view parola(testi[i].constData(), size_t(testi[i].size()));
+        if (descr.find(parola) != std::string_view::npos)
+            continue;
+        if (!cliente.empty() && cliente.find(parola) != std::string_view::npos)
+            continue;
+        return false;
+    }
+    return true;
+}
+
+void ElencoModelli::filtra(const QString& testo) {
+    QList<QByteArray> vecchie, nuove;
+    QList<qint64> numeriVecchi, numeriNuovi;
+    parole(m_filtro, vecchie, numeriVecchi);
+    parole(testo, nuove, numeriNuovi);
+    // Every row that matches the new words matched the old ones when each old word is one of
+    // the new words, or lies inside one and is no code: then only the shown rows are tried.
+    bool ristretto = !vecchie.isEmpty();
+    for (int i = 0; ristretto && i < vecchie.size(); ++i) {
+        bool coperta = false;
+        for (const QByteArray& n : nuove)
+            coperta = coperta || n == vecchie[i] || (numeriVecchi[i] < 0 && n.contains(vecchie[i]));
+        ristretto = coperta;
+    }
+    m_filtro = testo;
+    beginResetModel();
+    if (nuove.isEmpty()) {
+        m_mostrati = m_ordinati;
+    } else {
+        const std::vector<int>& candidati = ristretto ? m_mostrati : m_ordinati;
+        std::vector<int> scelti;
+        scelti.reserve(candidati.size());
+        for (int i : candidati)
+            if (corrisponde(m_righe[size_t(i)], nuove, numeriNuovi))
+                scelti.push_back(i);
+        m_mostrati = std::move(scelti);
+    }
+    endResetModel();
+}
+
+void ElencoModelli::applicaFiltro() {
+    QList<QByteArray> testi;
+    QList<qint64> numeri;
+    parole(m_filtro, testi, numeri);
+    if (testi.isEmpty()) {
+        m_mostrati = m_ordinati;
+        return;
+    }
+    m_mostrati.clear();
+    for (int i : m_ordinati)
+        if (corrisponde(m_righe[size_t(i)], testi, numeri))
+            m_mostrati.push_back(i);
+}
+
+void ElencoModelli::ordina() {
+    if (m_colonnaOrdine < 0) {
+        std::sort(m_ordinati.begin(), m_ordinati.end());
+        return;
+    }
+    const bool giu = m_ordine == Qt::DescendingOrder;
+    // -1, 0, 1 for two values present; empty values go last whatever the direction.
+    const auto confronta = [&](int a, int b) -> bool {
+        const Riga& x = m_righe[size_t(a)];
+        const Riga& y = m_righe[size_t(b)];
+        int c = 0;
+        bool vuotaX = false, vuotaY = false;
+        switch (m_colonnaOrdine) {
+        case Codice:
+            c = x.codice < y.codice ? -1 : x.codice > y.codice;
+            break;
+        case Descrizione:
+            c = chiave(x.chiave).compare(chiave(y.chiave));
+            if (c == 0)
+                c = testo(x.descr).compare(testo(y.descr));
+            break;
+        case Cliente:
+            vuotaX = x.cliente.lunghezza == 0;
+            vuotaY = y.cliente.lunghezza == 0;
+            if (!vuotaX && !vuotaY)
+                c = testo(x.cliente).compare(testo(y.cliente), Qt::CaseInsensitive);
+            break;
+        case Totale:
+            vuotaX = std::isnan(x.totale);
+            vuotaY = std::isnan(y.totale);
+            if (!vuotaX && !vuotaY)
+                c = x.totale < y.totale ? -1 : x.totale > y.totale;
+            break;
+        case Confermato:
+            vuotaX = x.confermato == 0;
+            vuotaY = y.confermato == 0;
+            if (!vuotaX && !vuotaY)
+                c = x.confermato < y.confermato ? -1 : x.confermato > y.confermato;
+            break;
+        }
+        if (vuotaX != vuotaY)
+            return vuotaY;
+        if (c != 0)
+            return giu ? c > 0 : c < 0;
+        return a < b; // ties keep table order
+    };
+    if (m_colonnaOrdine == Codice || m_colonnaOrdine == Totale || m_colonnaOrdine == Confermato) {
+        // Numbers sort through a packed array of (key, row): the comparisons stay in cache.
+        std::vector<std::pair<double, int>> chiavi;
+        chiavi.reserve(m_ordinati.size());
+        for (int i : m_ordinati) {
+            const Riga& r = m_righe[size_t(i)];
+            const double k = m_colonnaOrdine == Codice   ? double(r.codice)
+                             : m_colonnaOrdine == Totale ? r.totale
+                                                         : (r.confermato == 0 ? NAN : double(r.confermato));
+            // Descending is ascending on the opposite; empty values last either way.
+            chiavi.emplace_back(std::isnan(k) ? std::numeric_limits<double>::infinity() : (giu ? -k : k), i);
+        }
+        // Ties keep table order.
+        std::sort(chiavi.begin(), chiavi.end());
+        for (size_t i = 0; i < chiavi.size(); ++i)
+            m_ordinati[i] = chiavi[i].second;
+        return;
+    }
+    std::sort(m_ordinati.begin(), m_ordinati.end(), confronta);
+}
+
+void ElencoModelli::sort(int colonna, Qt::SortOrder ordine) {
+    if (colonna >= NumeroColonne)
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    m_colonnaOrdine = colonna;
+    m_ordine = ordine;
+    ordina();
+    applicaFiltro();
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+qint32 ElencoModelli::codice(int riga) const {
+    if (riga < 0 || riga >= mostrati())
+        return 0;
+    return m_righe[size_t(m_mostrati[size_t(riga)])].codice;
+}
+
+int ElencoModelli::rigaDi(qint32 codice) const {
+    for (size_t i = 0; i < m_mostrati.size(); ++i)
+        if (m_righe[size_t(m_mostrati[i])].codice == codice)
+            return int(i);
+    return -1;
+}
+
+QList<qint32> ElencoModelli::codiciMostrati() const {
+    QList<qint32> codici;
+    codici.reserve(qsizetype(m_mostrati.size()));
+    for (int i : m_mostrati)
+        codici << m_righe[size_t(i)].codice;
+    return codici;
+}
+
+int ElencoModelli::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : mostrati();
+}
+
+int ElencoModelli::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : NumeroColonne;
+}
+
+QVariant ElencoModelli::data(const QModelIndex& indice, int ruolo) const {
+    if (!indice.isValid() || indice.row() >= mostrati())
+        return {};
+    const Riga& r = m_righe[size_t(m_mostrati[size_t(indice.row())])];
+    if (ruolo == Qt::TextAlignmentRole) {
+        const bool numero = indice.column() == Codice || indice.column() == Totale;
+        return int((numero ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    }
+    if (ruolo != Qt::DisplayRole)
+        return {};
+    switch (indice.column()) {
+    case Codice:
+        return QString::number(r.codice);
+    case Descrizione:
+        return testo(r.descr).toString();
+    case Cliente:
+        return testo(r.cliente).toString();
+    case Totale:
+        // An amount to compare with others: two decimals in the user's regional form.
+        return std::isnan(r.totale) ? QString() : QLocale().toString(r.totale, 'f', 2);
+    case Confermato:
+        return r.confermato == 0 ? QString()
+                                 : QLocale().toString(comeMomento(r.confermato), QLocale::ShortFormat);
+    }
+    return {};
+}
+
+QVariant ElencoModelli::headerData(int sezione, Qt::Orientation orientamento, int ruolo) const {
+    if (orientamento != Qt::Horizontal || ruolo != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(sezione, orientamento, ruolo);
+    switch (sezione) {
+    case Codice:
+        return QStringLiteral("Codice");
+    case Descrizione:
+        return QStringLiteral("Descrizione");
+    case Cliente:
+        return QStringLiteral("Cliente");
+    case Totale:
+        return QStringLiteral("Costo totale stampo");
+    case Confermato:
+        return QStringLiteral("Confermato il");
+    }
+    return {};
+}
+
+} // namespace offertix

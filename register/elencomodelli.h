@@ -1,0 +1,84 @@
+#pragma once
+// ElencoModelli: the register as a table model for frmElenco. It holds every model once, in
+// compact form (one text buffer, fixed-size rows), and formats only the rows a view asks for,
+// so a register of 100,000 models opens, filters and sorts without a widget or a string per
+// cell. The filter keeps the rows in which every word of the search text appears in the
+// code, the description or the customer, case and accents ignored; a word of digits matches
+// the code of that value. Every column sorts: codes and totals as numbers, dates as dates,
+// texts alphabetically, empty values last.
+
+#include <QAbstractTableModel>
+#include <QString>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace offertix {
+
+class Archivio;
+
+class ElencoModelli : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Colonna { Codice, Descrizione, Cliente, Totale, Confermato, NumeroColonne };
+
+    explicit ElencoModelli(QObject* parent = nullptr);
+
+    // Reads the register afresh; the filter and the order stay. The error text when it fails
+    // (the list is then empty).
+    std::optional<QString> carica(const Archivio& archivio);
+
+    // Shows only the models that match the search text (every word, case and accents ignored).
+    void filtra(const QString& testo);
+    QString filtro() const { return m_filtro; }
+
+    int mostrati() const { return int(m_mostrati.size()); }
+    int totali() const { return int(m_righe.size()); }
+    // The code of the shown row, and the shown row of a code (-1 when it is not shown).
+    qint32 codice(int riga) const;
+    int rigaDi(qint32 codice) const;
+    // The codes of the shown rows, in the shown order.
+    QList<qint32> codiciMostrati() const;
+
+    // A text in the form the filter compares: case folded, accents dropped.
+    static QString semplifica(QStringView testo);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& indice, int ruolo = Qt::DisplayRole) const override;
+    QVariant headerData(int sezione, Qt::Orientation orientamento,
+                        int ruolo = Qt::DisplayRole) const override;
+    void sort(int colonna, Qt::SortOrder ordine = Qt::AscendingOrder) override;
+
+private:
+    struct Tratto {
+        quint32 inizio = 0;
+        quint32 lunghezza = 0;
+    };
+    struct Riga {
+        qint32 codice = 0;
+        double totale = 0;            // NaN when the model has no stored summary
+        qint64 confermato = 0;        // yyyyMMddhhmmss as a number, 0 when never confirmed
+        Tratto descr, cliente;        // in m_testi
+        Tratto chiave, chiaveCliente; // their search keys, in m_chiavi
+    };
+
+    QStringView testo(const Tratto& t) const;
+    std::string_view chiave(const Tratto& t) const;
+    bool corrisponde(const Riga& r, const QList<QByteArray>& parole, const QList<qint64>& numeri) const;
+    void ordina();
+    void applicaFiltro();
+
+    std::vector<Riga> m_righe;
+    QString m_testi; // descriptions and customers, back to back
+    // The search keys in UTF-8, back to back: a byte search (memchr at heart) is several times
+    // quicker than a UTF-16 one, and a valid UTF-8 word can only match whole characters.
+    QByteArray m_chiavi;
+    std::vector<int> m_ordinati; // every row, in the current order
+    std::vector<int> m_mostrati; // the rows that match the filter, in the current order
+    QString m_filtro;
+    int m_colonnaOrdine = -1; // -1: table order
+    Qt::SortOrder m_ordine = Qt::AscendingOrder;
+};
+
+} // namespace offertix

@@ -1,0 +1,338 @@
+#include "register/frmelenco.h"
+
+#include "register/duplicazione.h"
+#include "register/elencomodelli.h"
+#include "register/esportazione.h"
+#include "store/archivio.h"
+#include "core/messaggi.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace offertix {
+
+namespace {
+
+// The save dialog: the format follows the chosen filter when the name has no extension.
+QString chiediFile(QWidget* finestra) {
+    const QString xlsx = QStringLiteral("Cartella di Excel (*.xlsx)");
+    const QString csv = QStringLiteral("CSV, valori separati (*.csv)");
+    QString filtro = xlsx;
+    const QString cartella = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString percorso = QFileDialog::getSaveFileName(
+        finestra, QStringLiteral("Esporta l'elenco dei modelli"),
+        QDir(cartella.isEmpty() ? QDir::homePath() : cartella).filePath(QStringLiteral("Modelli.xlsx")),
+        xlsx + QStringLiteral(";;") + csv, &filtro);
+    if (!percorso.isEmpty() && !Esportazione::formatoDi(percorso))
+        percorso += filtro == csv ? QStringLiteral(".csv") : QStringLiteral(".xlsx");
+    return percorso;
+}
+
+// The hourglass for as long as the export runs, restored on every path.
+struct Clessidra {
+    Clessidra() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Clessidra() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+frmElenco::frmElenco(Archivio& archivio, Messaggi& messaggi, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_archivio(archivio), m_messaggi(messaggi), m_sceltaFile(chiediFile) {
+    costruisci();
+    ricarica();
+}
+
+frmElenco::~frmElenco() = default;
+
+void frmElenco::costruisci() {
+    setObjectName(QStringLiteral("frmElenco"));
+    setWindowTitle(QStringLiteral("Elenco modelli"));
+
+    m_cerca = new QLineEdit(this);
+    m_cerca->setObjectName(QStringLiteral("txtCerca"));
+    m_cerca->setPlaceholderText(QStringLiteral("Cerca per codice, descrizione o cliente"));
+    m_cerca->setClearButtonEnabled(true);
+    auto* etichetta = new QLabel(QStringLiteral("&Cerca:"), this);
+    etichetta->setObjectName(QStringLiteral("lblCerca"));
+    etichetta->setBuddy(m_cerca);
+
+    m_modello = new ElencoModelli(this);
+    m_tabella = new QTableView(this);
+    m_tabella->setObjectName(QStringLiteral("tblModelli"));
+    m_tabella->setModel(m_modello);
+    m_tabella->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_tabella->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_tabella->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tabella->setAlternatingRowColors(true);
+    m_tabella->setWordWrap(false);
+    m_tabella->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_tabella->verticalHeader()->hide();
+    // One height for every row: the view never measures 100,000 rows to lay them out.
+    m_tabella->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_tabella->verticalHeader()->setDefaultSectionSize(m_tabella->fontMetrics().height() + 6);
+    QHeaderView* testata = m_tabella->horizontalHeader();
+    testata->setSortIndicator(-1, Qt::AscendingOrder);
+    testata->setSortIndicatorShown(true);
+    testata->setSectionsClickable(true);
+    m_tabella->setSortingEnabled(true);
+    const QFontMetrics fm = m_tabella->fontMetrics();
+    testata->resizeSection(ElencoModelli::Codice, fm.horizontalAdvance(QStringLiteral("0000000000")) + 16);
+    testata->resizeSection(ElencoModelli::Cliente, fm.horizontalAdvance(QLatin1Char('M')) * 14);
+    testata->resizeSection(ElencoModelli::Totale,
+                           std::max(fm.horizontalAdvance(QStringLiteral("Costo totale stampo")) + 24,
+                                    fm.horizontalAdvance(QStringLiteral("0000000,00")) + 16));
+    testata->resizeSection(ElencoModelli::Confermato,
+                           fm.horizontalAdvance(QStringLiteral("00/00/0000 00:00")) + 24);
+    testata->setSectionResizeMode(ElencoModelli::Descrizione, QHeaderView::Stretch);
+    m_tabella->installEventFilter(this);
+    m_cerca->installEventFilter(this);
+
+    m_conteggio = new QLabel(this);
+    m_conteggio->setObjectName(QStringLiteral("lblConteggio"));
+    auto* esporta = new QPushButton(QStringLiteral("&Esporta..."), this);
+    esporta->setObjectName(QStringLiteral("cmdEsporta"));
+    esporta->setAutoDefault(false);
+
+    auto* cerca = new QHBoxLayout;
+    cerca->addWidget(etichetta);
+    cerca->addWidget(m_cerca, 1);
+    auto* piede = new QHBoxLayout;
+    piede->addWidget(m_conteggio, 1);
+    piede->addWidget(esporta);
+    auto* colonna = new QVBoxLayout(this);
+    colonna->addLayout(cerca);
+    colonna->addWidget(m_tabella, 1);
+    colonna->addLayout(piede);
+
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(QStringLiteral("mnuElenco"));
+    QAction* duplica = m_menu->addAction(QStringLiteral("&Duplica modello"));
+    duplica->setObjectName(QStringLiteral("Duplica"));
+    QAction* elimina = m_menu->addAction(QStringLiteral("&Elimina"));
+    elimina->setObjectName(QStringLiteral("Elimina"));
+    m_menu->addSeparator();
+    QAction* esportaVoce = m_menu->addAction(QStringLiteral("&Esporta..."));
+    esportaVoce->setObjectName(QStringLiteral("Esporta"));
+
+    resize(fm.horizontalAdvance(QLatin1Char('M')) * 70, fm.height() * 36);
+
+    connect(m_cerca, &QLineEdit::textChanged, this, &frmElenco::cerca);
+    connect(m_cerca, &QLineEdit::returnPressed, this, &frmElenco::scegliCorrente);
+    connect(m_tabella, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
+        if (i.isValid())
+            emit scelto(m_modello->codice(i.row()));
+    });
+    connect(m_tabella, &QWidget::customContextMenuRequested, this, &frmElenco::menuContestuale);
+    connect(m_modello, &QAbstractItemModel::layoutChanged, this, [this] {
+        if (const QModelIndex i = m_tabella->currentIndex(); i.isValid())
+            m_tabella->scrollTo(i);
+    });
+    connect(duplica, &QAction::triggered, this, &frmElenco::duplica);
+    connect(elimina, &QAction::triggered, this, &frmElenco::elimina);
+    connect(esportaVoce, &QAction::triggered, this, &frmElenco::esporta);
+    connect(esporta, &QPushButton::clicked, this, &frmElenco::esporta);
+}
+
+void frmElenco::ricarica() {
+    ++m_ricariche;
+    const std::optional<qint32> corrente = codiceCorrente();
+    if (const auto errore = m_modello->carica(m_archivio))
+        m_messaggi.avvisa(QStringLiteral("Impossibile leggere l'elenco dei modelli: %1 !").arg(*errore));
+    if (corrente)
+        selezionaCodice(*corrente);
+    aggiornaConteggio();
+}
+
+std::optional<qint32> frmElenco::codiceCorrente() const {
+    const QModelIndex i = m_tabella->currentIndex();
+    if (!i.isValid() || !m_tabella->selectionModel()->isRowSelected(i.row(), {}))
+        return std::nullopt;
+    return m_modello->codice(i.row());
+}
+
+void frmElenco::selezionaCodice(qint32 codice) {
+    const int riga = m_modello->rigaDi(codice);
+    if (riga < 0)
+        return;
+    const QModelIndex i = m_modello->index(riga, 0);
+    m_tabella->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect |
+                                                        QItemSelectionModel::Rows);
+    m_tabella->scrollTo(i);
+}
+
+void frmElenco::cerca(const QString& testo) {
+    const std::optional<qint32> corrente = codiceCorrente();
+    m_modello->filtra(testo);
+    if (corrente)
+        selezionaCodice(*corrente);
+    aggiornaConteggio();
+}
+
+void frmElenco::aggiornaConteggio() {
+    const QLocale l;
+    m_conteggio->setText(m_modello->mostrati() == m_modello->totali()
+                             ? QStringLiteral("%1 modelli").arg(l.toString(m_modello->totali()))
+                             : QStringLiteral("%1 di %2 modelli")
+                                   .arg(l.toString(m_modello->mostrati()), l.toString(m_modello->totali())));
+}
+
+void frmElenco::scegliCorrente() {
+    if (const auto codice = codiceCorrente()) {
+        emit scelto(*codice);
+        return;
+    }
+    // From the search field with a single match, Enter takes it.
+    if (m_modello->mostrati() == 1)
+        emit scelto(m_modello->codice(0));
+}
+
+void frmElenco::menuContestuale(const QPoint& dove) {
+    const QModelIndex i = m_tabella->indexAt(dove);
+    if (i.isValid())
+        selezionaCodice(m_modello->codice(i.row()));
+    const bool riga = codiceCorrente().has_value();
+    m_menu->findChild<QAction*>(QStringLiteral("Duplica"))->setEnabled(riga);
+    m_menu->findChild<QAction*>(QStringLiteral("Elimina"))->setEnabled(riga);
+    m_menu->popup(m_tabella->viewport()->mapToGlobal(dove));
+}
+
+void frmElenco::duplica() {
+    const auto codice = codiceCorrente();
+    if (!codice) {
+        m_messaggi.avvisa(QStringLiteral("Seleziona un modello !"));
+        return;
+    }
+    const auto nuovo = Duplicazione::duplica(m_archivio, m_messaggi, *codice);
+    if (!nuovo)
+        return;
+    // The main window refills its lists and, with them, this one: reload only if it did not.
+    const int ricariche = m_ricariche;
+    emit duplicato(*nuovo);
+    if (m_ricariche == ricariche)
+        ricarica();
+    selezionaCodice(*nuovo);
+}
+
+void frmElenco::elimina() {
+    const auto codice = codiceCorrente();
+    if (!codice) {
+        m_messaggi.avvisa(QStringLiteral("Seleziona un modello !"));
+        return;
+    }
+    if (!m_messaggi.chiedi(
+            QStringLiteral("Vuoi eliminare il modello selezionato e tutti i dati associati ?")))
+        return;
+    const auto esito = m_archivio.eliminaModello(*codice);
+    if (!esito) {
+        m_messaggi.avvisa(QStringLiteral("Impossibile eliminare il modello: %1 !").arg(esito.errore()));
+        return;
+    }
+    const int riga = m_tabella->currentIndex().row();
+    const int ricariche = m_ricariche;
+    if (*esito)
+        emit eliminato(*codice);
+    if (m_ricariche == ricariche)
+        ricarica();
+    // The row below the deleted one takes its place, as in any list.
+    if (m_modello->mostrati() > 0) {
+        const QModelIndex i = m_modello->index(std::min(riga, m_modello->mostrati() - 1), 0);
+        m_tabella->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect |
+                                                            QItemSelectionModel::Rows);
+    }
+}
+
+void frmElenco::esporta() {
+    std::optional<QList<qint32>> codici;
+    if (m_modello->mostrati() < m_modello->totali()) {
+        const QLocale l;
+        if (m_messaggi.chiedi(
+                QStringLiteral("Vuoi esportare solo i %1 modelli mostrati ? Con No si esportano tutti "
+                               "i %2 modelli.")
+                    .arg(l.toString(m_modello->mostrati()), l.toString(m_modello->totali()))))
+            codici = m_modello->codiciMostrati();
+    } else if (m_tabella->horizontalHeader()->sortIndicatorSection() >= 0 &&
+               m_tabella->horizontalHeader()->sortIndicatorSection() < ElencoModelli::NumeroColonne) {
+        codici = m_modello->codiciMostrati(); // every row, in the shown order
+    }
+    const QString percorso = m_sceltaFile ? m_sceltaFile(this) : QString();
+    if (percorso.isEmpty())
+        return;
+    const auto formato = Esportazione::formatoDi(percorso);
+    if (!formato) {
+        m_messaggi.avvisa(QStringLiteral("Scegliere un file Excel (.xlsx) o CSV (.csv) !"));
+        return;
+    }
+    Esito<int> scritte = Errore{QString()};
+    {
+        const Clessidra clessidra;
+        scritte = Esportazione::scrivi(m_archivio, codici, percorso, *formato);
+    }
+    if (!scritte) {
+        m_messaggi.avvisa(QStringLiteral("Impossibile esportare l'elenco: %1 !").arg(scritte.errore()));
+        return;
+    }
+    m_messaggi.avvisa(QStringLiteral("Esportati %1 modelli in %2 !")
+                          .arg(QLocale().toString(*scritte), QDir::toNativeSeparators(percorso)));
+}
+
+void frmElenco::closeEvent(QCloseEvent* evento) {
+    emit chiusa(saveGeometry());
+    QWidget::closeEvent(evento);
+}
+
+bool frmElenco::eventFilter(QObject* oggetto, QEvent* evento) {
+    if (evento->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(oggetto, evento);
+    const auto* tasto = static_cast<QKeyEvent*>(evento);
+    if (oggetto == m_tabella) {
+        switch (tasto->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            scegliCorrente();
+            return true;
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            // The first and the last model, not the first and the last column.
+            if (m_modello->mostrati() > 0) {
+                const int riga = tasto->key() == Qt::Key_Home ? 0 : m_modello->mostrati() - 1;
+                selezionaCodice(m_modello->codice(riga));
+            }
+            return true;
+        default:
+            break;
+        }
+    } else if (oggetto == m_cerca) {
+        // From the search field the arrows and the page keys move in the table.
+        switch (tasto->key()) {
+        case Qt::Key_Down:
+        case Qt::Key_Up:
+        case Qt::Key_PageDown:
+        case Qt::Key_PageUp:
+            m_tabella->setFocus(Qt::OtherFocusReason);
+            if (!m_tabella->currentIndex().isValid() && m_modello->mostrati() > 0) {
+                selezionaCodice(m_modello->codice(0));
+                return true;
+            }
+            QApplication::sendEvent(m_tabella, evento);
+            return true;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(oggetto, evento);
+}
+
+} // namespace offertix

@@ -1,0 +1,310 @@
+// Archivio's operations for the register window: the list with customer, total and date, the
+// copy of a model with every per-model row, and the rows of the export.
+
+#include "store/archivio.h"
+#include "store/archiviointerno.h"
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+namespace offertix {
+
+namespace {
+
+Errore errore(const QSqlQuery& q) {
+    return Errore{motivoSql(q.lastError())};
+}
+
+struct TabellaAggiunta {
+    const char* nome;
+    const char* creazione;
+};
+
+const TabellaAggiunta Aggiunte[] = {
+    {"Offerta", "CREATE TABLE Offerta (codice INTEGER NOT NULL UNIQUE, cliente TEXT, riferimento TEXT, data "
+                "TEXT, validita INTEGER, note TEXT, dettagliato INTEGER)"},
+    {"Conferme", "CREATE TABLE Conferme (codice INTEGER NOT NULL UNIQUE, data TEXT NOT NULL)"},
+};
+
+// The per-model tables in the order the export shows them, after the model's own columns.
+const char* const TabelleEsportate[] = {"Offerta", "Conferme", "Lavorazioni", "Materiali", "Costi", "Totali"};
+
+// Offerta's columns that the export carries (the print option "dettagliato" is no figure).
+const QStringList& colonneOffertaEsportate() {
+    static const QStringList c = {QStringLiteral("cliente"), QStringLiteral("riferimento"),
+                                  QStringLiteral("data"), QStringLiteral("validita"), QStringLiteral("note")};
+    return c;
+}
+
+} // namespace
+
+const QList<TabellaPerModello>& tabellePerModello() {
+    static const QList<TabellaPerModello> elenco = {
+        {"Costi", Archivio::colonne(Foglio::Costi)},
+        {"Lavorazioni", Archivio::colonne(Foglio::Lavorazioni)},
+        {"Materiali", Archivio::colonne(Foglio::Materiali)},
+        {"Totali", Archivio::colonne(Foglio::Totali)},
+        {"Offerta",
+         {QStringLiteral("cliente"), QStringLiteral("riferimento"), QStringLiteral("data"),
+          QStringLiteral("validita"), QStringLiteral("note"), QStringLiteral("dettagliato")}},
+        {"Conferme", {QStringLiteral("data")}},
+    };
+    return elenco;
+}
+
+void creaTabelleAggiunte(const QSqlDatabase& db) {
+    for (const TabellaAggiunta& t : Aggiunte) {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(
+            QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
+        q.addBindValue(QLatin1String(t.nome));
+        if (!q.exec() || q.next())
+            continue;
+        q.finish();
+        q.exec(QLatin1String(t.creazione));
+    }
+}
+
+Esito<void> registraConferma(const QSqlDatabase& db, qint32 codice) {
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO Conferme (codice, data) VALUES (?, ?) "
+                             "ON CONFLICT (codice) DO UPDATE SET data = excluded.data"));
+    q.addBindValue(codice);
+    q.addBindValue(QDateTime::currentDateTime().toString(Qt::ISODate));
+    if (!q.exec())
+        return errore(q);
+    return {};
+}
+
+namespace {
+
+// One column of a per-model table by code, read straight through and sorted by code, so that
+// each model finds its value by a binary search.
+template <class T> struct PerCodice {
+    std::vector<std::pair<qint32, T>> voci;
+
+    void ordina() {
+        const auto perCodice = [](const auto& a, const auto& b) { return a.first < b.first; };
+        if (!std::is_sorted(voci.begin(), voci.end(), perCodice))
+            std::stable_sort(voci.begin(), voci.end(), perCodice);
+    }
+    // Models come mostly in code order: the search starts where the last one ended.
+    const T* trova(qint32 codice) {
+        if (!(segno < voci.size() && voci[segno].first >= codice &&
+              (segno == 0 || voci[segno - 1].first < codice))) {
+            segno = size_t(std::lower_bound(voci.begin(), voci.end(), codice,
+                                            [](const auto& v, qint32 c) { return v.first < c; }) -
+                           voci.begin());
+        }
+        if (segno < voci.size() && voci[segno].first == codice)
+            return &voci[segno++].second;
+        return nullptr;
+    }
+    size_t segno = 0;
+};
+
+} // namespace
+
+Esito<void> Archivio::scorriElenco(const std::function<void(const VoceElenco&)>& voce) const {
+    QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
+    // Each table is read straight through and matched by code here: a join looks up three
+    // indexes per model, which with a large register costs four times the reading itself.
+    PerCodice<QString> clienti, conferme;
+    PerCodice<double> totali;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT codice, cliente FROM Offerta WHERE cliente IS NOT NULL")))
+        return errore(q);
+    while (q.next())
+        clienti.voci.emplace_back(qint32(q.value(0).toLongLong()), q.value(1).toString());
+    if (!q.exec(QStringLiteral("SELECT codice, v9 FROM Totali WHERE v9 IS NOT NULL")))
+        return errore(q);
+    while (q.next())
+        totali.voci.emplace_back(qint32(q.value(0).toLongLong()), q.value(1).toDouble());
+    if (!q.exec(QStringLiteral("SELECT codice, data FROM Conferme")))
+        return errore(q);
+    while (q.next())
+        conferme.voci.emplace_back(qint32(q.value(0).toLongLong()), q.value(1).toString());
+    if (q.lastError().isValid())
+        return errore(q);
+    clienti.ordina();
+    totali.ordina();
+    conferme.ordina();
+    if (!q.exec(QStringLiteral("SELECT codice, descr FROM Modello ORDER BY rowid")))
+        return errore(q);
+    VoceElenco v;
+    while (q.next()) {
+        v.codice = qint32(q.value(0).toLongLong());
+        v.descr = q.value(1).toString();
+        const QString* cliente = clienti.trova(v.codice);
+        v.cliente = cliente ? *cliente : QString();
+        const double* totale = totali.trova(v.codice);
+        v.totale = totale ? std::optional<double>(*totale) : std::nullopt;
+        const QString* confermato = conferme.trova(v.codice);
+        v.confermato = confermato ? *confermato : QString();
+        voce(v);
+    }
+    if (q.lastError().isValid())
+        return errore(q);
+    return {};
+}
+
+Esito<int> Archivio::contaModelli() const {
+    QSqlQuery q(QSqlDatabase::database(m_connessione, false));
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM Modello")) || !q.next())
+        return errore(q);
+    return q.value(0).toInt();
+}
+
+Esito<std::optional<qint32>> Archivio::duplicaModello(qint32 codice) {
+    QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
+    std::optional<qint32> nuovo;
+    const auto esito = inTransazione([&]() -> Esito<void> {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT descr FROM Modello WHERE codice = ? ORDER BY rowid LIMIT 1"));
+        q.addBindValue(codice);
+        if (!q.exec())
+            return errore(q);
+        if (!q.next())
+            return q.lastError().isValid() ? errore(q)
+                                           : Errore{QStringLiteral("il modello %1 non c'è più").arg(codice)};
+        const QString descr = q.value(0).toString() + QStringLiteral(" (copia)");
+        q.finish();
+        if (!q.exec(QStringLiteral("SELECT MAX(codice) FROM Modello")) || !q.next())
+            return errore(q);
+        const qint64 prossimo = q.value(0).toLongLong() + 1;
+        q.finish();
+        if (prossimo > std::numeric_limits<qint32>::max())
+            return {}; // no free code: nothing written
+        q.prepare(QStringLiteral("INSERT INTO Modello (codice, descr) VALUES (?, ?)"));
+        q.addBindValue(qint32(prossimo));
+        q.addBindValue(descr);
+        if (!q.exec())
+            return errore(q);
+        for (const TabellaPerModello& t : tabellePerModello()) {
+            const QString colonne = t.colonne.join(QStringLiteral(", "));
+            q.prepare(QStringLiteral("INSERT INTO %1 (codice, %2) SELECT ?, %2 FROM %1 WHERE codice = ?")
+                          .arg(QLatin1String(t.nome), colonne));
+            q.addBindValue(qint32(prossimo));
+            q.addBindValue(codice);
+            if (!q.exec())
+                return errore(q);
+        }
+        nuovo = qint32(prossimo);
+        return {};
+    });
+    if (!esito)
+        return Errore{esito.errore()};
+    return nuovo;
+}
+
+QList<ColonnaEsportata> Archivio::colonneEsportate() {
+    QList<ColonnaEsportata> c = {
+        {QStringLiteral("Modello"), QStringLiteral("codice"), TipoValore::Intero},
+        {QStringLiteral("Modello"), QStringLiteral("descr"), TipoValore::Testo},
+    };
+    for (const char* tabella : TabelleEsportate) {
+        const QString nome = QLatin1String(tabella);
+        if (nome == QLatin1String("Offerta")) {
+            for (const QString& colonna : colonneOffertaEsportate())
+                c.append({nome, colonna,
+                          colonna == QLatin1String("validita") ? TipoValore::Intero : TipoValore::Testo});
+            continue;
+        }
+        if (nome == QLatin1String("Conferme")) {
+            c.append({nome, QStringLiteral("data"), TipoValore::DataOra});
+            continue;
+        }
+        for (const TabellaPerModello& t : tabellePerModello()) {
+            if (nome != QLatin1String(t.nome))
+                continue;
+            for (const QString& colonna : t.colonne) {
+                // The option columns of Materiali hold small whole numbers.
+                const bool intera =
+                    nome == QLatin1String("Materiali") && colonna.startsWith(QLatin1Char('p'));
+                c.append({nome, colonna, intera ? TipoValore::Intero : TipoValore::Numero});
+            }
+        }
+    }
+    return c;
+}
+
+Esito<void> Archivio::scorriEsportazione(
+    const std::optional<QList<qint32>>& codici,
+    const std::function<bool(const QVariantList& valori, QString& errore)>& riga) const {
+    QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
+    const QList<ColonnaEsportata> colonne = colonneEsportate();
+    QStringList scelte;
+    for (const ColonnaEsportata& c : colonne)
+        scelte << c.tabella + QLatin1Char('.') + c.colonna;
+    QString da = codici ? QStringLiteral("temp.ScelteEsportazione JOIN Modello ON Modello.codice = "
+                                         "ScelteEsportazione.codice")
+                        : QStringLiteral("Modello");
+    for (const char* tabella : TabelleEsportate)
+        da += QStringLiteral(" LEFT JOIN %1 ON %1.codice = Modello.codice").arg(QLatin1String(tabella));
+    const QString ordine =
+        codici ? QStringLiteral("ScelteEsportazione.posizione") : QStringLiteral("Modello.rowid");
+
+    QSqlQuery q(db);
+    // The chosen models and their order go into a table of this connection only, so that one
+    // query walks them; it holds nothing of the file and is emptied afterwards.
+    struct Svuota {
+        QSqlQuery& q;
+        bool attiva = false;
+        ~Svuota() {
+            if (attiva)
+                q.exec(QStringLiteral("DELETE FROM temp.ScelteEsportazione"));
+        }
+    } svuota{q};
+    if (codici) {
+        if (!q.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ScelteEsportazione "
+                                   "(posizione INTEGER PRIMARY KEY, codice INTEGER NOT NULL)")) ||
+            !q.exec(QStringLiteral("DELETE FROM temp.ScelteEsportazione")))
+            return errore(q);
+        svuota.attiva = true;
+        // A deferred transaction that writes only the temporary table takes no lock on the file.
+        if (!q.exec(QStringLiteral("BEGIN")))
+            return errore(q);
+        q.prepare(QStringLiteral("INSERT INTO temp.ScelteEsportazione (codice) VALUES (?)"));
+        for (qint32 c : *codici) {
+            q.bindValue(0, c);
+            if (!q.exec()) {
+                const Errore e = errore(q);
+                q.exec(QStringLiteral("ROLLBACK"));
+                return e;
+            }
+        }
+        if (!q.exec(QStringLiteral("COMMIT")))
+            return errore(q);
+    }
+    QSqlQuery lettura(db);
+    lettura.setForwardOnly(true);
+    if (!lettura.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                          .arg(scelte.join(QStringLiteral(", ")), da, ordine)))
+        return errore(lettura);
+    QVariantList valori;
+    valori.resize(colonne.size());
+    QString motivo;
+    while (lettura.next()) {
+        for (int i = 0; i < colonne.size(); ++i) {
+            const QVariant v = lettura.value(i);
+            valori[i] = v.isNull() ? QVariant() : v;
+        }
+        if (!riga(valori, motivo))
+            return Errore{motivo};
+    }
+    if (lettura.lastError().isValid())
+        return errore(lettura);
+    return {};
+}
+
+} // namespace offertix

@@ -1,0 +1,8 @@
+add_library(registroprova STATIC ${CMAKE_CURRENT_LIST_DIR}/registroprova.cpp ${CMAKE_CURRENT_LIST_DIR}/registroprova.h)
+target_link_libraries(registroprova PUBLIC testsupport Qt6::Test)
+
+offertix_add_test(test_elencomodelli ${CMAKE_CURRENT_LIST_DIR}/test_elencomodelli.cpp LIBS register registroprova)
+offertix_add_test(test_esportazione ${CMAKE_CURRENT_LIST_DIR}/test_esportazione.cpp LIBS register registroprova)
+target_compile_definitions(test_esportazione PRIVATE
+  OFFERTIX_LETTORE="${CMAKE_CURRENT_LIST_DIR}/leggi_esportazione.py")
+offertix_add_test(test_frmelenco ${CMAKE_CURRENT_LIST_DIR}/test_frmelenco.cpp LIBS register mainwindow registroprova)

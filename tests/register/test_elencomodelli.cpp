@@ -1,0 +1,241 @@
+// The register's table model: what the search keeps (every word, case and accents ignored, a
+// code typed as a number), the order of every column, and what a row shows.
+
+#include "tests/support/archiviotemporaneo.h"
+#include "tests/support/locali.h"
+#include "register/elencomodelli.h"
+#include "tests/register/registroprova.h"
+
+#include <QTest>
+
+using namespace offertix;
+
+namespace {
+
+QList<qint32> mostrati(const ElencoModelli& m) {
+    return m.codiciMostrati();
+}
+
+} // namespace
+
+class TestElencoModelli : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { QLocale::setDefault(QLocale::c()); }
+    void initTestCase();
+    void filtro_data();
+    void filtro();
+    void filtroPassoPasso();
+    void ordinamento_data();
+    void ordinamento();
+    void ordineEFiltroInsieme();
+    void riga_data();
+    void riga();
+    void semplifica_data();
+    void semplifica();
+    void registroVuotoEIlleggibile();
+
+private:
+    std::unique_ptr<ArchivioTemporaneo> m_db;
+};
+
+void TestElencoModelli::initTestCase() {
+    m_db = std::make_unique<ArchivioTemporaneo>();
+    prova::riempi(*m_db);
+}
+
+void TestElencoModelli::filtro_data() {
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<QList<qint32>>("attesi");
+    QTest::newRow("vuoto: tutti in ordine di tabella") << QString() << QList<qint32>{7, 3, 12, 20, 107};
+    QTest::newRow("soli spazi") << QStringLiteral("   ") << QList<qint32>{7, 3, 12, 20, 107};
+    QTest::newRow("maiuscole ignorate") << QStringLiteral("coperchio") << QList<qint32>{7, 107};
+    QTest::newRow("testo maiuscolo") << QStringLiteral("COPERCHIO") << QList<qint32>{7, 107};
+    QTest::newRow("descrizione maiuscola") << QStringLiteral("ghiera") << QList<qint32>{20};
+    QTest::newRow("accento nel registro") << QStringLiteral("perche") << QList<qint32>{3};
+    QTest::newRow("accento nella ricerca") << QStringLiteral("PERCHÉ") << QList<qint32>{3};
+    QTest::newRow("cliente con dieresi") << QStringLiteral("muller") << QList<qint32>{3};
+    QTest::newRow("cliente con accento") << QStringLiteral("citta") << QList<qint32>{20};
+    QTest::newRow("parte di parola") << QStringLiteral("RCHÉ") << QList<qint32>{3};
+    QTest::newRow("più parole, ogni parola deve esserci")
+        << QStringLiteral("coperchio grande") << QList<qint32>{7};
+    QTest::newRow("parole in ordine inverso") << QStringLiteral("grande  Coperchio") << QList<qint32>{7};
+    QTest::newRow("parola in descrizione e parola nel cliente")
+        << QStringLiteral("coperchio ferrari") << QList<qint32>{7};
+    QTest::newRow("una parola non c'è") << QStringLiteral("coperchio ghiera") << QList<qint32>{};
+    QTest::newRow("nessuna corrispondenza") << QStringLiteral("zzz") << QList<qint32>{};
+    QTest::newRow("codice") << QStringLiteral("107") << QList<qint32>{107};
+    QTest::newRow("codice con zeri davanti") << QStringLiteral("0012") << QList<qint32>{12};
+    // "7" is model 7's code and a word of model 20's description; 107 does not match by code.
+    QTest::newRow("codice e cifra nella descrizione") << QStringLiteral("7") << QList<qint32>{7, 20};
+    QTest::newRow("codice e parola") << QStringLiteral("3 no") << QList<qint32>{3};
+    QTest::newRow("codice di un altro modello") << QStringLiteral("3 coperchio") << QList<qint32>{};
+    QTest::newRow("segni nella descrizione") << QStringLiteral("\"virgolette\",") << QList<qint32>{12};
+    QTest::newRow("codice enorme") << QStringLiteral("99999999999999999999") << QList<qint32>{};
+}
+
+void TestElencoModelli::filtro() {
+    QFETCH(QString, testo);
+    QFETCH(QList<qint32>, attesi);
+    ElencoModelli m;
+    QCOMPARE(m.carica(m_db->archivio()), std::nullopt);
+    m.filtra(testo);
+    QCOMPARE(mostrati(m), attesi);
+    QCOMPARE(m.mostrati(), int(attesi.size()));
+    QCOMPARE(m.rowCount(), int(attesi.size()));
+    QCOMPARE(m.totali(), 5);
+}
+
+void TestElencoModelli::filtroPassoPasso() {
+    // Typing a letter at a time narrows the list; deleting widens it again; a code typed after
+    // its first digit finds the model although the first digit did not.
+    ElencoModelli m;
+    QVERIFY(!m.carica(m_db->archivio()));
+    const QList<QPair<QString, QList<qint32>>> passi = {
+        {QStringLiteral("c"), {7, 3, 12, 20, 107}},
+        {QStringLiteral("co"), {7, 12, 107}},
+        {QStringLiteral("cop"), {7, 107}},
+        {QStringLiteral("cop pic"), {107}},
+        {QStringLiteral("cop"), {7, 107}},
+        {QStringLiteral("1"), {}},
+        {QStringLiteral("12"), {12}},
+        {QStringLiteral("120"), {}},
+        {QStringLiteral("20"), {20}},
+        {QString(), {7, 3, 12, 20, 107}},
+    };
+    for (const auto& [testo, attesi] : passi) {
+        m.filtra(testo);
+        QVERIFY2(mostrati(m) == attesi, qPrintable(testo));
+        QCOMPARE(m.filtro(), testo);
+    }
+}
+
+void TestElencoModelli::ordinamento_data() {
+    QTest::addColumn<int>("colonna");
+    QTest::addColumn<Qt::SortOrder>("ordine");
+    QTest::addColumn<QList<qint32>>("attesi");
+    const auto su = Qt::AscendingOrder, giu = Qt::DescendingOrder;
+    QTest::newRow("codice come numero")
+        << int(ElencoModelli::Codice) << su << QList<qint32>{3, 7, 12, 20, 107};
+    QTest::newRow("codice decrescente")
+        << int(ElencoModelli::Codice) << giu << QList<qint32>{107, 20, 12, 7, 3};
+    // Alphabetical whatever the case and the accents.
+    QTest::newRow("descrizione") << int(ElencoModelli::Descrizione) << su << QList<qint32>{7, 107, 20, 3, 12};
+    QTest::newRow("descrizione decrescente")
+        << int(ElencoModelli::Descrizione) << giu << QList<qint32>{12, 3, 20, 107, 7};
+    // Empty customers last in both directions.
+    QTest::newRow("cliente") << int(ElencoModelli::Cliente) << su << QList<qint32>{20, 7, 3, 12, 107};
+    QTest::newRow("cliente decrescente")
+        << int(ElencoModelli::Cliente) << giu << QList<qint32>{3, 7, 20, 12, 107};
+    // Numbers as numbers (-5.5 < 10 < 99.25 < 1234.5), a model without a summary last.
+    QTest::newRow("totale") << int(ElencoModelli::Totale) << su << QList<qint32>{107, 20, 12, 7, 3};
+    QTest::newRow("totale decrescente")
+        << int(ElencoModelli::Totale) << giu << QList<qint32>{7, 12, 20, 107, 3};
+    // Dates as dates: 2025-11-20 < 2026-01-01 < 2026-03-05; never confirmed last.
+    QTest::newRow("data") << int(ElencoModelli::Confermato) << su << QList<qint32>{12, 20, 7, 3, 107};
+    QTest::newRow("data decrescente")
+        << int(ElencoModelli::Confermato) << giu << QList<qint32>{7, 20, 12, 3, 107};
+    QTest::newRow("nessuna colonna: ordine di tabella") << -1 << su << QList<qint32>{7, 3, 12, 20, 107};
+}
+
+void TestElencoModelli::ordinamento() {
+    QFETCH(int, colonna);
+    QFETCH(Qt::SortOrder, ordine);
+    QFETCH(QList<qint32>, attesi);
+    ElencoModelli m;
+    QVERIFY(!m.carica(m_db->archivio()));
+    m.sort(colonna, ordine);
+    QCOMPARE(mostrati(m), attesi);
+}
+
+void TestElencoModelli::ordineEFiltroInsieme() {
+    ElencoModelli m;
+    QVERIFY(!m.carica(m_db->archivio()));
+    m.filtra(QStringLiteral("coperchio"));
+    m.sort(ElencoModelli::Totale, Qt::AscendingOrder);
+    QCOMPARE(mostrati(m), (QList<qint32>{107, 7}));
+    // A new search keeps the order; a reload keeps both.
+    m.filtra(QString());
+    QCOMPARE(mostrati(m), (QList<qint32>{107, 20, 12, 7, 3}));
+    m.filtra(QStringLiteral("a"));
+    QVERIFY(!m.carica(m_db->archivio()));
+    QCOMPARE(mostrati(m), (QList<qint32>{20, 12, 7}));
+    QCOMPARE(m.rigaDi(12), 1);
+    QCOMPARE(m.rigaDi(3), -1);
+    QCOMPARE(m.codice(0), 20);
+    QCOMPARE(m.codice(5), 0);
+}
+
+void TestElencoModelli::riga_data() {
+    QTest::addColumn<bool>("italiano");
+    QTest::addColumn<QStringList>("primo");   // model 7
+    QTest::addColumn<QStringList>("secondo"); // model 3
+    QTest::newRow("C") << false
+                       << QStringList{"7", "Coperchio grande", "Ferrari S.p.A.", "1234.50",
+                                      QLocale::c().toString(QDateTime(QDate(2026, 3, 5), QTime(14, 30)),
+                                                            QLocale::ShortFormat)}
+                       << QStringList{"3", "Perché no", "Müller GmbH", "", ""};
+    QTest::newRow("italiano") << true
+                              << QStringList{"7", "Coperchio grande", "Ferrari S.p.A.", "1.234,50",
+                                             italiano().toString(QDateTime(QDate(2026, 3, 5), QTime(14, 30)),
+                                                                 QLocale::ShortFormat)}
+                              << QStringList{"3", "Perché no", "Müller GmbH", "", ""};
+}
+
+void TestElencoModelli::riga() {
+    QFETCH(bool, italiano);
+    QFETCH(QStringList, primo);
+    QFETCH(QStringList, secondo);
+    QLocale::setDefault(italiano ? offertix::italiano() : QLocale::c());
+    ElencoModelli m;
+    QVERIFY(!m.carica(m_db->archivio()));
+    QCOMPARE(m.columnCount(), 5);
+    QStringList testata, a, b;
+    for (int c = 0; c < m.columnCount(); ++c) {
+        testata << m.headerData(c, Qt::Horizontal).toString();
+        a << m.data(m.index(0, c)).toString();
+        b << m.data(m.index(1, c)).toString();
+    }
+    QCOMPARE(testata,
+             (QStringList{"Codice", "Descrizione", "Cliente", "Costo totale stampo", "Confermato il"}));
+    QCOMPARE(a, primo);
+    QCOMPARE(b, secondo);
+    QCOMPARE(m.data(m.index(0, ElencoModelli::Totale), Qt::TextAlignmentRole).toInt(),
+             int(Qt::AlignRight | Qt::AlignVCenter));
+    QVERIFY(!m.data(m.index(99, 0)).isValid());
+}
+
+void TestElencoModelli::semplifica_data() {
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<QString>("atteso");
+    QTest::newRow("ascii") << QStringLiteral("Coperchio GRANDE 12") << QStringLiteral("coperchio grande 12");
+    QTest::newRow("accenti") << QStringLiteral("Perché È così") << QStringLiteral("perche e cosi");
+    QTest::newRow("dieresi e cediglia") << QStringLiteral("Müller Façade") << QStringLiteral("muller facade");
+    QTest::newRow("vuoto") << QString() << QString();
+}
+
+void TestElencoModelli::semplifica() {
+    QFETCH(QString, testo);
+    QFETCH(QString, atteso);
+    QCOMPARE(ElencoModelli::semplifica(testo), atteso);
+}
+
+void TestElencoModelli::registroVuotoEIlleggibile() {
+    ArchivioTemporaneo vuoto;
+    ElencoModelli m;
+    QCOMPARE(m.carica(vuoto.archivio()), std::nullopt);
+    QCOMPARE(m.totali(), 0);
+    m.filtra(QStringLiteral("x"));
+    QCOMPARE(m.mostrati(), 0);
+    // A register whose table cannot be read gives the reason and an empty list.
+    QVERIFY(!m.carica(m_db->archivio()));
+    vuoto.sql(QStringLiteral("DROP TABLE Conferme"));
+    const auto errore = m.carica(vuoto.archivio());
+    QVERIFY(errore.has_value());
+    QVERIFY(errore->contains(QStringLiteral("Conferme")));
+    QCOMPARE(m.totali(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestElencoModelli)
+#include "test_elencomodelli.moc"

@@ -51,6 +51,8 @@ private:
     void CaricaTutto();
     void Vedi(const Modello& modello);
     std::optional<qint64> MaxCodice();
+    // MaxCodice within the 32-bit range; nullopt after saying why not.
+    std::optional<qint32> codiceLibero();
     void sceltaCodice(int indice);
     void sceltaDescrizione(int indice);
     void nuovo();
@@ -69,6 +71,8 @@ private:
     QStringListModel* m_codici = nullptr;
     QStringListModel* m_descrizioni = nullptr;
     QPointer<QWidget> m_aperte[4];
+    // The code "&Nuovo" proposed, until the lists are refilled or a model is chosen.
+    std::optional<qint32> m_proposto;
 };
 
 } // namespace offertix

@@ -248,7 +248,7 @@ void frmParametri::costruisci() {
 }
 
 bool frmParametri::carica() {
-    const auto letta = m_archivio.leggiParametri();
+    const auto letta = m_riga.caricaParametri(m_stato.CodiceModello);
     if (!letta) {
         m_messaggi.avvisa(QStringLiteral("Impossibile leggere i parametri: %1 !").arg(letta.errore()));
         return false;
@@ -274,11 +274,13 @@ void frmParametri::conferma() {
     parametri.codice = m_stato.CodiceModello;
     for (int i = 0; i < NumeroParametri; ++i)
         parametri.p[size_t(i)] = riga.value(QStringLiteral("p%1").arg(i + 1));
-    const auto salvata = m_archivio.salvaParametri(parametri);
+    const auto salvata = m_riga.salvaParametri(parametri);
     if (!salvata) {
         m_messaggi.avvisa(QStringLiteral("Impossibile salvare i parametri: %1 !").arg(salvata.errore()));
         return;
     }
+    if (!*salvata)
+        return;
     accept();
 }
 

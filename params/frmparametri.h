@@ -7,6 +7,8 @@
 //
 // The sheet never calculates and never changes StatoPreventivo.
 
+#include "rigaaperta.h"
+
 #include <QDialog>
 
 class QTabWidget;
@@ -35,6 +37,8 @@ private:
     Archivio& m_archivio;
     const StatoPreventivo& m_stato;
     Messaggi& m_messaggi;
+    // The row as loaded, for a confirm that respects another program's changes.
+    RigaAperta m_riga{m_archivio, m_messaggi};
     QTabWidget* m_schede = nullptr;
 };
 

@@ -97,7 +97,7 @@ void frmCosti::closeEvent(QCloseEvent* evento) {
 
 void frmCosti::carica() {
     AzzeraCampiVuoti(this);
-    const auto riga = m_archivio.caricaRiga(Foglio::Costi, m_stato.CodiceModello);
+    const auto riga = m_riga.carica(Foglio::Costi, m_stato.CodiceModello);
     if (!riga) {
         m_messaggi.avvisa(QStringLiteral("Impossibile leggere i costi aggiuntivi: %1 !").arg(riga.errore()));
         return;
@@ -172,12 +172,14 @@ void frmCosti::conferma() {
             segnala(*guasto);
             return;
         }
-        const auto salvato = m_archivio.salvaRiga(Foglio::Costi, m_stato.CodiceModello, riga);
+        const auto salvato = m_riga.salva(Foglio::Costi, m_stato.CodiceModello, riga);
         if (!salvato) {
             m_messaggi.avvisa(
                 QStringLiteral("Impossibile salvare i costi aggiuntivi: %1 !").arg(salvato.errore()));
             return;
         }
+        if (!*salvato)
+            return;
     }
     m_stato.CostoCarrelli = calcolato.CostoCarrelli;
     m_stato.CostoAggiuntivi = calcolato.CostoAggiuntivi;

@@ -11,6 +11,8 @@
 
 #include "calcolo.h"
 
+#include "rigaaperta.h"
+
 #include <QDialog>
 
 class QPushButton;
@@ -54,6 +56,8 @@ private:
     Archivio& m_archivio;
     StatoPreventivo& m_stato;
     Messaggi& m_messaggi;
+    // The row as loaded, for a confirm that respects another program's changes.
+    RigaAperta m_riga{m_archivio, m_messaggi};
     AperturaParametri& m_parametri;
     QPushButton* m_parametriPulsante = nullptr;
 };

@@ -335,7 +335,7 @@ void frmLavorazioni::acquisisciForatura(const Meta& m) {
 
 void frmLavorazioni::carica() {
     AzzeraCampiVuoti(this);
-    const auto trovata = m_archivio.caricaRiga(Foglio::Lavorazioni, m_stato.CodiceModello);
+    const auto trovata = m_riga.carica(Foglio::Lavorazioni, m_stato.CodiceModello);
     if (!trovata) {
         m_messaggi.avvisa(
             QStringLiteral("Impossibile leggere le lavorazioni del modello: %1 !").arg(trovata.errore()));
@@ -380,12 +380,14 @@ void frmLavorazioni::conferma() {
         return;
     }
     if (codice > 0) {
-        const auto salvata = m_archivio.salvaRiga(Foglio::Lavorazioni, codice, riga);
+        const auto salvata = m_riga.salva(Foglio::Lavorazioni, codice, riga);
         if (!salvata) {
             m_messaggi.avvisa(
                 QStringLiteral("Impossibile salvare le lavorazioni: %1 !").arg(salvata.errore()));
             return;
         }
+        if (!*salvata)
+            return;
     }
     m_stato.CostoLavorazione = *costo;
     m_stato.VolCalcMatrice = *volCalcMatrice;

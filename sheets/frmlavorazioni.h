@@ -9,6 +9,8 @@
 // large, the store) is told in a message that names the field, with the field focused on its
 // page; a confirm that fails stores and publishes nothing and leaves the sheet open.
 
+#include "rigaaperta.h"
+
 #include <QDialog>
 #include <QHash>
 #include <QPointer>
@@ -71,6 +73,8 @@ private:
     Archivio& m_archivio;
     StatoPreventivo& m_stato;
     Messaggi& m_messaggi;
+    // The row as loaded, for a confirm that respects another program's changes.
+    RigaAperta m_riga{m_archivio, m_messaggi};
     cad::Automazione& m_cad;
     AperturaParametri& m_parametri;
     QPointer<QWidget> m_principale;

@@ -345,7 +345,7 @@ void frmMateriali::carica() {
     seleziona(m_chiusuraPunzone, m_chiusuraPunzone->button(1));
     seleziona(m_iniezione, m_iniezione->button(1));
 
-    const auto trovata = m_archivio.caricaRiga(Foglio::Materiali, m_stato.CodiceModello);
+    const auto trovata = m_riga.carica(Foglio::Materiali, m_stato.CodiceModello);
     if (!trovata) {
         m_messaggi.avvisa(
             QStringLiteral("Impossibile leggere i materiali del modello: %1 !").arg(trovata.errore()));
@@ -405,13 +405,15 @@ void frmMateriali::conferma() {
         daSalvare.insert(QStringLiteral("p1"), P1);
         daSalvare.insert(QStringLiteral("p2"), P2);
         daSalvare.insert(QStringLiteral("p3"), P3 ? std::optional<double>(*P3) : std::nullopt);
-        const auto salvato = m_archivio.salvaRiga(Foglio::Materiali, codice, daSalvare);
+        const auto salvato = m_riga.salva(Foglio::Materiali, codice, daSalvare);
         if (!salvato) {
             m_messaggi.avvisa(QStringLiteral("Impossibile salvare i materiali del modello %1: %2 !")
                                   .arg(codice)
                                   .arg(salvato.errore()));
             return;
         }
+        if (!*salvato)
+            return;
     }
 
     m_stato.CostoTotMateriali = totali.CostoTotMateriali;

@@ -11,6 +11,8 @@
 
 #include "calcolomateriali.h"
 
+#include "rigaaperta.h"
+
 #include <QHash>
 #include <QWidget>
 
@@ -66,6 +68,8 @@ private:
     Archivio& m_archivio;
     StatoPreventivo& m_stato;
     Messaggi& m_messaggi;
+    // The row as loaded, for a confirm that respects another program's changes.
+    RigaAperta m_riga{m_archivio, m_messaggi};
     AperturaParametri& m_parametri;
 
     QTabWidget* m_schede = nullptr;

@@ -118,7 +118,7 @@ void frmCalcolo::carica() {
     // The published totals may be shown only while they belong to the current model.
     m_aggiorna->setEnabled(m_stato.TotaliValidi);
 
-    const auto riga = m_archivio.caricaRiga(Foglio::Totali, m_stato.CodiceModello);
+    const auto riga = m_riga.carica(Foglio::Totali, m_stato.CodiceModello);
     if (!riga)
         m_messaggi.avvisa(
             QStringLiteral("Impossibile leggere il riepilogo del modello: %1 !").arg(riga.errore()));
@@ -146,12 +146,14 @@ void frmCalcolo::conferma() {
         return;
     }
     // The summary is stored under whatever code is current, 0 included.
-    const auto salvato = m_archivio.salvaRiga(Foglio::Totali, m_stato.CodiceModello, riga);
+    const auto salvato = m_riga.salva(Foglio::Totali, m_stato.CodiceModello, riga);
     if (!salvato) {
         m_messaggi.avvisa(
             QStringLiteral("Impossibile salvare il riepilogo del modello: %1 !").arg(salvato.errore()));
         return;
     }
+    if (!*salvato)
+        return;
     close();
 }
 

@@ -5,6 +5,8 @@
 // stores the amounts as they stand ("&Conferma"). It never changes StatoPreventivo; the refresh
 // never touches the database; the close box stores nothing.
 
+#include "rigaaperta.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -38,6 +40,8 @@ private:
     Archivio& m_archivio;
     StatoPreventivo& m_stato;
     Messaggi& m_messaggi;
+    // The row as loaded, for a confirm that respects another program's changes.
+    RigaAperta m_riga{m_archivio, m_messaggi};
     QLabel* m_titolo = nullptr;
     QPushButton* m_aggiorna = nullptr;
 };

@@ -87,7 +87,7 @@ void TestArchivio::fileNuovoHaLeSeiTabelle() {
 void TestArchivio::tabellaMancanteVieneCreata() {
     QTemporaryDir cartella;
     const QString percorso = cartella.filePath(QStringLiteral("Offertix.mdb"));
-    creaSqlite(percorso, {QStringLiteral("CREATE TABLE Modello (codice INTEGER, descr TEXT)"),
+    creaSqlite(percorso, {QStringLiteral("CREATE TABLE Modello (codice INTEGER NOT NULL UNIQUE, descr TEXT)"),
                           QStringLiteral("INSERT INTO Modello VALUES (9, 'Vaschetta')")});
     auto archivio = Archivio::apri(percorso);
     QVERIFY2(archivio.ok(), qPrintable(archivio.errore()));
@@ -104,7 +104,7 @@ void TestArchivio::testiInOgniCodifica_data() {
                                                                          : QStringLiteral("UTF-16be");
     QTest::newRow("file nuovo") << QStringList() << nativa;
     QTest::newRow("file UTF-8 esistente")
-        << QStringList{QStringLiteral("CREATE TABLE Modello (codice INTEGER, descr TEXT)"),
+        << QStringList{QStringLiteral("CREATE TABLE Modello (codice INTEGER NOT NULL UNIQUE, descr TEXT)"),
                        QStringLiteral("INSERT INTO Modello VALUES (1, 'Ghiera Ø 40 – però')")}
         << QStringLiteral("UTF-8");
 }
@@ -158,7 +158,7 @@ void TestArchivio::indiceDelleDescrizioni_data() {
 
     QTest::newRow("file nuovo") << QStringList();
     QTest::newRow("file senza indice")
-        << QStringList{QStringLiteral("CREATE TABLE Modello (codice INTEGER, descr TEXT)"),
+        << QStringList{QStringLiteral("CREATE TABLE Modello (codice INTEGER NOT NULL UNIQUE, descr TEXT)"),
                        QStringLiteral("INSERT INTO Modello VALUES (1, 'Tappo')"),
                        QStringLiteral("INSERT INTO Modello VALUES (2, 'Ghiera')"),
                        QStringLiteral("INSERT INTO Modello VALUES (3, 'Tappo')")};

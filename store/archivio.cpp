@@ -145,8 +145,9 @@ QVariant comeValore(const std::optional<double>& v) {
 
 QAtomicInt contatoreConnessioni;
 
+// The program's files all lie in one folder: a message names them by their file name.
 QString nomeBreve(const QString& percorso) {
-    return QDir::toNativeSeparators(percorso);
+    return QFileInfo(percorso).fileName();
 }
 
 quint32 grande32(const char* p) {

@@ -56,3 +56,7 @@ target_link_libraries(utente PRIVATE bancofinestre)
 offertix_affidabilita(test_dueutenti LIBS store)
 target_compile_definitions(test_dueutenti PRIVATE OFFERTIX_UTENTE="$<TARGET_FILE:utente>")
 add_dependencies(test_dueutenti utente)
+
+offertix_affidabilita(test_filedanneggiati LIBS mainwindow)
+target_compile_definitions(test_filedanneggiati PRIVATE OFFERTIX_IMPORT="$<TARGET_FILE:offertix-import>")
+add_dependencies(test_filedanneggiati offertix-import)

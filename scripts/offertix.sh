@@ -20,7 +20,9 @@ pacchetti=(cmake g++ make pkg-config qt6-base-dev libqt6sql6-sqlite libgl-dev fo
   mdbtools-dev
   # the CAD link's tests: FreeCAD for the bridge, and the Solid Edge chain cross-compiled
   # for Windows and run under wine
-  freecad-python3 g++-mingw-w64-x86-64 wine64)
+  freecad-python3 g++-mingw-w64-x86-64 wine64
+  # the fuzz targets (fuzz/esegui.sh): clang with its libFuzzer runtime, xxd to show a crashing input
+  clang libclang-rt-14-dev libfuzzer-14-dev xxd)
 
 come_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QVariant>
 
 namespace offertix {
@@ -228,17 +229,30 @@ Esito<void> controllaAccanto(const QString& percorso, const QByteArray& testa, A
                           .arg(nomeBreve(wal))};
     }
     const QString journal = percorso + QStringLiteral("-journal");
-    QFile giornale(journal);
-    if (!giornale.exists() || !giornale.open(QIODevice::ReadOnly))
+    // Whether the journal beside the file now is another file's. Another program writing at
+    // this moment has a live journal of its own that may have moved on since the header was
+    // read: only a mismatch that stays is refused.
+    const auto estraneo = [&](const QByteArray& intestazione) {
+        QFile giornale(journal);
+        if (!giornale.exists() || !giornale.open(QIODevice::ReadOnly))
+            return false;
+        qint64 paginaGiornale = 0;
+        const auto copia = primaPaginaDelGiornale(giornale, paginaGiornale);
+        if (!copia)
+            return false;
+        const quint32 contatore = grande32(intestazione.constData() + 24);
+        const quint32 salvato = grande32(copia->constData() + 24);
+        return paginaGiornale != dimensionePagina(intestazione) ||
+               (contatore != salvato && contatore != salvato + 1);
+    };
+    if (!estraneo(testa))
         return {};
-    qint64 paginaGiornale = 0;
-    const auto copia = primaPaginaDelGiornale(giornale, paginaGiornale);
-    if (!copia)
-        return {};
-    const quint32 contatore = grande32(testa.constData() + 24);
-    const quint32 salvato = grande32(copia->constData() + 24);
-    if (paginaGiornale == dimensionePagina(testa) && (contatore == salvato || contatore == salvato + 1))
-        return {};
+    for (int prova = 0; prova < 3; ++prova) {
+        QThread::msleep(100);
+        const auto ancora = controllaTesta(percorso);
+        if (!ancora || !estraneo(*ancora))
+            return {};
+    }
     resoconto.colpevole = journal;
     return Errore{QStringLiteral("accanto al file c'è %1, lasciato da una scrittura interrotta, che non "
                                  "appartiene a questo file (forse il file è stato ripristinato da una "

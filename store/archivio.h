@@ -10,8 +10,6 @@
 
 #include "esito.h"
 
-class QSqlQuery;
-
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -21,6 +19,8 @@ class QSqlQuery;
 #include <functional>
 #include <memory>
 #include <optional>
+
+class QSqlQuery;
 
 namespace offertix {
 

@@ -32,6 +32,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <signal.h>
 #ifdef Q_OS_LINUX
 #include <sys/prctl.h>
 #endif
@@ -73,6 +74,14 @@ void rimuoviAllaFine(const QString& percorso) {
 // The reading process: reads the file, writes what it read into uscita.
 int leggiInProprio(const QString& vecchio, const QString& uscita) {
     rimuoviAllaFine(uscita);
+#ifdef Q_OS_LINUX
+    // Held back since the fork (see leggiAParte): a parent that died meanwhile is heard now,
+    // with the handler in place.
+    sigset_t termine;
+    sigemptyset(&termine);
+    sigaddset(&termine, SIGTERM);
+    sigprocmask(SIG_UNBLOCK, &termine, nullptr);
+#endif
     const auto letto = LettoreJet::leggi(vecchio, Importazione::tabelle());
     if (!letto)
         return esci(letto.errore() + QLatin1Char('\n'), 3);
@@ -101,6 +110,11 @@ Esito<Jet::Database> leggiAParte(const QString& vecchio, int attesaSecondi, cons
     // ends it; if this one is already gone, it stops at once.
     const pid_t genitore = ::getpid();
     lettore.setChildProcessModifier([genitore] {
+        // SIGTERM waits until the reading process can remove the file it would leave.
+        sigset_t termine;
+        sigemptyset(&termine);
+        sigaddset(&termine, SIGTERM);
+        sigprocmask(SIG_BLOCK, &termine, nullptr);
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (::getppid() != genitore)
             ::_exit(1);

@@ -609,8 +609,12 @@ void TestImportazione::importatoreInterrotto() {
     QTemporaryDir cartella;
     const QString vecchio = cartella.filePath(QStringLiteral("Offertix.mdb"));
     QVERIFY(scriviJet(vecchio, Formato::Jet3, tabelle));
-    const QStringList temporaneiPrima = QDir::temp().entryList({QStringLiteral("offertix-import-*")});
+    // A temporary folder of the importer's own, which must stay empty.
+    QTemporaryDir temporanea;
     QProcess p;
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert(QStringLiteral("TMPDIR"), temporanea.path());
+    p.setProcessEnvironment(ambiente);
     p.start(importatore(), {vecchio, cartella.filePath(QStringLiteral("nuovo.mdb")),
                             QStringLiteral("--attesa"), QStringLiteral("120")});
     QVERIFY(p.waitForStarted());
@@ -629,7 +633,8 @@ void TestImportazione::importatoreInterrotto() {
         20000);
     QCOMPARE(QFile::permissions(cartella.filePath(passaggio[0])) & 0x0777,
              QFileDevice::ReadUser | QFileDevice::WriteUser);
-    QCOMPARE(QDir::temp().entryList({QStringLiteral("offertix-import-*")}), temporaneiPrima);
+    QCOMPARE(QDir(temporanea.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
 
     ::kill(pid_t(p.processId()), segnale);
     QVERIFY(p.waitForFinished(10000));

@@ -582,7 +582,7 @@ Esito<void> Archivio::controllaLunghezza() const {
     return {};
 }
 
-// SQLite's quick check reads every page of the file (about 21 ms for 100,000 models): a damaged
+// SQLite's quick check reads every page of the file (21 to 48 ms for 100,000 models): a damaged
 // one is found before anything is written to it.
 Esito<void> Archivio::controllaIntegrita() const {
     QSqlQuery q(QSqlDatabase::database(m_connessione, false));

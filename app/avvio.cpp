@@ -4,8 +4,10 @@
 #include "import/conversione.h"
 #include "store/archivio.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 
 namespace offertix::Avvio {
 
@@ -21,15 +23,36 @@ std::unique_ptr<Archivio> apriArchivio(const QString& cartella, Messaggi& messag
     if (!Conversione::prepara(nome, messaggi, importatore))
         return nullptr;
     const bool esisteva = QFileInfo::exists(nome);
-    auto archivio = Archivio::apri(nome);
+    Apertura resoconto;
+    auto archivio = Archivio::apri(nome, 10000, &resoconto);
     if (!archivio) {
-        const QString fine = esisteva ? QStringLiteral("Il file è rimasto com'era e il programma si chiude.")
-                                      : QStringLiteral("Il programma si chiude.");
+        // Only what is true: SQLite may have rolled back a journal before the refusal.
+        const QString fine =
+            !resoconto.accaduto.isEmpty()
+                ? QStringLiteral("Prima del rifiuto %1; il programma si chiude.").arg(resoconto.accaduto)
+            : esisteva ? QStringLiteral("Il file è rimasto com'era e il programma si chiude.")
+                       : QStringLiteral("Il programma si chiude.");
         messaggi.avvisa(
             QStringLiteral("Impossibile aprire il database %1: %2.\n%3").arg(nome, archivio.errore(), fine));
         return nullptr;
     }
-    return std::move(archivio).valore();
+    std::unique_ptr<Archivio> aperto = std::move(archivio).valore();
+    sorveglia(*aperto, messaggi, [] { QCoreApplication::exit(1); });
+    return aperto;
+}
+
+void sorveglia(Archivio& archivio, Messaggi& messaggi, std::function<void()> chiudi) {
+    // Called in the middle of the operation that met the damage: the message and the end wait
+    // for the event loop, after the window has said what failed.
+    archivio.quandoDanneggiato([&messaggi, chiudi = std::move(chiudi), nome = archivio.percorso()] {
+        QTimer::singleShot(0, QCoreApplication::instance(), [&messaggi, chiudi, nome] {
+            messaggi.avvisa(QStringLiteral("Il database %1 è danneggiato: per non peggiorarlo il programma "
+                                           "non vi scrive più nulla e si chiude.\nIl file resta com'è, per "
+                                           "il recupero.")
+                                .arg(nome));
+            chiudi();
+        });
+    });
 }
 
 } // namespace offertix::Avvio

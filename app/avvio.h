@@ -4,9 +4,11 @@
 // Access file left by the program this one replaces is offered for conversion first.
 //
 // Promises: either the open Archivio comes back, or nullptr after one message that says why,
-// and then the program is to end; a file that cannot be used is left byte for byte as it was.
+// and then the program is to end; a file that cannot be used is left byte for byte as it was,
+// or the message says what SQLite did to it first.
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace offertix {
@@ -20,9 +22,15 @@ inline constexpr const char* NomeFile = "Offertix.mdb";
 
 // Makes cartella the current directory and opens nome there (created with its tables when
 // missing). importatore is the path of offertix-import, run when an Access file is converted.
+// Once open, the file is watched (sorveglia) and the program ends with exit code 1 when it
+// turns out damaged.
 std::unique_ptr<Archivio> apriArchivio(const QString& cartella, Messaggi& messaggi,
                                        const QString& importatore,
                                        const QString& nome = QString::fromLatin1(NomeFile));
+
+// When the file turns out damaged during a session, every write is already refused; this says
+// so once, from the event loop, and then calls chiudi.
+void sorveglia(Archivio& archivio, Messaggi& messaggi, std::function<void()> chiudi);
 
 } // namespace Avvio
 } // namespace offertix

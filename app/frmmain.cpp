@@ -161,6 +161,7 @@ void frmMain::costruisci() {
 }
 
 void frmMain::CaricaTutto() {
+    m_proposto.reset();
     m_codici->setStringList({});
     m_descrizioni->setStringList({});
     m_codice->setEditText(QString());
@@ -195,6 +196,7 @@ void frmMain::Vedi(const Modello& modello) {
     m_stato.CodiceModello = modello.codice;
     m_stato.DescrModello = modello.descr;
     m_stato.TotaliValidi = false;
+    m_proposto.reset();
 }
 
 std::optional<qint64> frmMain::MaxCodice() {
@@ -205,6 +207,19 @@ std::optional<qint64> frmMain::MaxCodice() {
         return std::nullopt;
     }
     return *codice;
+}
+
+std::optional<qint32> frmMain::codiceLibero() {
+    const auto codice = MaxCodice();
+    if (!codice)
+        return std::nullopt;
+    if (*codice > std::numeric_limits<qint32>::max()) {
+        m_messaggi.avvisa(
+            QStringLiteral("Non ci sono più codici liberi: il codice più alto, %1, è già il massimo !")
+                .arg(std::numeric_limits<qint32>::max()));
+        return std::nullopt;
+    }
+    return qint32(*codice);
 }
 
 void frmMain::sceltaCodice(int indice) {
@@ -241,16 +256,11 @@ void frmMain::sceltaDescrizione(int indice) {
 void frmMain::nuovo() {
     m_codice->setEditText(QString());
     m_descr->setEditText(QString());
-    const auto codice = MaxCodice();
+    const auto codice = codiceLibero();
     if (!codice)
         return;
-    if (*codice > std::numeric_limits<qint32>::max()) {
-        m_messaggi.avvisa(
-            QStringLiteral("Non ci sono più codici liberi: il codice più alto, %1, è già il massimo !")
-                .arg(std::numeric_limits<qint32>::max()));
-        return;
-    }
     m_codice->setEditText(QString::number(*codice));
+    m_proposto = *codice;
     m_descr->setFocus(Qt::OtherFocusReason);
     m_stato.TotaliValidi = true;
     m_stato.CodiceModello = 0;
@@ -279,6 +289,31 @@ void frmMain::salva() {
     if (!codice) {
         m_messaggi.avvisa(QStringLiteral("Codice non valido !"));
         m_codice->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (m_proposto && *m_proposto == *codice) {
+        // A code "&Nuovo" proposed is a new model's: another program that stored it meanwhile
+        // has made it someone else's, and saving over it would rename that model.
+        const auto aggiunto = m_archivio.aggiungiModello(Modello{*codice, descr});
+        if (!aggiunto) {
+            m_messaggi.avvisa(QStringLiteral("Impossibile salvare il modello: %1 !").arg(aggiunto.errore()));
+            return;
+        }
+        if (!*aggiunto) {
+            const auto libero = codiceLibero();
+            m_proposto = libero;
+            if (!libero)
+                return;
+            m_codice->setEditText(QString::number(*libero));
+            m_messaggi.avvisa(
+                QStringLiteral(
+                    "Il codice %1 è stato appena usato da un altro utente: proposto il codice %2 !")
+                    .arg(*codice)
+                    .arg(*libero));
+            return;
+        }
+        m_messaggi.avvisa(QStringLiteral("Nuovo modello aggiunto !"));
+        CaricaTutto();
         return;
     }
     const auto aggiunto = m_archivio.salvaModello(Modello{*codice, descr});

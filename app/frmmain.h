@@ -61,6 +61,8 @@ private:
     void CaricaTutto();
     void Vedi(const Modello& modello);
     std::optional<qint64> MaxCodice();
+    // MaxCodice within the 32-bit range; nullopt after saying why not.
+    std::optional<qint32> codiceLibero();
     void sceltaCodice(int indice);
     void sceltaDescrizione(int indice);
     void nuovo();
@@ -90,6 +92,8 @@ private:
     QPointer<QWidget> m_offerta;
     QPointer<QWidget> m_elenco;
     QByteArray m_geometriaElenco;
+    // The code "&Nuovo" proposed, until the lists are refilled or a model is chosen.
+    std::optional<qint32> m_proposto;
 };
 
 } // namespace offertix

@@ -15,6 +15,31 @@ QLocale localeSenzaGruppi() {
     return locale;
 }
 
+// The largest finite double shows as "1,79769313486232E+308" (15 digits round it up), which is
+// past it: such a text, and any other between the largest double and that one, stands for the
+// largest double, so that what the program showed always reads back. Read in a wider type, in
+// the locale-free form of the same text.
+std::optional<double> vicinoAlMassimo(const QString& pulito) {
+    const QLocale locale;
+    if (pulito.contains(locale.groupSeparator()))
+        return std::nullopt;
+    QString c = pulito;
+    if (locale.negativeSign() != QLatin1String("-") && c.startsWith(locale.negativeSign()))
+        c.replace(0, locale.negativeSign().size(), QLatin1String("-"));
+    if (locale.decimalPoint() != QLatin1String("."))
+        c.replace(locale.decimalPoint(), QLatin1String("."));
+    const QByteArray testo = c.toLatin1();
+    long double v = 0;
+    const char* fine = testo.constData() + testo.size();
+    const auto letto = std::from_chars(testo.constData(), fine, v);
+    if (letto.ec != std::errc() || letto.ptr != fine || !std::isfinite(v))
+        return std::nullopt;
+    constexpr double massimo = std::numeric_limits<double>::max();
+    if (std::fabs(v) <= (long double)massimo || std::fabs(v) > 1.79769313486232e308L)
+        return std::nullopt;
+    return v < 0 ? -massimo : massimo;
+}
+
 } // namespace
 
 std::optional<double> leggi(const QString& testo) {
@@ -24,7 +49,7 @@ std::optional<double> leggi(const QString& testo) {
     bool ok = false;
     const double valore = localeSenzaGruppi().toDouble(pulito, &ok);
     if (!ok || !std::isfinite(valore))
-        return std::nullopt;
+        return vicinoAlMassimo(pulito);
     return valore;
 }
 

@@ -26,6 +26,7 @@ inline constexpr int NumeroParametri = 21;
 struct RigaParametri {
     qint32 codice = 0; // the model current when the row was last confirmed
     std::array<std::optional<double>, NumeroParametri> p{}; // p1 .. p21 at index 0 .. 20
+    bool operator==(const RigaParametri&) const = default;
 };
 
 } // namespace offertix

@@ -447,6 +447,19 @@ std::optional<double> leggiNumero(const QString& testo, QChar decimale) {
 }
 
 Resoconto importa(const Jet::Database& dati, const QString& destinazione, QChar decimale) {
+    // A file with none of the program's tables is not its file, or its catalog is damaged:
+    // converting it would give an empty register that the program then opens as if all were
+    // well, and never offers the conversion again.
+    bool nessuna = true;
+    for (const QString& nome : tabelle())
+        nessuna = nessuna && !trova(dati, nome);
+    if (nessuna) {
+        Resoconto r;
+        r.errore = QStringLiteral("il file non ha nessuna delle tabelle di Offertix (%1): non è un suo file, "
+                                  "o il suo elenco delle tabelle è danneggiato")
+                       .arg(tabelle().join(QStringLiteral(", ")));
+        return r;
+    }
     Piano piano = prepara(dati, decimale);
     if (!piano.resoconto.riuscito())
         return piano.resoconto;

@@ -12,7 +12,10 @@
 //
 // The reading runs in a second process, this same program started with --leggi: libmdb can
 // crash, or loop for ever, on a damaged file; then only that process ends (or is ended),
-// while this one reports it and leaves no file behind.
+// while this one reports it and leaves no file behind. The reading process ends with this one
+// however this one ends, and what it read passes through a file beside NUOVO.mdb that only
+// the owner may read, removed on every way out (a SIGKILL of this process included: the reading
+// process, told of it by the system, removes it).
 
 #include "import/datijet.h"
 #include "import/importazione.h"
@@ -27,6 +30,14 @@
 #include <QTemporaryFile>
 #include <QTextStream>
 
+#include <csignal>
+#include <cstring>
+#include <signal.h>
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#endif
+#include <unistd.h>
+
 using namespace offertix;
 
 namespace {
@@ -40,8 +51,37 @@ int esci(const QString& testo, int stato, FILE* dove = stderr) {
     return stato;
 }
 
+// The file that passes what was read, removed by a signal that ends either process. A fixed
+// buffer: a signal handler may only call what is async-signal-safe.
+char passaggio[4096];
+
+extern "C" void togliPassaggio(int segnale) {
+    if (passaggio[0] != '\0')
+        ::unlink(passaggio);
+    std::signal(segnale, SIG_DFL);
+    std::raise(segnale);
+}
+
+void rimuoviAllaFine(const QString& percorso) {
+    const QByteArray nome = QFile::encodeName(percorso);
+    if (nome.size() >= qsizetype(sizeof passaggio))
+        return;
+    std::memcpy(passaggio, nome.constData(), size_t(nome.size()) + 1);
+    for (int segnale : {SIGTERM, SIGINT, SIGHUP, SIGQUIT})
+        std::signal(segnale, togliPassaggio);
+}
+
 // The reading process: reads the file, writes what it read into uscita.
 int leggiInProprio(const QString& vecchio, const QString& uscita) {
+    rimuoviAllaFine(uscita);
+#ifdef Q_OS_LINUX
+    // Held back since the fork (see leggiAParte): a parent that died meanwhile is heard now,
+    // with the handler in place.
+    sigset_t termine;
+    sigemptyset(&termine);
+    sigaddset(&termine, SIGTERM);
+    sigprocmask(SIG_UNBLOCK, &termine, nullptr);
+#endif
     const auto letto = LettoreJet::leggi(vecchio, Importazione::tabelle());
     if (!letto)
         return esci(letto.errore() + QLatin1Char('\n'), 3);
@@ -52,12 +92,34 @@ int leggiInProprio(const QString& vecchio, const QString& uscita) {
     return 0;
 }
 
-Esito<Jet::Database> leggiAParte(const QString& vecchio, int attesaSecondi) {
-    QTemporaryFile uscita(QDir::temp().filePath(QStringLiteral("offertix-import-XXXXXX")));
+Esito<Jet::Database> leggiAParte(const QString& vecchio, int attesaSecondi, const QString& nuovo) {
+    // Beside the target, not in the shared temporary folder: the data stays where the user
+    // put it, readable by the owner only (QTemporaryFile makes it 0600).
+    const QFileInfo destinazione(nuovo);
+    QTemporaryFile uscita(destinazione.absoluteDir().filePath(
+        QStringLiteral(".%1.lettura-XXXXXX").arg(destinazione.fileName())));
     if (!uscita.open())
-        return Errore{QStringLiteral("manca lo spazio per i dati letti (%1)").arg(uscita.errorString())};
+        return Errore{QStringLiteral("accanto a %1 non c'è posto per i dati letti (%2)")
+                          .arg(QDir::toNativeSeparators(nuovo), uscita.errorString())};
+    uscita.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    rimuoviAllaFine(uscita.fileName());
     QProcess lettore;
     lettore.setProcessChannelMode(QProcess::SeparateChannels);
+#ifdef Q_OS_LINUX
+    // Between fork and exec: the reading process gets SIGTERM when this one ends, whatever
+    // ends it; if this one is already gone, it stops at once.
+    const pid_t genitore = ::getpid();
+    lettore.setChildProcessModifier([genitore] {
+        // SIGTERM waits until the reading process can remove the file it would leave.
+        sigset_t termine;
+        sigemptyset(&termine);
+        sigaddset(&termine, SIGTERM);
+        sigprocmask(SIG_BLOCK, &termine, nullptr);
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != genitore)
+            ::_exit(1);
+    });
+#endif
     lettore.start(QCoreApplication::applicationFilePath(), {OpzioneLettura, vecchio, uscita.fileName()});
     if (!lettore.waitForStarted(-1))
         return Errore{QStringLiteral("la lettura non è partita (%1)").arg(lettore.errorString())};
@@ -80,7 +142,10 @@ Esito<Jet::Database> leggiAParte(const QString& vecchio, int attesaSecondi) {
         const QStringList righe = messaggi.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         return Errore{righe.isEmpty() ? QStringLiteral("la lettura del file non è riuscita") : righe.last()};
     }
-    return Jet::deserializza(uscita.readAll());
+    auto dati = Jet::deserializza(uscita.readAll());
+    uscita.remove();
+    passaggio[0] = '\0';
+    return dati;
 }
 
 QChar decimaleDellUtente() {
@@ -150,7 +215,7 @@ int main(int argc, char* argv[]) {
 
     if (attesa == 0)
         attesa = 60 + int(qMin<qint64>(infoVecchio.size() / (1024 * 1024) * 5, 24 * 3600));
-    const auto letto = leggiAParte(infoVecchio.absoluteFilePath(), attesa);
+    const auto letto = leggiAParte(infoVecchio.absoluteFilePath(), attesa, nuovo);
     if (!letto)
         return fallita(QStringLiteral("%1: %2").arg(nomeVecchio, letto.errore()));
     const Resoconto r = Importazione::importa(*letto, nuovo, decimale);

@@ -247,9 +247,12 @@ void frmParametri::costruisci() {
 }
 
 bool frmParametri::carica() {
-    const auto letta = leggiParametri();
-    if (!letta)
+    // Kept for the confirm, which then respects another program's change of the rates.
+    const auto letta = m_riga.caricaParametri(m_stato.CodiceModello);
+    if (!letta) {
+        m_messaggi.avvisa(QStringLiteral("Impossibile leggere i parametri: %1 !").arg(letta.errore()));
         return false;
+    }
     if (letta->has_value()) {
         Riga riga;
         for (int i = 0; i < NumeroParametri; ++i)
@@ -269,12 +272,12 @@ std::optional<FinestraFoglio::DaSalvare> frmParametri::prepara() {
     return daSalvare;
 }
 
-Esito<void> frmParametri::salva(const Riga& riga) {
+Esito<bool> frmParametri::salva(const Riga& riga) {
     RigaParametri parametri;
     parametri.codice = m_stato.CodiceModello;
     for (int i = 0; i < NumeroParametri; ++i)
         parametri.p[size_t(i)] = riga.value(QStringLiteral("p%1").arg(i + 1));
-    return m_archivio.salvaParametri(parametri);
+    return m_riga.salvaParametri(parametri);
 }
 
 } // namespace offertix

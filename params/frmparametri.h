@@ -28,7 +28,7 @@ private:
     void costruisci();
     std::optional<DaSalvare> prepara() override;
     // The one parameter row, whatever the current model.
-    Esito<void> salva(const Riga& riga) override;
+    Esito<bool> salva(const Riga& riga) override;
     QString nomeCampo(const QString& campo) const override;
     void chiudiConfermato() override { accept(); }
 

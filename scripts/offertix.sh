@@ -32,7 +32,10 @@ pacchetti=(cmake g++ make pkg-config qt6-base-dev libqt6sql6-sqlite libgl-dev fo
   # the register's Excel export
   libxlsxwriter-dev
   # the export tests read the written .xlsx back with a real reader
-  python3-openpyxl)
+  python3-openpyxl
+
+  # the fuzz targets (fuzz/esegui.sh): clang with its libFuzzer runtime, xxd to show a crashing input
+  clang libclang-rt-14-dev libfuzzer-14-dev xxd)
 
 come_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

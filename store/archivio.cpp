@@ -2,70 +2,99 @@
 #include "store/archiviointerno.h"
 
 #include <QAtomicInt>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QVariant>
 
 namespace offertix {
 
 namespace {
 
-struct Tabella {
-    const char* nome;
-    QStringList colonne; // value columns, codice excluded
-    const char* tipo;    // SQL type of the value columns
+struct Colonna {
+    QString nome;
+    QString tipo; // the declared type, as the program writes it
 };
 
-QStringList numerate(const char* prefisso, int quante) {
-    QStringList nomi;
+// The program's own schema, and the only description of it: what a new file is made of, and
+// what every file opened must hold. A table added to the program is one more entry here.
+struct Tabella {
+    const char* nome;
+    QList<Colonna> colonne;       // value columns, codice (always INTEGER) excluded
+    bool codiceUnico;             // a unique index on codice: one row per model
+    const char* genere = "table"; // the kind of object sqlite_master lists under the name
+};
+
+QList<Colonna> numerate(const char* prefisso, int quante, const char* tipo) {
+    QList<Colonna> colonne;
     for (int i = 1; i <= quante; ++i)
-        nomi << QStringLiteral("%1%2").arg(QLatin1String(prefisso)).arg(i);
-    return nomi;
+        colonne.append({QStringLiteral("%1%2").arg(QLatin1String(prefisso)).arg(i), QLatin1String(tipo)});
+    return colonne;
 }
 
-// The six tables, in the order the program opens them.
+// The six tables, in the order the program opens them. The option columns of Materiali hold
+// small whole numbers.
 const QList<Tabella>& tabelle() {
     static const QList<Tabella> elenco = {
-        {"Modello", {QStringLiteral("descr")}, "TEXT"},
-        {"Parametri", numerate("p", NumeroParametri), "REAL"},
-        {"Costi", numerate("v", 5), "REAL"},
-        {"Lavorazioni", numerate("v", 35), "REAL"},
-        {"Materiali", numerate("v", 23) + numerate("p", 3), "REAL"},
-        {"Totali", numerate("v", 11), "REAL"},
+        {"Modello", {{QStringLiteral("descr"), QStringLiteral("TEXT")}}, true},
+        {"Parametri", numerate("p", NumeroParametri, "REAL"), false},
+        {"Costi", numerate("v", 5, "REAL"), true},
+        {"Lavorazioni", numerate("v", 35, "REAL"), true},
+        {"Materiali", numerate("v", 23, "REAL") + numerate("p", 3, "INTEGER"), true},
+        {"Totali", numerate("v", 11, "REAL"), true},
     };
     return elenco;
 }
 
+QStringList nomi(const QList<Colonna>& colonne) {
+    QStringList n;
+    for (const Colonna& c : colonne)
+        n << c.nome;
+    return n;
+}
+
 QString creaTabella(const Tabella& t) {
-    const bool perModello = qstrcmp(t.nome, "Parametri") != 0;
     QString sql =
         QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (codice INTEGER%2")
-            .arg(QLatin1String(t.nome), perModello ? QStringLiteral(" NOT NULL UNIQUE") : QString());
-    for (const QString& c : t.colonne) {
-        // The option columns of Materiali hold small whole numbers.
-        const bool intera = qstrcmp(t.nome, "Materiali") == 0 && c.startsWith(QLatin1Char('p'));
-        sql += QStringLiteral(", %1 %2").arg(c, intera ? QStringLiteral("INTEGER") : QLatin1String(t.tipo));
-    }
+            .arg(QLatin1String(t.nome), t.codiceUnico ? QStringLiteral(" NOT NULL UNIQUE") : QString());
+    for (const Colonna& c : t.colonne)
+        sql += QStringLiteral(", %1 %2").arg(c.nome, c.tipo);
     return sql + QLatin1Char(')');
 }
 
-// The reason of a failed statement, in the user's words.
+// The reason of a failed statement, in the user's words: SQLite's own texts are English and
+// name its inner workings.
 QString motivo(const QSqlError& e) {
     bool ok = false;
-    const int codice = e.nativeErrorCode().toInt(&ok) & 0xff;
+    const int esteso = e.nativeErrorCode().toInt(&ok);
+    const QString testo = e.databaseText().isEmpty() ? e.text() : e.databaseText();
     if (ok) {
-        switch (codice) {
+        switch (esteso & 0xff) {
+        case 1: // SQLITE_ERROR
+            if (testo.contains(QLatin1String("unsupported file format")))
+                return QStringLiteral("il file è in un formato che questa versione del programma non sa "
+                                      "leggere");
+            // The table is named: it is what the user (or whoever looks after the file) acts on.
+            if (const qsizetype i = testo.indexOf(QLatin1String("no such table: ")); i >= 0)
+                return QStringLiteral("nel file manca la tabella %1")
+                    .arg(testo.mid(i + 15).section(QLatin1Char(' '), 0, 0));
+            if (testo.contains(QLatin1String("no such")) || testo.contains(QLatin1String("has no column")))
+                return QStringLiteral("il file non ha le tabelle o le colonne che il programma si aspetta");
+            break;
         case 5: // SQLITE_BUSY
         case 6: // SQLITE_LOCKED
             return QStringLiteral("il database è in uso da un altro programma; riprovare fra poco");
+        case 7: // SQLITE_NOMEM
+            return QStringLiteral("la memoria non basta");
         case 8: // SQLITE_READONLY
             return QStringLiteral("il file o la sua cartella sono di sola lettura");
         case 10: // SQLITE_IOERR
-            return QStringLiteral("errore di lettura o scrittura del file (%1)").arg(e.databaseText());
+            return QStringLiteral("errore di lettura o scrittura del disco (codice %1)").arg(esteso);
         case 11: // SQLITE_CORRUPT
         case 26: // SQLITE_NOTADB
             return QStringLiteral("il file è danneggiato o non è un database di Offertix");
@@ -73,16 +102,37 @@ QString motivo(const QSqlError& e) {
             return QStringLiteral("il disco è pieno");
         case 14: // SQLITE_CANTOPEN
             return QStringLiteral("il file non si può aprire");
+        case 17: // SQLITE_SCHEMA
+            return QStringLiteral("un altro programma ha cambiato le tabelle del file; riprovare");
+        case 19: // SQLITE_CONSTRAINT
+            if (esteso == 1299)
+                return QStringLiteral("una colonna del file non ammette valori vuoti");
+            if (esteso == 2067 || esteso == 1555)
+                return QStringLiteral("il file ha già una riga con lo stesso codice");
+            // A trigger of the file's own says why in its own words.
+            if (esteso == 1811 && !testo.isEmpty())
+                return testo;
+            return QStringLiteral("il file rifiuta il valore per una regola che il programma non conosce");
         default:
             break;
         }
+        return QStringLiteral("errore del database (codice %1)").arg(esteso);
     }
-    const QString testo = e.databaseText().isEmpty() ? e.text() : e.databaseText();
-    return testo.isEmpty() ? QStringLiteral("errore sconosciuto") : testo;
+    // Qt's driver texts, with no code of SQLite's.
+    if (testo.contains(QLatin1String("Parameter count mismatch")))
+        return QStringLiteral("il file non ha la forma che il programma si aspetta: una tabella ha "
+                              "colonne diverse");
+    return QStringLiteral("errore del database");
 }
 
-Errore errore(const QSqlQuery& q) {
+Errore erroreDi(const QSqlQuery& q) {
     return Errore{motivo(q.lastError())};
+}
+
+bool corruzione(const QSqlError& e) {
+    bool ok = false;
+    const int codice = e.nativeErrorCode().toInt(&ok) & 0xff;
+    return ok && (codice == 11 || codice == 26);
 }
 
 std::optional<double> comeNumero(const QVariant& v) {
@@ -105,37 +155,151 @@ QAtomicInt contatoreConnessioni;
 // reason the file is refused. Defined with the quote's operations.
 Esito<QStringList> tabelleOffertaMancanti(const QSqlDatabase& db);
 
-// A file cut short (an interrupted copy, a disk that filled up elsewhere) opens and reads as if
-// whole until a missing page is reached, and SQLite rounds a partial last page up. Its length
-// must be the whole pages its header counts. Checked under a read lock, so that another
-// program cannot grow the file meanwhile, and after SQLite has rolled back what a crash left
-// half-way. A file in WAL mode keeps pages in its -wal file and is not measured.
-Esito<void> controllaLunghezza(const QSqlDatabase& db, const QString& percorso) {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("PRAGMA journal_mode")) || !q.next())
-        return errore(q);
-    if (q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
+// The program's files all lie in one folder: a message names them by their file name.
+QString nomeBreve(const QString& percorso) {
+    return QFileInfo(percorso).fileName();
+}
+
+quint32 grande32(const char* p) {
+    return (quint32(quint8(p[0])) << 24) | (quint32(quint8(p[1])) << 16) | (quint32(quint8(p[2])) << 8) |
+           quint32(quint8(p[3]));
+}
+
+qint64 dimensionePagina(const QByteArray& testa) {
+    const quint32 v = (quint32(quint8(testa[16])) << 8) | quint8(testa[17]);
+    return v == 1 ? 65536 : qint64(v);
+}
+
+// The first 100 bytes say what kind of file it is, before SQLite reads any of it.
+Esito<QByteArray> controllaTesta(const QString& percorso) {
+    QFile file(percorso);
+    if (!file.open(QIODevice::ReadOnly))
+        return Errore{QStringLiteral("il file non si può leggere (%1)").arg(file.errorString())};
+    const QByteArray testa = file.read(100);
+    if (testa.size() < 100)
+        return Errore{QStringLiteral("il file è vuoto o troncato")};
+    if (testa.mid(4, 15) == "Standard Jet DB" || testa.mid(4, 15) == "Standard ACE DB")
+        return Errore{QStringLiteral("è un file di Microsoft Access, non di Offertix")};
+    if (!testa.startsWith(QByteArray("SQLite format 3\0", 16)))
+        return Errore{QStringLiteral("il file non è un database di Offertix")};
+    return testa;
+}
+
+// The copy of page 1 that a rollback journal saved, when it holds one whose checksum is right
+// (SQLite stops a rollback at the first record whose checksum is wrong).
+std::optional<QByteArray> primaPaginaDelGiornale(QFile& giornale, qint64& paginaGiornale) {
+    const QByteArray testa = giornale.read(28);
+    static const QByteArray magico("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+    if (testa.size() < 28 || !testa.startsWith(magico))
+        return std::nullopt;
+    const quint32 record = grande32(testa.constData() + 8);
+    const quint32 seme = grande32(testa.constData() + 12);
+    const qint64 settore = grande32(testa.constData() + 20);
+    paginaGiornale = grande32(testa.constData() + 24);
+    if (settore < 32 || settore > 65536 || paginaGiornale < 512 || paginaGiornale > 65536)
+        return std::nullopt;
+    const qint64 passo = 4 + paginaGiornale + 4;
+    const qint64 quanti =
+        record != 0 && record != 0xffffffffu ? qint64(record) : (giornale.size() - settore) / passo;
+    for (qint64 i = 0; i < quanti; ++i) {
+        if (!giornale.seek(settore + i * passo))
+            return std::nullopt;
+        const QByteArray voce = giornale.read(passo);
+        if (voce.size() < passo)
+            return std::nullopt;
+        if (grande32(voce.constData()) != 1)
+            continue;
+        const QByteArray pagina = voce.mid(4, paginaGiornale);
+        quint32 somma = seme;
+        for (qint64 j = paginaGiornale - 200; j > 0; j -= 200)
+            somma += quint8(pagina[j]);
+        if (somma != grande32(voce.constData() + 4 + paginaGiornale))
+            return std::nullopt;
+        return pagina;
+    }
+    return std::nullopt;
+}
+
+// What lies beside the file and SQLite would apply to it as its own when it opens it. This
+// program's files always use the rollback journal: a -wal beside one whose header says so comes
+// from another database. A hot -journal belongs to the file when its copy of page 1, taken
+// before the interrupted write, is the file's page 1 as it was then: the change counter is the
+// file's, or one less when the write had already reached the header. A backup copied back
+// over a file whose writer was killed has an older counter, and a rollback would write the
+// killed program's pages into it.
+Esito<void> controllaAccanto(const QString& percorso, const QByteArray& testa, Apertura& resoconto) {
+    const bool rollback = testa[18] == 1 && testa[19] == 1;
+    const QString wal = percorso + QStringLiteral("-wal");
+    if (rollback && QFileInfo::exists(wal)) {
+        resoconto.colpevole = wal;
+        return Errore{QStringLiteral("accanto al file c'è %1, un registro di scritture (WAL) che non è "
+                                     "suo, perché i database di Offertix non ne usano: applicarlo "
+                                     "sostituirebbe i dati. Va spostato altrove")
+                          .arg(nomeBreve(wal))};
+    }
+    const QString journal = percorso + QStringLiteral("-journal");
+    // Whether the journal beside the file now is another file's. Another program writing at
+    // this moment has a live journal of its own that may have moved on since the header was
+    // read: only a mismatch that stays is refused.
+    const auto estraneo = [&](const QByteArray& intestazione) {
+        QFile giornale(journal);
+        if (!giornale.exists() || !giornale.open(QIODevice::ReadOnly))
+            return false;
+        qint64 paginaGiornale = 0;
+        const auto copia = primaPaginaDelGiornale(giornale, paginaGiornale);
+        if (!copia)
+            return false;
+        const quint32 contatore = grande32(intestazione.constData() + 24);
+        const quint32 salvato = grande32(copia->constData() + 24);
+        return paginaGiornale != dimensionePagina(intestazione) ||
+               (contatore != salvato && contatore != salvato + 1);
+    };
+    if (!estraneo(testa))
         return {};
-    q.finish();
-    if (!q.exec(QStringLiteral("BEGIN")))
-        return errore(q);
-    struct Fine {
-        const QSqlDatabase& db;
-        ~Fine() { QSqlQuery(db).exec(QStringLiteral("COMMIT")); }
-    } fine{db};
-    if (!q.exec(QStringLiteral("SELECT c.page_count, s.page_size FROM pragma_page_count() AS c, "
-                               "pragma_page_size() AS s")) ||
-        !q.next())
-        return errore(q);
-    const qint64 attesa = q.value(0).toLongLong() * q.value(1).toLongLong();
-    const qint64 pagina = q.value(1).toLongLong();
-    q.finish();
-    const qint64 lunghezza = QFileInfo(percorso).size();
-    if (lunghezza < attesa || (pagina > 0 && lunghezza % pagina != 0))
-        return Errore{QStringLiteral("il file è troncato o danneggiato: è lungo %1 byte invece di %2")
-                          .arg(lunghezza)
-                          .arg(attesa)};
+    for (int prova = 0; prova < 3; ++prova) {
+        QThread::msleep(100);
+        const auto ancora = controllaTesta(percorso);
+        if (!ancora || !estraneo(*ancora))
+            return {};
+    }
+    resoconto.colpevole = journal;
+    return Errore{QStringLiteral("accanto al file c'è %1, lasciato da una scrittura interrotta, che non "
+                                 "appartiene a questo file (forse il file è stato ripristinato da una "
+                                 "copia): applicarlo lo guasterebbe. Va spostato altrove")
+                      .arg(nomeBreve(journal))};
+}
+
+// The state of the file and of what SQLite keeps beside it, to tell afterwards whether opening
+// changed any of them.
+struct Traccia {
+    bool esiste = false;
+    qint64 lunghezza = 0;
+    qint64 modifica = 0;
+    bool operator==(const Traccia&) const = default;
+};
+
+std::array<Traccia, 3> traccia(const QString& percorso) {
+    std::array<Traccia, 3> t;
+    const QString nomi[] = {percorso, percorso + QStringLiteral("-journal"),
+                            percorso + QStringLiteral("-wal")};
+    for (int i = 0; i < 3; ++i) {
+        const QFileInfo info(nomi[i]);
+        if (info.exists())
+            t[size_t(i)] = {true, info.size(), info.lastModified().toMSecsSinceEpoch()};
+    }
+    return t;
+}
+
+QString accaduto(const std::array<Traccia, 3>& prima, const std::array<Traccia, 3>& dopo,
+                 const QString& percorso) {
+    if (prima[1].esiste && prima[1] != dopo[1])
+        return QStringLiteral("SQLite vi ha annullato una scrittura rimasta a metà, che %1 registrava")
+            .arg(nomeBreve(percorso + QStringLiteral("-journal")));
+    if (prima[2].esiste && prima[2] != dopo[2])
+        return QStringLiteral("SQLite vi ha riportato le scritture di %1")
+            .arg(nomeBreve(percorso + QStringLiteral("-wal")));
+    if (prima[0] != dopo[0])
+        return QStringLiteral("il file è stato modificato durante l'apertura");
     return {};
 }
 
@@ -145,12 +309,25 @@ Esito<void> controllaLunghezza(const QSqlDatabase& db, const QString& percorso) 
 // What such a stop leaves under the provisional name (a hot journal included) is taken up by
 // the next start. Two programs starting at once share the provisional file through SQLite's
 // locks; the first rename puts it in place, and a rename never replaces a file.
-Esito<void> creaFile(const QString& percorso, int attesaMs) {
+Esito<void> creaFile(const QString& percorso, int attesaMs, Apertura& resoconto) {
     const QFileInfo info(percorso);
     const QString provvisorio = info.absoluteDir().filePath(
         QStringLiteral("%1-nuovo%2")
             .arg(info.completeBaseName(),
                  info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix()));
+    // Something else under the provisional name is reported by that name: it is what stops
+    // every start, not the file that does not exist yet.
+    const QFileInfo lasciato(provvisorio);
+    if (lasciato.exists() && lasciato.size() > 0) {
+        const auto testa = controllaTesta(provvisorio);
+        if (!testa || !lasciato.isFile()) {
+            resoconto.colpevole = provvisorio;
+            return Errore{
+                QStringLiteral("il file provvisorio %1, che il programma crea al primo avvio, "
+                               "contiene altro (%2): va eliminato o spostato")
+                    .arg(nomeBreve(provvisorio), testa ? QStringLiteral("non è un file") : testa.errore())};
+        }
+    }
     Esito<void> esito;
     const QString nome = QStringLiteral("offertix-%1").arg(contatoreConnessioni.fetchAndAddRelaxed(1));
     {
@@ -170,17 +347,17 @@ Esito<void> creaFile(const QString& percorso, int attesaMs) {
                 // listing a large register. The encoding is fixed when the first table is made,
                 // so it concerns only files made here; files of any encoding are read alike.
                 if (!q.exec(QStringLiteral("PRAGMA encoding = 'UTF-16'")))
-                    return errore(q);
+                    return erroreDi(q);
                 if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-                    return errore(q);
+                    return erroreDi(q);
                 for (const Tabella& t : tabelle())
                     if (!q.exec(creaTabella(t))) {
-                        const Errore e = errore(q);
+                        const Errore e = erroreDi(q);
                         q.exec(QStringLiteral("ROLLBACK"));
                         return e;
                     }
                 if (!q.exec(QStringLiteral("COMMIT")))
-                    return errore(q);
+                    return erroreDi(q);
                 return {};
             }();
             q.finish();
@@ -188,6 +365,11 @@ Esito<void> creaFile(const QString& percorso, int attesaMs) {
         }
     }
     QSqlDatabase::removeDatabase(nome);
+    if (!esito && lasciato.exists()) {
+        resoconto.colpevole = provvisorio;
+        return Errore{QStringLiteral("nel file provvisorio %1, rimasto da un primo avvio interrotto: %2")
+                          .arg(nomeBreve(provvisorio), esito.errore())};
+    }
     if (esito && !QFile::rename(provvisorio, percorso)) {
         if (!QFileInfo::exists(percorso))
             return Errore{QStringLiteral("il file nuovo non si può mettere al suo posto")};
@@ -215,91 +397,245 @@ Archivio::~Archivio() {
     QSqlDatabase::removeDatabase(m_connessione);
 }
 
-Esito<std::unique_ptr<Archivio>> Archivio::apri(const QString& percorso, int attesaMs) {
+Errore Archivio::errore(const QSqlQuery& q) const {
+    const QSqlError e = q.lastError();
+    if (corruzione(e) && !m_danneggiato) {
+        m_danneggiato = true;
+        if (m_avvisoDanno)
+            m_avvisoDanno();
+    }
+    return Errore{motivo(e)};
+}
+
+Esito<std::unique_ptr<Archivio>> Archivio::apri(const QString& percorso, int attesaMs, Apertura* resoconto) {
+    Apertura locale;
+    Apertura& r = resoconto ? *resoconto : locale;
+    r = Apertura{};
     if (!QFileInfo::exists(percorso)) {
         // Another program may have put its file in place meanwhile: that one is opened.
-        if (const auto creato = creaFile(percorso, attesaMs); !creato && !QFileInfo::exists(percorso))
+        if (const auto creato = creaFile(percorso, attesaMs, r); !creato && !QFileInfo::exists(percorso))
             return Errore{creato.errore()};
+        r = Apertura{};
     }
     const QFileInfo info(percorso);
     if (!info.isFile())
         return Errore{info.exists() ? QStringLiteral("non è un file")
                                     : QStringLiteral("il file non si trova")};
-    {
-        QFile file(percorso);
-        if (!file.open(QIODevice::ReadOnly))
-            return Errore{QStringLiteral("il file non si può leggere (%1)").arg(file.errorString())};
-        const QByteArray testa = file.read(100);
-        if (testa.size() < 100)
-            return Errore{QStringLiteral("il file è vuoto o troncato")};
-        if (testa.mid(4, 15) == "Standard Jet DB" || testa.mid(4, 15) == "Standard ACE DB")
-            return Errore{QStringLiteral("è un file di Microsoft Access, non di Offertix")};
-        if (!testa.startsWith(QByteArray("SQLite format 3\0", 16)))
-            return Errore{QStringLiteral("il file non è un database di Offertix")};
-    }
+    const auto testa = controllaTesta(percorso);
+    if (!testa)
+        return Errore{testa.errore()};
+    if (const auto accanto = controllaAccanto(percorso, *testa, r); !accanto)
+        return Errore{accanto.errore()};
 
-    const QString nome = QStringLiteral("offertix-%1").arg(contatoreConnessioni.fetchAndAddRelaxed(1));
-    std::unique_ptr<Archivio> archivio(new Archivio(nome, percorso));
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
-    db.setDatabaseName(percorso);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(attesaMs));
-    if (!db.open())
-        return Errore{motivo(db.lastError())};
-    // Read the schema before touching anything: an unusable file stays as it was.
-    QStringList mancanti;
+    // From here on SQLite reads the file, and may roll back a journal left by a killed writer.
+    const auto prima = traccia(percorso);
+    auto aperto = [&]() -> Esito<std::unique_ptr<Archivio>> {
+        const QString nome = QStringLiteral("offertix-%1").arg(contatoreConnessioni.fetchAndAddRelaxed(1));
+        std::unique_ptr<Archivio> archivio(new Archivio(nome, percorso));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+        db.setDatabaseName(percorso);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(attesaMs));
+        if (!db.open())
+            return Errore{motivo(db.lastError())};
+        // Everything is read and checked before anything is written: an unusable file stays
+        // as it was.
+        QStringList mancanti;
+        if (auto e = archivio->controllaSchema(mancanti); !e)
+            return Errore{e.errore()};
+        if (auto e = archivio->controllaLunghezza(); !e)
+            return Errore{e.errore()};
+        const auto mancantiOfferta = tabelleOffertaMancanti(db);
+        if (!mancantiOfferta)
+            return Errore{mancantiOfferta.errore()};
+        if (auto e = archivio->controllaIntegrita(); !e)
+            return Errore{e.errore()};
+        if (auto e = archivio->creaMancanti(mancanti); !e)
+            return Errore{e.errore()};
+        // The tables of the quote and of the register beside the six: a file that cannot take
+        // them now (read-only) still serves the register, and what needs them says why it fails.
+        creaTabelleAggiunte(db);
+        archivio->creaTabelleOfferta(*mancantiOfferta);
+        // Choosing a model by its description searches Modello.descr: an index keeps that
+        // search short however large the register grows. Files made before it existed get it
+        // here, once they are known to be usable; when one cannot take it (read-only, held by
+        // another program) the search still works, by reading the table.
+        QSqlQuery(db).exec(QStringLiteral("CREATE INDEX IF NOT EXISTS Modello_descr ON Modello (descr)"));
+        return archivio;
+    };
+    auto esito = aperto();
+    if (!esito)
+        r.accaduto = accaduto(prima, traccia(percorso), percorso);
+    return esito;
+}
+
+// Each table of the program's schema against the file: a missing one is to be made; one there
+// must be a table, hold every column with its declared type, accept a row that sets only the
+// program's columns, and have the unique index on codice where the program makes one. Names
+// are checked on every table first, so the most plain fault is the one reported.
+Esito<void> Archivio::controllaSchema(QStringList& mancanti) const {
+    const QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    struct Trovata {
+        const Tabella* tabella;
+        QMap<QString, QString> tipi; // column (lower case) -> declared type
+        QStringList obbligatorie;    // columns of its own that refuse an empty value
+    };
+    QList<Trovata> trovate;
     for (const Tabella& t : tabelle()) {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (!q.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)")))
+        if (!q.prepare(QStringLiteral("SELECT type FROM sqlite_master WHERE name = ? COLLATE NOCASE AND "
+                                      "type IN ('table', 'view') LIMIT 1")))
             return errore(q);
         q.addBindValue(QLatin1String(t.nome));
         if (!q.exec())
             return errore(q);
-        QStringList presenti;
-        while (q.next())
-            presenti << q.value(0).toString().toLower();
-        if (q.lastError().isValid())
-            return errore(q);
-        if (presenti.isEmpty()) {
+        if (!q.next()) {
+            if (q.lastError().isValid())
+                return errore(q);
             mancanti << QLatin1String(t.nome);
             continue;
         }
-        for (const QString& c : QStringList{QStringLiteral("codice")} + t.colonne) {
-            if (!presenti.contains(c))
+        if (q.value(0).toString() != QLatin1String(t.genere))
+            return Errore{
+                QStringLiteral("al posto della tabella %1 il file ha una vista").arg(QLatin1String(t.nome))};
+        q.finish();
+        if (!q.prepare(
+                QStringLiteral("SELECT name, type, \"notnull\", dflt_value FROM pragma_table_info(?)")))
+            return errore(q);
+        q.addBindValue(QLatin1String(t.nome));
+        if (!q.exec())
+            return errore(q);
+        Trovata trovata{&t, {}, {}};
+        while (q.next()) {
+            const QString colonna = q.value(0).toString().toLower();
+            trovata.tipi.insert(colonna, q.value(1).toString().trimmed());
+            if (q.value(2).toInt() != 0 && q.value(3).isNull())
+                trovata.obbligatorie << q.value(0).toString();
+        }
+        if (q.lastError().isValid())
+            return errore(q);
+        for (const QString& c : QStringList{QStringLiteral("codice")} + nomi(t.colonne))
+            if (!trovata.tipi.contains(c))
                 return Errore{
                     QStringLiteral("nella tabella %1 manca la colonna %2").arg(QLatin1String(t.nome), c)};
+        trovate << trovata;
+    }
+    for (const Trovata& trovata : trovate) {
+        const Tabella& t = *trovata.tabella;
+        const QString nome = QLatin1String(t.nome);
+        for (const Colonna& c :
+             QList<Colonna>{{QStringLiteral("codice"), QStringLiteral("INTEGER")}} + t.colonne) {
+            const QString dichiarato = trovata.tipi.value(c.nome);
+            if (dichiarato.compare(c.tipo, Qt::CaseInsensitive) != 0)
+                return Errore{QStringLiteral("nella tabella %1 la colonna %2 è di tipo %3 invece di %4")
+                                  .arg(nome, c.nome,
+                                       dichiarato.isEmpty() ? QStringLiteral("non dichiarato") : dichiarato,
+                                       c.tipo)};
         }
+        const QStringList proprie = QStringList{QStringLiteral("codice")} + nomi(t.colonne);
+        for (const QString& c : trovata.obbligatorie)
+            if (!proprie.contains(c.toLower()))
+                return Errore{QStringLiteral("la tabella %1 ha una colonna %2 che il programma non conosce e "
+                                             "che non ammette valori vuoti")
+                                  .arg(nome, c)};
+        if (!t.codiceUnico)
+            continue;
+        if (!q.prepare(QStringLiteral(
+                "SELECT count(*) FROM pragma_index_list(?) AS l WHERE l.\"unique\" = 1 AND l.partial = 0 "
+                "AND (SELECT count(*) FROM pragma_index_info(l.name)) = 1 "
+                "AND (SELECT name FROM pragma_index_info(l.name)) = 'codice' COLLATE NOCASE")))
+            return errore(q);
+        q.addBindValue(nome);
+        if (!q.exec() || !q.next())
+            return errore(q);
+        if (q.value(0).toInt() == 0)
+            return Errore{QStringLiteral("nella tabella %1 il codice non è unico: manca l'indice che "
+                                         "tiene una sola riga per modello")
+                              .arg(nome)};
+        q.finish();
     }
-    const auto mancantiOfferta = tabelleOffertaMancanti(db);
-    if (!mancantiOfferta)
-        return Errore{mancantiOfferta.errore()};
-    if (const auto intero = controllaLunghezza(db, percorso); !intero)
-        return Errore{intero.errore()};
-    if (!mancanti.isEmpty()) {
-        const auto creazione = archivio->inTransazione([&]() -> Esito<void> {
-            for (const Tabella& t : tabelle()) {
-                if (!mancanti.contains(QLatin1String(t.nome)))
-                    continue;
-                QSqlQuery q(db);
-                if (!q.exec(creaTabella(t)))
-                    return errore(q);
-            }
-            return {};
-        });
-        if (!creazione)
-            return Errore{creazione.errore()};
-    }
-    creaTabelleAggiunte(db);
-    // Choosing a model by its description searches Modello.descr: an index keeps that search
-    // short however large the register grows. Files made before it existed get it here, once
-    // they are known to be usable; when one cannot take it (read-only, held by another
-    // program) the search still works, by reading the table.
-    {
-        QSqlQuery q(db);
-        q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS Modello_descr ON Modello (descr)"));
-    }
-    archivio->creaTabelleOfferta(*mancantiOfferta);
-    return archivio;
+    return {};
+}
+
+// A file cut short (an interrupted copy, a disk that filled up elsewhere) opens and reads as if
+// whole until a missing page is reached, and SQLite rounds a partial last page up. Its length
+// must be the whole pages its header counts. Checked under a read lock, so that another
+// program cannot grow the file meanwhile, and after SQLite has rolled back what a crash left
+// half-way. A file in WAL mode keeps pages in its -wal file and is not measured.
+Esito<void> Archivio::controllaLunghezza() const {
+    const QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("PRAGMA journal_mode")) || !q.next())
+        return errore(q);
+    if (q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
+        return {};
+    q.finish();
+    if (!q.exec(QStringLiteral("BEGIN")))
+        return errore(q);
+    struct Fine {
+        const QSqlDatabase& db;
+        ~Fine() { QSqlQuery(db).exec(QStringLiteral("COMMIT")); }
+    } fine{db};
+    if (!q.exec(QStringLiteral("SELECT c.page_count, s.page_size FROM pragma_page_count() AS c, "
+                               "pragma_page_size() AS s")) ||
+        !q.next())
+        return errore(q);
+    const qint64 attesa = q.value(0).toLongLong() * q.value(1).toLongLong();
+    const qint64 pagina = q.value(1).toLongLong();
+    q.finish();
+    const qint64 lunghezza = QFileInfo(m_percorso).size();
+    if (lunghezza < attesa)
+        return Errore{QStringLiteral("il file è troncato o danneggiato: è lungo %1 byte invece di %2")
+                          .arg(lunghezza)
+                          .arg(attesa)};
+    if (pagina > 0 && lunghezza % pagina != 0)
+        return Errore{QStringLiteral("il file è danneggiato: la sua lunghezza, %1 byte, non è fatta di "
+                                     "pagine intere da %2")
+                          .arg(lunghezza)
+                          .arg(pagina)};
+    if (lunghezza > attesa)
+        return Errore{QStringLiteral("il file è più lungo di quanto dice la sua intestazione (%1 byte invece "
+                                     "di %2): è danneggiato o non è di Offertix")
+                          .arg(lunghezza)
+                          .arg(attesa)};
+    return {};
+}
+
+// SQLite's quick check reads every page of the file (21 to 48 ms for 100,000 models): a damaged
+// one is found before anything is written to it.
+Esito<void> Archivio::controllaIntegrita() const {
+    QSqlQuery q(QSqlDatabase::database(m_connessione, false));
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("PRAGMA quick_check(100)")))
+        return errore(q);
+    int guasti = 0;
+    while (q.next())
+        if (q.value(0).toString() != QLatin1String("ok"))
+            ++guasti;
+    if (q.lastError().isValid())
+        return errore(q);
+    if (guasti > 0)
+        return Errore{QStringLiteral("il file è danneggiato: il controllo di SQLite vi trova %1%2 errori")
+                          .arg(guasti >= 100 ? QStringLiteral("almeno ") : QString())
+                          .arg(guasti)};
+    return {};
+}
+
+Esito<void> Archivio::creaMancanti(const QStringList& mancanti) {
+    if (mancanti.isEmpty())
+        return {};
+    const QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
+    return inTransazione([&]() -> Esito<void> {
+        for (const Tabella& t : tabelle()) {
+            if (!mancanti.contains(QLatin1String(t.nome)))
+                continue;
+            QSqlQuery q(db);
+            if (!q.exec(creaTabella(t)))
+                return errore(q);
+        }
+        return {};
+    });
 }
 
 Esito<void> Archivio::inUnaTransazione(const std::function<Esito<void>()>& lavoro) {
@@ -307,6 +643,10 @@ Esito<void> Archivio::inUnaTransazione(const std::function<Esito<void>()>& lavor
 }
 
 Esito<void> Archivio::inTransazione(const std::function<Esito<void>()>& lavoro) {
+    // A file found damaged is left as it is, for recovery.
+    if (m_danneggiato)
+        return Errore{QStringLiteral("il file è danneggiato: per non peggiorarlo il programma non vi "
+                                     "scrive più nulla")};
     // Inside an open transaction the work joins it: the outer one commits or rolls back.
     if (m_inTransazione)
         return lavoro();
@@ -337,6 +677,37 @@ Esito<void> Archivio::inTransazione(const std::function<Esito<void>()>& lavoro) 
     return {};
 }
 
+Esito<bool> Archivio::scriviRiga(const QString& tabella, const QString& dove, const QVariantList& chiave,
+                                 const QStringList& colonne, const QVariantList& valori) {
+    QSqlQuery q(QSqlDatabase::database(m_connessione, false));
+    if (!dove.isEmpty()) {
+        QStringList assegna;
+        for (const QString& c : colonne)
+            assegna << c + QStringLiteral(" = ?");
+        if (!q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                           .arg(tabella, assegna.join(QStringLiteral(", ")), dove)))
+            return errore(q);
+        for (const QVariant& v : valori)
+            q.addBindValue(v);
+        for (const QVariant& v : chiave)
+            q.addBindValue(v);
+        if (!q.exec())
+            return errore(q);
+        if (q.numRowsAffected() > 0)
+            return false;
+    }
+    const QStringList segnaposti(colonne.size(), QStringLiteral("?"));
+    if (!q.prepare(
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(tabella, colonne.join(QStringLiteral(", ")), segnaposti.join(QStringLiteral(", ")))))
+        return errore(q);
+    for (const QVariant& v : valori)
+        q.addBindValue(v);
+    if (!q.exec())
+        return errore(q);
+    return true;
+}
+
 Esito<QList<Modello>> Archivio::modelli() const {
     QSqlQuery q(QSqlDatabase::database(m_connessione, false));
     q.setForwardOnly(true);
@@ -351,12 +722,9 @@ Esito<QList<Modello>> Archivio::modelli() const {
     return elenco;
 }
 
-namespace {
-
 // The first model in table order whose column (a constant of this file) holds the value.
-Esito<std::optional<Modello>> primoModello(const QSqlDatabase& db, const char* colonna,
-                                           const QVariant& valore) {
-    QSqlQuery q(db);
+Esito<std::optional<Modello>> Archivio::primoModello(const char* colonna, const QVariant& valore) const {
+    QSqlQuery q(QSqlDatabase::database(m_connessione, false));
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT codice, descr FROM Modello WHERE %1 = ? ORDER BY rowid LIMIT 1")
                   .arg(QLatin1String(colonna)));
@@ -368,35 +736,53 @@ Esito<std::optional<Modello>> primoModello(const QSqlDatabase& db, const char* c
     return std::optional<Modello>(Modello{q.value(0).toInt(), q.value(1).toString()});
 }
 
-} // namespace
-
 Esito<std::optional<Modello>> Archivio::trovaPerCodice(qint32 codice) const {
-    return primoModello(QSqlDatabase::database(m_connessione, false), "codice", codice);
+    return primoModello("codice", codice);
 }
 
 Esito<std::optional<Modello>> Archivio::trovaPerDescrizione(const QString& descr) const {
     if (descr.isEmpty())
         return std::optional<Modello>();
-    return primoModello(QSqlDatabase::database(m_connessione, false), "descr", descr);
+    return primoModello("descr", descr);
+}
+
+Esito<bool> Archivio::modelloEsiste(qint32 codice) const {
+    const auto trovato = trovaPerCodice(codice);
+    if (!trovato)
+        return Errore{trovato.errore()};
+    return trovato->has_value();
 }
 
 Esito<bool> Archivio::salvaModello(const Modello& modello) {
-    QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
     bool aggiunto = false;
     const auto esito = inTransazione([&]() -> Esito<void> {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("UPDATE Modello SET descr = ? WHERE codice = ?"));
-        q.addBindValue(modello.descr);
-        q.addBindValue(modello.codice);
-        if (!q.exec())
-            return errore(q);
-        if (q.numRowsAffected() > 0)
+        const auto scritto =
+            scriviRiga(QStringLiteral("Modello"), QStringLiteral("codice = ?"), {modello.codice},
+                       {QStringLiteral("codice"), QStringLiteral("descr")}, {modello.codice, modello.descr});
+        if (!scritto)
+            return Errore{scritto.errore()};
+        aggiunto = *scritto;
+        return {};
+    });
+    if (!esito)
+        return Errore{esito.errore()};
+    return aggiunto;
+}
+
+Esito<bool> Archivio::aggiungiModello(const Modello& modello) {
+    bool aggiunto = false;
+    const auto esito = inTransazione([&]() -> Esito<void> {
+        // Under the write lock: no other program can take the code between the look and the add.
+        const auto esiste = modelloEsiste(modello.codice);
+        if (!esiste)
+            return Errore{esiste.errore()};
+        if (*esiste)
             return {};
-        q.prepare(QStringLiteral("INSERT INTO Modello (codice, descr) VALUES (?, ?)"));
-        q.addBindValue(modello.codice);
-        q.addBindValue(modello.descr);
-        if (!q.exec())
-            return errore(q);
+        const auto scritto =
+            scriviRiga(QStringLiteral("Modello"), QString(), {},
+                       {QStringLiteral("codice"), QStringLiteral("descr")}, {modello.codice, modello.descr});
+        if (!scritto)
+            return Errore{scritto.errore()};
         aggiunto = true;
         return {};
     });
@@ -458,7 +844,7 @@ QStringList Archivio::colonne(Foglio foglio) {
     const QString nome = nomeTabella(foglio);
     for (const Tabella& t : tabelle())
         if (nome == QLatin1String(t.nome))
-            return t.colonne;
+            return nomi(t.colonne);
     return {};
 }
 
@@ -481,43 +867,81 @@ Esito<std::optional<Riga>> Archivio::caricaRiga(Foglio foglio, qint32 codice) co
 
 Esito<void> Archivio::salvaRiga(Foglio foglio, qint32 codice, const Riga& riga) {
     const QStringList nomi = colonne(foglio);
-    const QString tabella = nomeTabella(foglio);
     QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
-    // A stored summary is a confirmed quote: its moment goes with it.
-    const auto conferma = [&] {
-        return foglio == Foglio::Totali ? registraConferma(db, codice) : Esito<void>();
-    };
     return inTransazione([&]() -> Esito<void> {
-        QStringList assegna;
+        QVariantList valori{codice};
         for (const QString& c : nomi)
-            assegna << c + QStringLiteral(" = ?");
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE codice = ?")
-                      .arg(tabella, assegna.join(QStringLiteral(", "))));
-        for (const QString& c : nomi)
-            q.addBindValue(comeValore(riga.value(c)));
-        q.addBindValue(codice);
-        if (!q.exec())
-            return errore(q);
-        if (q.numRowsAffected() > 0)
-            return conferma();
-        QStringList segnaposti(nomi.size() + 1, QStringLiteral("?"));
-        q.prepare(QStringLiteral("INSERT INTO %1 (codice, %2) VALUES (%3)")
-                      .arg(tabella, nomi.join(QStringLiteral(", ")), segnaposti.join(QStringLiteral(", "))));
-        q.addBindValue(codice);
-        for (const QString& c : nomi)
-            q.addBindValue(comeValore(riga.value(c)));
-        if (!q.exec())
-            return errore(q);
-        return conferma();
+            valori << comeValore(riga.value(c));
+        const auto scritto = scriviRiga(nomeTabella(foglio), QStringLiteral("codice = ?"), {codice},
+                                        QStringList{QStringLiteral("codice")} + nomi, valori);
+        if (!scritto)
+            return Errore{scritto.errore()};
+        // A stored summary is a confirmed quote: its moment goes with it.
+        if (foglio == Foglio::Totali)
+            return registraConferma(db, codice);
+        return {};
     });
+}
+
+namespace {
+
+// The checks of a guarded store, inside its transaction: the model, then the row.
+template <class R, class Leggi, class Scrivi>
+Esito<Controllo<R>> controllata(qint32 codice, const Lettura<R>& letta,
+                                const std::function<Esito<bool>(qint32)>& esiste, Leggi leggi,
+                                Scrivi scrivi) {
+    Controllo<R> esito;
+    if (letta.conModello && codice != 0) {
+        const auto c = esiste(codice);
+        if (!c)
+            return Errore{c.errore()};
+        if (!*c) {
+            esito.stato = Controllo<R>::Stato::ModelloEliminato;
+            return esito;
+        }
+    }
+    auto ora = leggi();
+    if (!ora)
+        return Errore{ora.errore()};
+    if (letta.confronta && *ora != letta.riga) {
+        esito.stato = Controllo<R>::Stato::Cambiata;
+        esito.ora = *ora;
+        return esito;
+    }
+    if (auto s = scrivi(); !s)
+        return Errore{s.errore()};
+    auto scritta = leggi();
+    if (!scritta)
+        return Errore{scritta.errore()};
+    esito.ora = *scritta;
+    return esito;
+}
+
+} // namespace
+
+Esito<Controllo<Riga>> Archivio::salvaRigaControllata(Foglio foglio, qint32 codice, const Riga& riga,
+                                                      const Lettura<Riga>& letta) {
+    std::optional<Controllo<Riga>> risultato;
+    const auto esito = inTransazione([&]() -> Esito<void> {
+        auto r = controllata<Riga>(
+            codice, letta, [this](qint32 c) { return modelloEsiste(c); },
+            [&] { return caricaRiga(foglio, codice); }, [&] { return salvaRiga(foglio, codice, riga); });
+        if (!r)
+            return Errore{r.errore()};
+        risultato = *r;
+        // Nothing written when a check says no: the transaction holds nothing to commit.
+        return {};
+    });
+    if (!esito)
+        return Errore{esito.errore()};
+    return *risultato;
 }
 
 Esito<std::optional<RigaParametri>> Archivio::leggiParametri() const {
     QSqlQuery q(QSqlDatabase::database(m_connessione, false));
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT codice, %1 FROM Parametri ORDER BY rowid LIMIT 1")
-                  .arg(numerate("p", NumeroParametri).join(QStringLiteral(", "))));
+                  .arg(nomi(numerate("p", NumeroParametri, "REAL")).join(QStringLiteral(", "))));
     if (!q.exec())
         return errore(q);
     if (!q.next())
@@ -530,51 +954,58 @@ Esito<std::optional<RigaParametri>> Archivio::leggiParametri() const {
     return std::optional<RigaParametri>(riga);
 }
 
+namespace {
+
+QVariantList valoriParametri(const RigaParametri& riga) {
+    QVariantList valori{riga.codice};
+    for (const auto& p : riga.p)
+        valori << comeValore(p);
+    return valori;
+}
+
+QStringList colonneParametri() {
+    return QStringList{QStringLiteral("codice")} + nomi(numerate("p", NumeroParametri, "REAL"));
+}
+
+} // namespace
+
 Esito<void> Archivio::salvaParametri(const RigaParametri& riga) {
-    const QStringList nomi = numerate("p", NumeroParametri);
-    QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
     return inTransazione([&]() -> Esito<void> {
-        QStringList assegna;
-        for (const QString& c : nomi)
-            assegna << c + QStringLiteral(" = ?");
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("UPDATE Parametri SET codice = ?, %1 WHERE rowid = "
-                                 "(SELECT rowid FROM Parametri ORDER BY rowid LIMIT 1)")
-                      .arg(assegna.join(QStringLiteral(", "))));
-        q.addBindValue(riga.codice);
-        for (const auto& p : riga.p)
-            q.addBindValue(comeValore(p));
-        if (!q.exec())
-            return errore(q);
-        if (q.numRowsAffected() > 0)
-            return {};
-        QStringList segnaposti(nomi.size() + 1, QStringLiteral("?"));
-        q.prepare(QStringLiteral("INSERT INTO Parametri (codice, %1) VALUES (%2)")
-                      .arg(nomi.join(QStringLiteral(", ")), segnaposti.join(QStringLiteral(", "))));
-        q.addBindValue(riga.codice);
-        for (const auto& p : riga.p)
-            q.addBindValue(comeValore(p));
-        if (!q.exec())
-            return errore(q);
+        const auto scritto =
+            scriviRiga(QStringLiteral("Parametri"),
+                       QStringLiteral("rowid = (SELECT rowid FROM Parametri ORDER BY rowid LIMIT 1)"), {},
+                       colonneParametri(), valoriParametri(riga));
+        if (!scritto)
+            return Errore{scritto.errore()};
         return {};
     });
 }
 
 Esito<void> Archivio::aggiungiParametri(const RigaParametri& riga) {
-    const QStringList nomi = numerate("p", NumeroParametri);
-    QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
     return inTransazione([&]() -> Esito<void> {
-        QSqlQuery q(db);
-        QStringList segnaposti(nomi.size() + 1, QStringLiteral("?"));
-        q.prepare(QStringLiteral("INSERT INTO Parametri (codice, %1) VALUES (%2)")
-                      .arg(nomi.join(QStringLiteral(", ")), segnaposti.join(QStringLiteral(", "))));
-        q.addBindValue(riga.codice);
-        for (const auto& p : riga.p)
-            q.addBindValue(comeValore(p));
-        if (!q.exec())
-            return errore(q);
+        const auto scritto =
+            scriviRiga(QStringLiteral("Parametri"), QString(), {}, colonneParametri(), valoriParametri(riga));
+        if (!scritto)
+            return Errore{scritto.errore()};
         return {};
     });
+}
+
+Esito<Controllo<RigaParametri>> Archivio::salvaParametriControllati(const RigaParametri& riga,
+                                                                    const Lettura<RigaParametri>& letta) {
+    std::optional<Controllo<RigaParametri>> risultato;
+    const auto esito = inTransazione([&]() -> Esito<void> {
+        auto r = controllata<RigaParametri>(
+            riga.codice, letta, [this](qint32 c) { return modelloEsiste(c); },
+            [&] { return leggiParametri(); }, [&] { return salvaParametri(riga); });
+        if (!r)
+            return Errore{r.errore()};
+        risultato = *r;
+        return {};
+    });
+    if (!esito)
+        return Errore{esito.errore()};
+    return *risultato;
 }
 
 // ---- the quote for the customer ----
@@ -619,7 +1050,7 @@ Esito<QStringList> tabelleOffertaMancanti(const QSqlDatabase& db) {
         q.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
         q.addBindValue(QLatin1String(t.nome));
         if (!q.exec())
-            return errore(q);
+            return erroreDi(q);
         QStringList presenti;
         while (q.next())
             presenti << q.value(0).toString().toLower();

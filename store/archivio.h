@@ -22,6 +22,8 @@
 #include <memory>
 #include <optional>
 
+class QSqlQuery;
+
 namespace offertix {
 
 // One line of the register window: a model and what the register shows beside it.
@@ -43,6 +45,34 @@ struct ColonnaEsportata {
     TipoValore tipo;
 };
 
+// What a window read from the file when it loaded its row, so that its store can tell whether
+// another program changed the row since. confronta false: store over whatever the file holds.
+template <class R> struct Lettura {
+    bool confronta = false;
+    std::optional<R> riga; // the row read, or nullopt when the file had none
+    // The model of the code existed: a store finds out whether another program deleted it.
+    bool conModello = false;
+};
+
+// What a store that first looks at the file did.
+template <class R> struct Controllo {
+    enum class Stato {
+        Salvata,          // written; ora is the row as the file holds it now
+        ModelloEliminato, // the model no longer exists: nothing written
+        Cambiata,         // another program changed the row since it was read: nothing written;
+                          // ora is the row the file holds now
+    };
+    Stato stato = Stato::Salvata;
+    std::optional<R> ora;
+};
+
+// Why opening a file failed, past the reason: which file is at fault and whether SQLite changed
+// any of them before the refusal (a rolled-back journal), so the message can say so.
+struct Apertura {
+    QString colpevole; // the path of the file at fault; the database itself when empty
+    QString accaduto;  // empty when every file is as it was; else what happened to them
+};
+
 class Archivio {
 public:
     // Opens the file, creating it with the six tables when it is missing and creating any
@@ -50,8 +80,15 @@ public:
     // A file that cannot be this program's database (not SQLite, damaged, a table without one
     // of its columns, a file shorter than its header says) is left untouched and the reason
     // comes back.
-    // A writer waits up to attesaMs for another program that holds the file.
-    static Esito<std::unique_ptr<Archivio>> apri(const QString& percorso, int attesaMs = 10000);
+    // Also refused, touching none of the files: a -wal file beside a file that uses the
+    // rollback journal (this program's never use WAL), a hot -journal whose copy of the first
+    // page does not belong to the file, a file that fails SQLite's quick check, and a table
+    // whose kind, column types or unique code differ from what the program makes. Tables the
+    // program does not know are left alone.
+    // A writer waits up to attesaMs for another program that holds the file. When resoconto
+    // is given, a refusal fills it.
+    static Esito<std::unique_ptr<Archivio>> apri(const QString& percorso, int attesaMs = 10000,
+                                                 Apertura* resoconto = nullptr);
     ~Archivio();
     Archivio(const Archivio&) = delete;
     Archivio& operator=(const Archivio&) = delete;
@@ -65,6 +102,9 @@ public:
     Esito<std::optional<Modello>> trovaPerDescrizione(const QString& descr) const;
     // Adds the model, or renames the model with its code. true when it was added.
     Esito<bool> salvaModello(const Modello& modello);
+    // Adds the model under a code that was proposed as free; false, and nothing written, when
+    // another program has taken the code meanwhile.
+    Esito<bool> aggiungiModello(const Modello& modello);
     // Deletes the model and its row in every per-model table (the sheets, the summary, the
     // quote details and the date of its confirmation).
     // false when no model has the code (then nothing is deleted).
@@ -79,6 +119,11 @@ public:
     // Edits the row with the code or adds it. Columns missing from the row are stored empty.
     // Storing Totali also records the moment in Conferme, in the same transaction.
     Esito<void> salvaRiga(Foglio foglio, qint32 codice, const Riga& riga);
+    // As salvaRiga, in one transaction with two checks first: with letta.conModello a code other
+    // than 0 must still be a model's, and with letta.confronta the row must still be what was
+    // read.
+    Esito<Controllo<Riga>> salvaRigaControllata(Foglio foglio, qint32 codice, const Riga& riga,
+                                                const Lettura<Riga>& letta);
 
     // The first row of Parametri in table order, or nullopt when the table has none.
     Esito<std::optional<RigaParametri>> leggiParametri() const;
@@ -87,6 +132,14 @@ public:
     // Adds a row at the end of Parametri. Only a file brought over from elsewhere has more
     // than one; the program itself keeps using the first.
     Esito<void> aggiungiParametri(const RigaParametri& riga);
+    // As salvaParametri, with the checks of salvaRigaControllata on riga.codice and the row.
+    Esito<Controllo<RigaParametri>> salvaParametriControllati(const RigaParametri& riga,
+                                                              const Lettura<RigaParametri>& letta);
+
+    // Once corruption has been met, every write is refused: the file stays as it is, for
+    // recovery. avviso is called once, the first time.
+    bool danneggiato() const { return m_danneggiato; }
+    void quandoDanneggiato(std::function<void()> avviso) { m_avvisoDanno = std::move(avviso); }
 
     // The quote for the customer: the model's row of Offerta (nullopt when none was stored),
     // stored by its code; the shop's details, the first row of Azienda.
@@ -124,10 +177,25 @@ private:
     explicit Archivio(QString connessione, QString percorso);
     Esito<void> inTransazione(const std::function<Esito<void>()>& lavoro);
     void creaTabelleOfferta(const QStringList& mancanti);
+    // The steps of apri past the header and the files beside it, on the open connection.
+    Esito<void> controllaSchema(QStringList& mancanti) const;
+    Esito<void> controllaLunghezza() const;
+    Esito<void> controllaIntegrita() const;
+    Esito<void> creaMancanti(const QStringList& mancanti);
+    // The one update-or-insert of every save: edits the row that dove (bound to chiave)
+    // selects or, when it selects none or dove is empty, adds one. true when one was added.
+    Esito<bool> scriviRiga(const QString& tabella, const QString& dove, const QVariantList& chiave,
+                           const QStringList& colonne, const QVariantList& valori);
+    Esito<bool> modelloEsiste(qint32 codice) const;
+    Esito<std::optional<Modello>> primoModello(const char* colonna, const QVariant& valore) const;
+    // The reason of a failed statement; corruption also stops every later write.
+    Errore errore(const QSqlQuery& q) const;
 
     QString m_connessione;
     QString m_percorso;
     bool m_inTransazione = false;
+    mutable bool m_danneggiato = false;
+    std::function<void()> m_avvisoDanno;
 };
 
 } // namespace offertix

@@ -144,8 +144,9 @@ std::optional<FinestraFoglio::DaSalvare> frmCalcolo::prepara() {
     return daSalvare;
 }
 
-Esito<void> frmCalcolo::salva(const Riga& riga) {
-    return m_archivio.salvaRiga(Foglio::Totali, m_stato.CodiceModello, riga);
+Esito<bool> frmCalcolo::salva(const Riga& riga) {
+    // Under the current code whatever it is, 0 included.
+    return m_riga.salva(Foglio::Totali, m_stato.CodiceModello, riga);
 }
 
 } // namespace offertix

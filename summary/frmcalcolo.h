@@ -32,7 +32,7 @@ private:
     void aggiorna();
     std::optional<DaSalvare> prepara() override;
     // The summary is stored under whatever code is current, 0 included.
-    Esito<void> salva(const Riga& riga) override;
+    Esito<bool> salva(const Riga& riga) override;
     QString nomeCampo(const QString& campo) const override;
     QLabel* m_titolo = nullptr;
     QPushButton* m_aggiorna = nullptr;

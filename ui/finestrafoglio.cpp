@@ -56,7 +56,7 @@ std::optional<Riga> FinestraFoglio::leggiRiga() {
     m_caricata.reset();
     if (!m_descrizione.foglio)
         return std::nullopt;
-    const auto trovata = m_archivio.caricaRiga(*m_descrizione.foglio, m_stato.CodiceModello);
+    const auto trovata = m_riga.carica(*m_descrizione.foglio, m_stato.CodiceModello);
     if (!trovata) {
         m_messaggi.avvisa(QStringLiteral("Impossibile leggere %1: %2 !")
                               .arg(QString::fromUtf8(m_descrizione.letto), trovata.errore()));
@@ -102,11 +102,11 @@ QString FinestraFoglio::salvato() const {
     return QString::fromUtf8(m_descrizione.salvato);
 }
 
-Esito<void> FinestraFoglio::salva(const Riga& riga) {
+Esito<bool> FinestraFoglio::salva(const Riga& riga) {
     // The model current at the moment of the click; code 0 or less stores nothing.
     if (m_stato.CodiceModello <= 0 || !m_descrizione.foglio)
-        return {};
-    return m_archivio.salvaRiga(*m_descrizione.foglio, m_stato.CodiceModello, riga);
+        return true;
+    return m_riga.salva(*m_descrizione.foglio, m_stato.CodiceModello, riga);
 }
 
 void FinestraFoglio::conferma() {
@@ -122,6 +122,8 @@ void FinestraFoglio::conferma() {
         m_messaggi.avvisa(QStringLiteral("Impossibile salvare %1: %2 !").arg(salvato(), salvata.errore()));
         return;
     }
+    if (!*salvata)
+        return;
     if (daSalvare->pubblica)
         daSalvare->pubblica();
     chiudiConfermato();

@@ -16,6 +16,7 @@
 #include "core/calcolo.h"
 #include "core/esito.h"
 #include "core/righe.h"
+#include "ui/rigaaperta.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -101,8 +102,10 @@ protected:
     };
     // Calculates and validates; nullopt after telling the user (then nothing is stored).
     virtual std::optional<DaSalvare> prepara() = 0;
-    // Stores the row: by default the sheet's table, for a model code above 0 only.
-    virtual Esito<void> salva(const Riga& riga);
+    // Stores the row: by default the sheet's table, for a model code above 0 only. false when
+    // nothing was stored and the user has been told why (a model another program deleted, a
+    // row another program changed that the user chose not to overwrite): the sheet stays open.
+    virtual Esito<bool> salva(const Riga& riga);
     virtual QString salvato() const;
     // After a confirm that stored and published.
     virtual void chiudiConfermato() { close(); }
@@ -113,6 +116,9 @@ protected:
     Archivio& m_archivio;
     StatoPreventivo& m_stato;
     Messaggi& m_messaggi;
+    // The row as loaded, so that a confirm does not undo what another program on the same
+    // file did meanwhile.
+    RigaAperta m_riga{m_archivio, m_messaggi};
 
 private:
     Descrizione m_descrizione;

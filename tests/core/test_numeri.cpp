@@ -82,6 +82,15 @@ void TestNumeri::leggi_data() {
     QTest::newRow("inf") << c << "inf" << no;
     QTest::newRow("nan") << c << "nan" << no;
     QTest::newRow("negativo it") << italiano() << "-2,5" << std::optional(-2.5);
+    // The largest double shows rounded past itself; that text, and any up to it, reads back
+    // as the largest double. One digit further is past it.
+    const double massimo = std::numeric_limits<double>::max();
+    QTest::newRow("massimo mostrato it") << italiano() << "1,79769313486232E+308" << std::optional(massimo);
+    QTest::newRow("massimo negativo it") << italiano() << "-1,79769313486232E+308" << std::optional(-massimo);
+    QTest::newRow("massimo esatto it") << italiano() << "1,7976931348623157E+308" << std::optional(massimo);
+    QTest::newRow("massimo mostrato c") << c << "1.79769313486232E+308" << std::optional(massimo);
+    QTest::newRow("oltre il mostrato") << c << "1.79769313486233E+308" << no;
+    QTest::newRow("massimo con il punto it") << italiano() << "1.79769313486232E+308" << no;
 }
 
 void TestNumeri::leggi() {
@@ -103,7 +112,9 @@ void TestNumeri::andataERitorno() {
     // What is shown parses back to the shown value, in both locales.
     for (const QLocale& locale : {QLocale::c(), italiano()}) {
         QLocale::setDefault(locale);
-        for (double v : {0.1 + 0.2, 1.0 / 3.0, 1e15, 123456789012345.0, -62.4, 1.5e-5, 6.02e23}) {
+        for (double v : {0.1 + 0.2, 1.0 / 3.0, 1e15, 123456789012345.0, -62.4, 1.5e-5, 6.02e23,
+                         std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+                         std::numeric_limits<double>::denorm_min()}) {
             const QString testo = *Numeri::mostra(v);
             const auto riletto = Numeri::leggi(testo);
             QVERIFY2(riletto.has_value(), qPrintable(testo));

@@ -18,6 +18,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <sys/types.h>
+
 using namespace offertix;
 using namespace offertix::prova;
 using Jet::Tipo;
@@ -108,6 +111,7 @@ private slots:
     void rifiutata();
     void nomiSenzaMaiuscoleETabellaMancante();
     void nonSovrascrive();
+    void nessunaTabellaDiOffertix();
     void eseguibile_data();
     void eseguibile();
     void eseguibileNonSovrascrive();
@@ -119,6 +123,8 @@ private slots:
     void letturaSenzaFine();
     void campoCalcolato();
     void testoLungo();
+    void importatoreInterrotto_data();
+    void importatoreInterrotto();
 };
 
 void TestImportazione::leggiNumero_data() {
@@ -523,6 +529,20 @@ void TestImportazione::eseguibileArgomenti() {
     QVERIFY(!QFile::exists(cartella.filePath(QStringLiteral("n.mdb"))));
 }
 
+void TestImportazione::nessunaTabellaDiOffertix() {
+    // What a damaged catalog reads as: tables, none of them the program's.
+    const QList<TabellaGen> tabelle = {
+        {QStringLiteral("Appunti"), {{QStringLiteral("testo"), Tipo::Testo}}, {{{QStringLiteral("x")}}}}};
+    QTemporaryDir cartella;
+    const QString vecchio = cartella.filePath(QStringLiteral("vecchio.mdb"));
+    QVERIFY(scriviJet(vecchio, Formato::Jet4, tabelle));
+    const Resoconto r =
+        importaFile(vecchio, cartella.filePath(QStringLiteral("nuovo.mdb")), QLatin1Char(','));
+    QVERIFY(!r.riuscito());
+    QVERIFY2(r.errore.contains(QStringLiteral("nessuna delle tabelle di Offertix")), qPrintable(r.errore));
+    QCOMPARE(contenuto(cartella), QStringList{QStringLiteral("vecchio.mdb")});
+}
+
 void TestImportazione::letturaInterrotta() {
     // Table properties whose first block claims to be 2 GB long: libmdb 1.0.0 reads past its
     // buffer and the reading process dies. The importer reports it and leaves nothing behind.
@@ -622,6 +642,67 @@ void TestImportazione::testoLungo() {
                  rifiutato.errore.contains(QStringLiteral("descr")),
              qPrintable(rifiutato.errore));
     QVERIFY(!QFile::exists(altro));
+}
+
+void TestImportazione::importatoreInterrotto_data() {
+    QTest::addColumn<int>("segnale");
+    QTest::newRow("SIGKILL") << int(SIGKILL);
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+}
+
+// The importer is killed while its reading process is stuck in a file that loops for ever: the
+// reading process ends with it, and the data read, kept beside the target for the owner only,
+// is removed; nothing goes to the system's temporary folder.
+void TestImportazione::importatoreInterrotto() {
+#ifndef Q_OS_LINUX
+    QSKIP("the reading process is tied to its parent on Linux");
+#else
+    QFETCH(int, segnale);
+    QList<TabellaGen> tabelle = vecchioArchivio(Formato::Jet3);
+    tabelle[4].proprieta = QByteArray("KKD\0\0\0\0\0\x80\x00", 10) + QByteArray(64, '\0');
+    QTemporaryDir cartella;
+    const QString vecchio = cartella.filePath(QStringLiteral("Offertix.mdb"));
+    QVERIFY(scriviJet(vecchio, Formato::Jet3, tabelle));
+    // A temporary folder of the importer's own, which must stay empty.
+    QTemporaryDir temporanea;
+    QProcess p;
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert(QStringLiteral("TMPDIR"), temporanea.path());
+    p.setProcessEnvironment(ambiente);
+    p.start(importatore(), {vecchio, cartella.filePath(QStringLiteral("nuovo.mdb")),
+                            QStringLiteral("--attesa"), QStringLiteral("120")});
+    QVERIFY(p.waitForStarted());
+    const QString figli = QStringLiteral("/proc/%1/task/%1/children").arg(p.processId());
+    qint64 lettore = 0;
+    QStringList passaggio;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            QFile f(figli);
+            if (f.open(QIODevice::ReadOnly))
+                lettore = f.readAll().trimmed().split(' ').value(0).toLongLong();
+            passaggio = QDir(cartella.path())
+                            .entryList({QStringLiteral(".nuovo.mdb.lettura-*")}, QDir::Files | QDir::Hidden);
+            return lettore > 0 && passaggio.size() == 1;
+        }(),
+        20000);
+    QCOMPARE(QFile::permissions(cartella.filePath(passaggio[0])) & 0x0777,
+             QFileDevice::ReadUser | QFileDevice::WriteUser);
+    QCOMPARE(QDir(temporanea.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
+
+    ::kill(pid_t(p.processId()), segnale);
+    QVERIFY(p.waitForFinished(10000));
+    // Gone, or a zombie waiting for whoever adopted it.
+    const auto finito = [&] {
+        QFile stato(QStringLiteral("/proc/%1/stat").arg(lettore));
+        if (!stato.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray s = stato.readAll();
+        return s.mid(s.lastIndexOf(')') + 2, 1) == "Z";
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(finito(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(contenuto(cartella), QStringList{QStringLiteral("Offertix.mdb")}, 10000);
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestImportazione)

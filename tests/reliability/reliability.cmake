@@ -44,3 +44,15 @@ target_compile_definitions(test_avvio PRIVATE OFFERTIX_IMPORT="$<TARGET_FILE:off
 add_dependencies(test_avvio offertix-import)
 
 offertix_affidabilita(test_testierrati LIBS bancofinestre)
+
+# One estimator at the program's real windows, driven line by line: the tests run two on a file.
+add_executable(utente ${affidabilita}/utente.cpp)
+target_link_libraries(utente PRIVATE bancofinestre)
+
+offertix_affidabilita(test_dueutenti LIBS store)
+target_compile_definitions(test_dueutenti PRIVATE OFFERTIX_UTENTE="$<TARGET_FILE:utente>")
+add_dependencies(test_dueutenti utente)
+
+offertix_affidabilita(test_filedanneggiati LIBS mainwindow)
+target_compile_definitions(test_filedanneggiati PRIVATE OFFERTIX_IMPORT="$<TARGET_FILE:offertix-import>")
+add_dependencies(test_filedanneggiati offertix-import)

@@ -293,7 +293,7 @@ void TestAvvio::centomilaModelli() {
     QVERIFY(modelli.ok());
     QCOMPARE(modelli->size(), Modelli);
     archivio.reset();
-    // What a full check of the file's structure would add to every start.
+    // The quick check alone, which the opening runs among its checks.
     t.restart();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("controllo"));
     db.setDatabaseName(percorso);
@@ -312,7 +312,7 @@ void TestAvvio::centomilaModelli() {
     Verifiche::cifre(
         QStringLiteral("avvio"),
         QStringLiteral("%1 modelli, file di %2 KiB: apertura con i controlli %3 ms, elenco dei modelli "
-                       "%4 ms; un quick_check di SQLite aggiungerebbe %5 ms")
+                       "%4 ms; di cui il quick_check di SQLite, da solo, %5 ms")
             .arg(Modelli)
             .arg(QFileInfo(percorso).size() / 1024)
             .arg(avvio)

@@ -90,7 +90,7 @@ void TestArchivio::fileNuovoHaLeSeiTabelle() {
 void TestArchivio::tabellaMancanteVieneCreata() {
     QTemporaryDir cartella;
     const QString percorso = cartella.filePath(QStringLiteral("Offertix.mdb"));
-    creaSqlite(percorso, {QStringLiteral("CREATE TABLE Modello (codice INTEGER, descr TEXT)"),
+    creaSqlite(percorso, {QStringLiteral("CREATE TABLE Modello (codice INTEGER NOT NULL UNIQUE, descr TEXT)"),
                           QStringLiteral("INSERT INTO Modello VALUES (9, 'Vaschetta')")});
     auto archivio = Archivio::apri(percorso);
     QVERIFY2(archivio.ok(), qPrintable(archivio.errore()));
@@ -107,7 +107,7 @@ void TestArchivio::testiInOgniCodifica_data() {
                                                                          : QStringLiteral("UTF-16be");
     QTest::newRow("file nuovo") << QStringList() << nativa;
     QTest::newRow("file UTF-8 esistente")
-        << QStringList{QStringLiteral("CREATE TABLE Modello (codice INTEGER, descr TEXT)"),
+        << QStringList{QStringLiteral("CREATE TABLE Modello (codice INTEGER NOT NULL UNIQUE, descr TEXT)"),
                        QStringLiteral("INSERT INTO Modello VALUES (1, 'Ghiera Ø 40 – però')")}
         << QStringLiteral("UTF-8");
 }
@@ -161,7 +161,7 @@ void TestArchivio::indiceDelleDescrizioni_data() {
 
     QTest::newRow("file nuovo") << QStringList();
     QTest::newRow("file senza indice")
-        << QStringList{QStringLiteral("CREATE TABLE Modello (codice INTEGER, descr TEXT)"),
+        << QStringList{QStringLiteral("CREATE TABLE Modello (codice INTEGER NOT NULL UNIQUE, descr TEXT)"),
                        QStringLiteral("INSERT INTO Modello VALUES (1, 'Tappo')"),
                        QStringLiteral("INSERT INTO Modello VALUES (2, 'Ghiera')"),
                        QStringLiteral("INSERT INTO Modello VALUES (3, 'Tappo')")};
@@ -518,7 +518,7 @@ void TestArchivio::tabelleDellOffertaInUnFileVecchio() {
     // A file of the six tables gets the quote's two; one whose Offerta lacks a column is refused.
     QTemporaryDir cartella;
     const QString vecchio = cartella.filePath(QStringLiteral("vecchio.mdb"));
-    creaSqlite(vecchio, {QStringLiteral("CREATE TABLE Modello (codice INTEGER, descr TEXT)")});
+    creaSqlite(vecchio, {QStringLiteral("CREATE TABLE Modello (codice INTEGER NOT NULL UNIQUE, descr TEXT)")});
     {
         auto archivio = Archivio::apri(vecchio);
         QVERIFY2(archivio.ok(), qPrintable(archivio.errore()));

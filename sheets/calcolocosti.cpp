@@ -10,30 +10,30 @@ std::optional<Guasto> calcola(Testi& testi, const std::optional<RigaParametri>& 
     const auto tariffa = c.parametro(21);
     if (!tariffa)
         return c.guasto();
-    const auto ore = c.campo(QStringLiteral("txt1"));
+    const auto ore = c.campo(QLatin1String(Ore.nome));
     if (!ore)
         return c.guasto();
-    if (!c.scrivi(QStringLiteral("txt2"), *tariffa * *ore))
+    if (!c.scrivi(QLatin1String(Progettazione.nome), *tariffa * *ore))
         return c.guasto();
 
     // The mould's total cost reads the design cost back from the text just written.
-    const auto progettazione = c.campo(QStringLiteral("txt2"));
+    const auto progettazione = c.campo(QLatin1String(Progettazione.nome));
     if (!progettazione)
         return c.guasto();
     const double totale = (stato.CostoTotMateriali + stato.CostoLavorazione) + *progettazione;
 
-    const auto percentualeCarrelli = c.campo(QStringLiteral("txt3"));
+    const auto percentualeCarrelli = c.campo(QLatin1String(Carrelli.nome));
     if (!percentualeCarrelli)
         return c.guasto();
     const double carrelli = (*percentualeCarrelli * totale) / 100;
 
-    const auto percentualeAggiuntivi = c.campo(QStringLiteral("txt4"));
+    const auto percentualeAggiuntivi = c.campo(QLatin1String(Aggiuntivi.nome));
     if (!percentualeAggiuntivi)
         return c.guasto();
     const double aggiuntivi = (*percentualeAggiuntivi * totale) / 100;
 
     // An overflow anywhere above (total, either surcharge) makes this sum not finite.
-    if (!c.scrivi(QStringLiteral("txt5"), carrelli + aggiuntivi))
+    if (!c.scrivi(QLatin1String(Totale.nome), carrelli + aggiuntivi))
         return c.guasto();
 
     stato.CostoCarrelli = carrelli;

@@ -16,6 +16,20 @@
 
 namespace offertix::Costi {
 
+// The sheet's text fields: the one table that the calculation, the window (its layout, its
+// messages, its confirm) and the tests read.
+struct Campo {
+    const char* nome;       // objectName
+    const char* didascalia; // the caption beside it
+    const char* cornice;    // the frame that holds it; nullptr on the window itself
+};
+inline constexpr Campo Ore{"txt1", "Tempo (ore)", "Progettazione"};
+inline constexpr Campo Progettazione{"txt2", "Costo progettazione", "Progettazione"};
+inline constexpr Campo Carrelli{"txt3", "Carrelli %", "Costi aggiuntivi"};
+inline constexpr Campo Aggiuntivi{"txt4", "Costi aggiuntivi %", "Costi aggiuntivi"};
+inline constexpr Campo Totale{"txt5", "Costi aggiuntivi totali", nullptr};
+inline constexpr const Campo* TuttiICampi[] = {&Ore, &Progettazione, &Carrelli, &Aggiuntivi, &Totale};
+
 std::optional<Guasto> calcola(Testi& testi, const std::optional<RigaParametri>& parametri,
                               StatoPreventivo& stato);
 

@@ -39,30 +39,31 @@ void frmCosti::costruisci() {
 
     const QFont euro = carattere(9.75);
 
+    // A caption and its field, from the sheet's field table.
+    const auto riga = [](QWidget* genitore, const char* etichettaNome, const Costi::Campo& c, int l, int t,
+                         int w, int sinistraCampo) {
+        etichetta(genitore, QLatin1String(etichettaNome), QString::fromUtf8(c.didascalia), l, t, w, 255);
+        return campo(genitore, QLatin1String(c.nome), sinistraCampo, t, 1695, 285);
+    };
+
     QGroupBox* frame9 =
-        cornice(this, QStringLiteral("Frame9"), QStringLiteral("Progettazione"), 240, 240, 4215, 1695);
-    etichetta(frame9, QStringLiteral("Label1"), QStringLiteral("Tempo (ore)"), 120, 360, 1455, 255);
-    campo(frame9, QStringLiteral("txt1"), 1560, 360, 1695, 285);
-    etichetta(frame9, QStringLiteral("Label2"), QStringLiteral("Costo progettazione"), 120, 1080, 1455, 255);
-    QLineEdit* txt2 = campo(frame9, QStringLiteral("txt2"), 1560, 1080, 1695, 285);
+        cornice(this, QStringLiteral("Frame9"), QString::fromUtf8(Costi::Ore.cornice), 240, 240, 4215, 1695);
+    riga(frame9, "Label1", Costi::Ore, 120, 360, 1455, 1560);
+    QLineEdit* txt2 = riga(frame9, "Label2", Costi::Progettazione, 120, 1080, 1455, 1560);
     colora(txt2, Rosso, Grigio);
     etichetta(frame9, QStringLiteral("Label3"), QStringLiteral("€"), 3360, 1080, 615, 255)->setFont(euro);
 
-    QGroupBox* frame1 =
-        cornice(this, QStringLiteral("Frame1"), QStringLiteral("Costi aggiuntivi"), 240, 2280, 4215, 1695);
-    etichetta(frame1, QStringLiteral("Label4"), QStringLiteral("Carrelli %"), 120, 360, 1455, 255);
-    QLineEdit* txt3 = campo(frame1, QStringLiteral("txt3"), 1560, 360, 1695, 285);
+    QGroupBox* frame1 = cornice(this, QStringLiteral("Frame1"), QString::fromUtf8(Costi::Carrelli.cornice),
+                                240, 2280, 4215, 1695);
+    QLineEdit* txt3 = riga(frame1, "Label4", Costi::Carrelli, 120, 360, 1455, 1560);
     txt3->setToolTip(
         QStringLiteral("Indicare una percentuale di influenza dei carrelli sul costo totale dello stampo"));
-    etichetta(frame1, QStringLiteral("Label5"), QStringLiteral("Costi aggiuntivi %"), 120, 1080, 1455, 255);
-    QLineEdit* txt4 = campo(frame1, QStringLiteral("txt4"), 1560, 1080, 1695, 285);
+    QLineEdit* txt4 = riga(frame1, "Label5", Costi::Aggiuntivi, 120, 1080, 1455, 1560);
     colora(txt4, QColor(), QColor(Qt::white));
     txt4->setToolTip(QStringLiteral(
         "Indicare una percentuale di influenza dei costi aggiuntivi sul costo totale dello stampo"));
 
-    etichetta(this, QStringLiteral("Label6"), QStringLiteral("Costi aggiuntivi totali"), 360, 4440, 1695,
-              255);
-    QLineEdit* txt5 = campo(this, QStringLiteral("txt5"), 2040, 4440, 1695, 285);
+    QLineEdit* txt5 = riga(this, "Label6", Costi::Totale, 360, 4440, 1695, 2040);
     colora(txt5, Rosso, Grigio);
     etichetta(this, QStringLiteral("Label7"), QStringLiteral("€"), 3840, 4440, 615, 255)->setFont(euro);
 
@@ -80,14 +81,14 @@ void frmCosti::carica() {
 }
 
 QString frmCosti::nomeCampo(const QString& campo) const {
-    static const QHash<QString, QString> nomi = {
-        {QStringLiteral("txt1"), QStringLiteral("«Tempo (ore)» (\"Progettazione\")")},
-        {QStringLiteral("txt2"), QStringLiteral("«Costo progettazione» (\"Progettazione\")")},
-        {QStringLiteral("txt3"), QStringLiteral("«Carrelli %» (\"Costi aggiuntivi\")")},
-        {QStringLiteral("txt4"), QStringLiteral("«Costi aggiuntivi %» (\"Costi aggiuntivi\")")},
-        {QStringLiteral("txt5"), QStringLiteral("«Costi aggiuntivi totali»")},
-    };
-    return nomi.value(campo, campo);
+    // «Carrelli %» ("Costi aggiuntivi"): the caption, then the frame that holds the field.
+    for (const Costi::Campo* c : Costi::TuttiICampi) {
+        if (campo != QLatin1String(c->nome))
+            continue;
+        const QString nome = QStringLiteral("«%1»").arg(QString::fromUtf8(c->didascalia));
+        return c->cornice ? nome + QStringLiteral(" (\"%1\")").arg(QString::fromUtf8(c->cornice)) : nome;
+    }
+    return campo;
 }
 
 bool frmCosti::calcolaIn(StatoPreventivo& stato) {
@@ -110,7 +111,7 @@ std::optional<FinestraFoglio::DaSalvare> frmCosti::prepara() {
     if (!calcolaIn(calcolato))
         return std::nullopt;
     const Testi testi = Campi::leggi(this);
-    const QString campoProgettazione = QStringLiteral("txt2");
+    const QString campoProgettazione = QLatin1String(Costi::Progettazione.nome);
     const auto progettazione = Numeri::leggi(testi.value(campoProgettazione));
     if (!progettazione) {
         segnala(Guasto{Guasto::Tipo::CampoNonNumero, campoProgettazione, 0, testi.value(campoProgettazione)});

@@ -20,7 +20,7 @@ class AperturaParametri;
 class frmCosti : public FinestraFoglio {
     Q_OBJECT
 public:
-    // A top-level window (no parent), centred on the screen of the main window when given.
+    // A top-level window (no parent), centred on the main window when given, inside its screen.
     frmCosti(Archivio& archivio, StatoPreventivo& stato, Messaggi& messaggi, AperturaParametri& parametri,
              QWidget* principale = nullptr);
     ~frmCosti() override;

@@ -27,7 +27,8 @@ class AperturaParametri;
 class frmMateriali : public FinestraFoglio {
     Q_OBJECT
 public:
-    // A top-level window, centred on the screen; carica() fills it.
+    // A top-level window, centred on the main window when given, inside its screen; carica()
+    // fills it.
     frmMateriali(Archivio& archivio, StatoPreventivo& stato, Messaggi& messaggi, AperturaParametri& parametri,
                  QWidget* principale = nullptr);
 

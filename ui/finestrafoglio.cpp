@@ -117,6 +117,8 @@ void FinestraFoglio::conferma() {
     const auto daSalvare = prepara();
     if (!daSalvare)
         return;
+    // Anything that must hold before the store (the row still the one rigaCaricata() keeps, the
+    // model still there) is checked here, once for every sheet.
     const auto salvata = salva(daSalvare->riga);
     if (!salvata) {
         m_messaggi.avvisa(QStringLiteral("Impossibile salvare %1: %2 !").arg(salvato(), salvata.errore()));

@@ -2,6 +2,7 @@
 // controls beside them, windows opened inside the screen, Enter and Escape.
 
 #include "core/parametri.h"
+#include "sheets/calcolocosti.h"
 #include "sheets/calcololavorazioni.h"
 #include "store/archivio.h"
 #include "tests/support/archiviotemporaneo.h"
@@ -81,6 +82,7 @@ private slots:
     void campiGrigiSpiegati_data();
     void campiGrigiSpiegati();
     void tabellaDeiCampiLavorazioni();
+    void tabellaDeiCampiCosti();
 
 private:
     void fogli();
@@ -333,6 +335,23 @@ void TestFinestre::tabellaDeiCampiLavorazioni() {
     finestra.sort();
     QCOMPARE(tabella.size(), 35);
     QCOMPARE(tabella, finestra);
+}
+
+// The additional-costs table: each field once, with the caption beside it in the window.
+void TestFinestre::tabellaDeiCampiCosti() {
+    m_banco->apri(Finestra::Costi);
+    QStringList tabella;
+    for (const Costi::Campo* c : Costi::TuttiICampi) {
+        tabella << QString::fromLatin1(c->nome);
+        QLineEdit* campo = m_banco->campo(tabella.last());
+        QVERIFY2(campo, c->nome);
+        bool accanto = false;
+        for (const QLabel* l : campo->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+            accanto = accanto || (l->text() == QString::fromUtf8(c->didascalia) && l->y() == campo->y() &&
+                                  l->geometry().right() < campo->geometry().right());
+        QVERIFY2(accanto, c->didascalia);
+    }
+    QCOMPARE(tabella, m_banco->campi());
 }
 
 QTEST_MAIN(TestFinestre)

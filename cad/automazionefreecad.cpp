@@ -70,12 +70,17 @@ std::optional<QString> AutomazioneFreeCAD::percorsoSocket() {
     return cartella + u'/' + NomeSocket;
 }
 
+bool AutomazioneFreeCAD::persa() const {
+    return m_persa;
+}
+
 QString AutomazioneFreeCAD::applicazione() const {
     return QStringLiteral("FreeCAD");
 }
 
 std::optional<Oggetto> AutomazioneFreeCAD::collega() {
     chiudi();
+    m_persa = false;
     const std::optional<QString> percorso = m_percorso ? m_percorso : percorsoSocket();
     if (!percorso)
         return std::nullopt;
@@ -204,6 +209,7 @@ void AutomazioneFreeCAD::chiediMolti(qsizetype n,
         for (const Risposta& r : arrivate)
             ricevi(ricevute++, r);
         if (!sano) {
+            m_persa = true;
             chiudi();
             break;
         }
@@ -212,6 +218,7 @@ void AutomazioneFreeCAD::chiediMolti(qsizetype n,
         if (arrivate.empty()) {
             // Whatever arrived before a drop has been read: nothing more will come.
             if (m_presa->state() != QLocalSocket::ConnectedState) {
+                m_persa = true;
                 chiudi();
                 break;
             }

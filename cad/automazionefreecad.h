@@ -6,7 +6,8 @@
 // handles, which belong to the connection, and letting go of the application closes it.
 // Every wait for an answer has no time limit and holds the user's input back while the
 // windows keep painting (Attesa). A connection that drops or answers out of turn makes
-// that step and every later one fail. Volumes come in m3 and areas in m2.
+// that step and every later one fail, and the reading counts as lost (persa()). Volumes come in m3 and areas
+// in m2.
 
 #include "automazione.h"
 
@@ -49,6 +50,7 @@ public:
     std::optional<Oggetto> faccia(Oggetto facce, qint32 indice) override;
     std::optional<double> area(Oggetto faccia) override;
     void rilascia(Oggetto oggetto) override;
+    bool persa() const override;
     // Sends the face requests ahead, a window of them at a time: every face, then every
     // area, then every release, each request still answered on its own.
     std::vector<std::optional<double>> aree(Oggetto facce, qint32 n) override;
@@ -82,6 +84,7 @@ private:
     QByteArray m_resto;
     std::optional<Oggetto> m_applicazione;
     qint64 m_prossimoId = 1;
+    bool m_persa = false;
 };
 
 } // namespace offertix::cad

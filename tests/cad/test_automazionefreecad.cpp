@@ -214,19 +214,24 @@ void TestAutomazioneFreeCAD::ponteCheSbaglia_data() {
     QTest::addColumn<int>("volta");
     QTest::addColumn<double>("attesoVolume");
     QTest::addColumn<double>("attesoSuperficie");
-    // Faces of 0.01, 0.02 and 0.03 m2: the faces answered before the fault still count, and
-    // after a broken answer nothing more is asked on that connection.
-    QTest::newRow("cade al documento") << Guasto::Cade << "documentoAttivo" << 1 << 0.0 << 3.6;
-    QTest::newRow("cade al volume") << Guasto::Cade << "volume" << 1 << 0.0 << 3.6;
-    QTest::newRow("cade alla terza area") << Guasto::Cade << "area" << 3 << 2.0 << 1.8;
-    QTest::newRow("cade al rilascio") << Guasto::Cade << "rilascia" << 1 << 2.0 << 3.6;
-    QTest::newRow("cade al collegamento") << Guasto::Cade << "collega" << 1 << 0.0 << 3.6;
-    QTest::newRow("fuori turno al corpo") << Guasto::IdSbagliato << "corpo" << 1 << 0.0 << 3.6;
-    QTest::newRow("fuori turno alla faccia") << Guasto::IdSbagliato << "faccia" << 2 << 2.0 << 0.0;
-    QTest::newRow("riga guasta al volume") << Guasto::RigaGuasta << "volume" << 1 << 0.0 << 3.6;
-    QTest::newRow("riga guasta alla seconda area") << Guasto::RigaGuasta << "area" << 2 << 2.0 << 0.6;
-    QTest::newRow("risposta in più al modello") << Guasto::RispostaInPiu << "modelli" << 1 << 0.0 << 3.6;
-    QTest::newRow("riga senza fine al volume") << Guasto::RigaSenzaFine << "volume" << 1 << 0.0 << 3.6;
+    QTest::addColumn<bool>("avviso");
+    // Faces of 0.01, 0.02 and 0.03 m2. A bridge lost after the attach, or that breaks the
+    // protocol, loses the whole reading: the attach message and 0, never the faces answered
+    // before the fault; after a broken answer nothing more is asked on that connection. A
+    // link that drops while letting go has lost nothing read.
+    QTest::newRow("cade al documento") << Guasto::Cade << "documentoAttivo" << 1 << 0.0 << 3.6 << true;
+    QTest::newRow("cade al volume") << Guasto::Cade << "volume" << 1 << 0.0 << 3.6 << true;
+    QTest::newRow("cade alla terza area") << Guasto::Cade << "area" << 3 << 2.0 << 0.0 << true;
+    QTest::newRow("cade al rilascio") << Guasto::Cade << "rilascia" << 1 << 2.0 << 3.6 << false;
+    QTest::newRow("cade al collegamento") << Guasto::Cade << "collega" << 1 << 0.0 << 3.6 << true;
+    QTest::newRow("fuori turno al corpo") << Guasto::IdSbagliato << "corpo" << 1 << 0.0 << 3.6 << true;
+    QTest::newRow("fuori turno alla faccia") << Guasto::IdSbagliato << "faccia" << 2 << 2.0 << 0.0 << true;
+    QTest::newRow("riga guasta al volume") << Guasto::RigaGuasta << "volume" << 1 << 0.0 << 3.6 << true;
+    QTest::newRow("riga guasta alla seconda area") << Guasto::RigaGuasta << "area" << 2 << 2.0 << 0.0 << true;
+    QTest::newRow("risposta in più al modello")
+        << Guasto::RispostaInPiu << "modelli" << 1 << 0.0 << 3.6 << true;
+    QTest::newRow("riga senza fine al volume")
+        << Guasto::RigaSenzaFine << "volume" << 1 << 0.0 << 3.6 << true;
 }
 
 void TestAutomazioneFreeCAD::ponteCheSbaglia() {
@@ -235,12 +240,12 @@ void TestAutomazioneFreeCAD::ponteCheSbaglia() {
     QFETCH(int, volta);
     QFETCH(double, attesoVolume);
     QFETCH(double, attesoSuperficie);
+    QFETCH(bool, avviso);
     PonteFinto ponte(m_percorso);
     ponte.areeM2 = {0.01, 0.02, 0.03};
     cad::AutomazioneFreeCAD cad(m_percorso);
     FintiMessaggi messaggi;
-    const bool alCollegamento = op == QLatin1String("collega");
-    messaggi.permettiAvvisi(alCollegamento);
+    messaggi.permettiAvvisi(avviso);
 
     // The fault strikes the first reading that reaches it; the other reading is sound, since
     // each reading attaches anew.
@@ -251,8 +256,7 @@ void TestAutomazioneFreeCAD::ponteCheSbaglia() {
     const double s = LeggiSuperficie(cad, messaggi);
     QVERIFY2(v == attesoVolume, qPrintable(testo(v)));
     QVERIFY2(s == attesoSuperficie, qPrintable(testo(s)));
-    // A bridge that fails after the attach is silent; one that fails the attach is not there.
-    QCOMPARE(messaggi.testi(), alCollegamento ? QStringList{Messaggio} : QStringList{});
+    QCOMPARE(messaggi.testi(), avviso ? QStringList{Messaggio} : QStringList{});
     QTRY_COMPARE(ponte.chiuse, ponte.aperte);
 }
 

@@ -20,7 +20,9 @@ pacchetti=(cmake g++ make pkg-config qt6-base-dev libqt6sql6-sqlite libgl-dev fo
   mdbtools-dev
   # the CAD link's tests: FreeCAD for the bridge, and the Solid Edge chain cross-compiled
   # for Windows and run under wine
-  freecad-python3 g++-mingw-w64-x86-64 wine64)
+  freecad-python3 g++-mingw-w64-x86-64 wine64
+  # part files (STEP, IGES, BREP) read through Open CASCADE; its CMake targets need TBB
+  libocct-data-exchange-dev libtbb-dev)
 
 come_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

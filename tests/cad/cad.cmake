@@ -6,3 +6,13 @@ if(UNIX)
     ${CMAKE_CURRENT_LIST_DIR}/pontefinto.cpp ${CMAKE_CURRENT_LIST_DIR}/pontefinto.h
     LIBS cad Qt6::Network)
 endif()
+# Part files through the real offertix-parte, with fixtures Open CASCADE writes at test time.
+find_package(OpenCASCADE CONFIG REQUIRED)
+add_library(partiprova STATIC ${CMAKE_CURRENT_LIST_DIR}/partiprova.cpp ${CMAKE_CURRENT_LIST_DIR}/partiprova.h)
+target_include_directories(partiprova SYSTEM PRIVATE ${OpenCASCADE_INCLUDE_DIR})
+target_link_libraries(partiprova PRIVATE TKXDESTEP TKXCAF TKLCAF TKSTEP TKIGES TKXSBase TKBO TKPrim TKTopAlgo TKBRep
+  TKMath TKernel)
+set_target_properties(partiprova PROPERTIES AUTOMOC OFF)
+offertix_add_test(test_automazionefile ${CMAKE_CURRENT_LIST_DIR}/test_automazionefile.cpp LIBS cad partiprova)
+target_compile_definitions(test_automazionefile PRIVATE OFFERTIX_PARTE="$<TARGET_FILE:offertix-parte>")
+add_dependencies(test_automazionefile offertix-parte)

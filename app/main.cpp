@@ -18,6 +18,8 @@
 #include "automazionefreecad.h"
 #endif
 
+#include "cad/selettore.h"
+
 #include <QApplication>
 #include <QDir>
 
@@ -39,10 +41,12 @@ int main(int argc, char* argv[]) {
     StatoPreventivo stato;
     // The CAD application beside the program, reached afresh at each reading.
 #ifdef Q_OS_WIN
-    cad::AutomazioneSolidEdge cad;
+    cad::AutomazioneSolidEdge applicazioneCad;
 #else
-    cad::AutomazioneFreeCAD cad;
+    cad::AutomazioneFreeCAD applicazioneCad;
 #endif
+    // Or a part file dropped on an "Acquisisci" button, read by the reader beside the program.
+    cad::Selettore cad(applicazioneCad, QDir(cartella).filePath(QStringLiteral("offertix-parte")));
     // Declared before the main window, so it outlives the sheets the main window deletes.
     GestoreParametri parametri(*db, stato, messaggi);
 

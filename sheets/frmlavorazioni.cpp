@@ -9,6 +9,7 @@
 #include "letturecad.h"
 #include "messaggi.h"
 #include "numeri.h"
+#include "sheets/letturadafile.h"
 #include "statopreventivo.h"
 
 #include <QCloseEvent>
@@ -234,6 +235,8 @@ void frmLavorazioni::costruisciPagina(QWidget* p, const Meta& m) {
     connect(grezzo, &QPushButton::clicked, this, [this, &m] { acquisisciGrezzo(m); });
     connect(lavorato, &QPushButton::clicked, this, [this, &m] { acquisisciLavorato(m); });
     connect(foratura, &QPushButton::clicked, this, [this, &m] { acquisisciForatura(m); });
+    for (QPushButton* b : {grezzo, lavorato, foratura})
+        LetturaDaFile::installa(b, m_cad);
 }
 
 void frmLavorazioni::segnala(const Guasto& guasto) {

@@ -51,18 +51,22 @@ public:
     std::optional<double> area(Oggetto faccia) override;
     void rilascia(Oggetto oggetto) override;
     bool persa() const override;
-    // Sends the face requests ahead, a window of them at a time: every face, then every
-    // area, then every release, each request still answered on its own.
+    // Asks the faces in runs ("aree": take, area and release of each face of the run in one
+    // request), sent ahead a window at a time; each face keeps its own outcome in the answer,
+    // so a face that fails, or whose area fails, adds nothing and the others stand.
     std::vector<std::optional<double>> aree(Oggetto facce, qint32 n) override;
 
-    // How many requests may be on their way before the first answer is read.
-    static constexpr qsizetype finestra = 4096;
+    // Faces in one request, and how many requests may be on their way before the first
+    // answer is read.
+    static constexpr qsizetype areePerRichiesta = 256;
+    static constexpr qsizetype finestra = 64;
 
 private:
     struct Risposta {
         bool ok = false;
         std::optional<qint64> oggetto;
         std::optional<double> valore;
+        std::optional<std::vector<std::optional<double>>> aree; // per face; nullopt where it failed
     };
     using Richiesta = std::function<QByteArray(qint64 id)>;
 

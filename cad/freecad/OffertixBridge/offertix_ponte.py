@@ -216,8 +216,11 @@ class Connessione(QtCore.QObject):
         self._oggetti.clear()
         self._facce_di.clear()
         self._entrata = b""
-        self._presa.deleteLater()
-        self.deleteLater()
+        try:
+            self._presa.deleteLater()
+            self.deleteLater()
+        except RuntimeError:
+            pass  # FreeCAD is closing and Qt has already deleted them
 
     def _programma(self, *_):
         if not self._programmata and not self._chiusa_gia:

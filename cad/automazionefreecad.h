@@ -56,9 +56,10 @@ public:
     // so a face that fails, or whose area fails, adds nothing and the others stand.
     std::vector<std::optional<double>> aree(Oggetto facce, qint32 n) override;
 
-    // Faces in one request, and how many requests may be on their way before the first
-    // answer is read.
-    static constexpr qsizetype areePerRichiesta = 256;
+    // Faces in one request (few enough that FreeCAD serves one in a few milliseconds, even
+    // on curved faces), and how many requests may be on their way before the first answer
+    // is read.
+    static constexpr qsizetype areePerRichiesta = 32;
     static constexpr qsizetype finestra = 64;
 
 private:

@@ -20,4 +20,8 @@ if(UNIX)
   offertix_add_test(test_letturadafile ${CMAKE_CURRENT_LIST_DIR}/test_letturadafile.cpp LIBS sheets cad partiprova)
   target_compile_definitions(test_letturadafile PRIVATE OFFERTIX_PARTE="$<TARGET_FILE:offertix-parte>")
   add_dependencies(test_letturadafile offertix-parte)
+  if(OFFERTIX_SANITIZERS)
+    set_property(TEST test_automazionefile test_letturadafile APPEND PROPERTY ENVIRONMENT
+      "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/occt.supp:print_suppressions=0")
+  endif()
 endif()

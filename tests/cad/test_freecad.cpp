@@ -310,7 +310,7 @@ void TestFreeCAD::persoDuranteLaLettura() {
         passo == QLatin1String("volume") ? LeggiVolume(cad, messaggi) : LeggiSuperficie(cad, messaggi);
     QCOMPARE(letto, 0.0);
     QCOMPARE(messaggi.prendi(), QStringList{Messaggio});
-    QVERIFY(!vera.persa() || !vera.collega());
+    QVERIFY(vera.persa());
 }
 
 void TestFreeCAD::rigaTroppoLunga() {

@@ -25,6 +25,8 @@
 #include "cad/automazionefreecad.h"
 #endif
 
+#include "cad/selettore.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QTimer>
@@ -76,10 +78,13 @@ int main(int argc, char* argv[]) {
     StatoPreventivo stato;
     // The CAD application beside the program, reached afresh at each reading.
 #ifdef Q_OS_WIN
-    cad::AutomazioneSolidEdge cad;
+    cad::AutomazioneSolidEdge applicazioneCad;
 #else
-    cad::AutomazioneFreeCAD cad;
+    cad::AutomazioneFreeCAD applicazioneCad;
 #endif
+    // Or a part file dropped on an "Acquisisci" button, read by the reader beside the program.
+    cad::Selettore cad(applicazioneCad,
+                       QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("offertix-parte")));
     // Declared before the main window, so it outlives the sheets the main window deletes.
     GestoreParametri parametri(*db, stato, messaggi);
 

@@ -1,6 +1,7 @@
 // LeggiSuperficie over a body of about 100,000 faces, through a headless FreeCAD serving the
-// Offertix bridge, beside FreeCAD's own time to sum the areas of the same faces. The first
-// run builds the body and keeps it beside this program (corpo-100k.brep).
+// Offertix bridge, beside FreeCAD's own time to sum the areas of the same faces, in pairs:
+// each reading right after FreeCAD's own sum, and the ratio is the median of the pairs'. The
+// first run builds the body and keeps it beside this program (corpo-100k.brep).
 
 #include "cad/automazionefreecad.h"
 #include "cad/letturecad.h"
@@ -12,15 +13,18 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <csignal>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace offertix;
 
@@ -37,6 +41,16 @@ public:
 QByteArray cifra(double v, int decimali) {
     return QByteArray::number(v, 'f', decimali);
 }
+
+double mediana(std::vector<double> v) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// Readings, each paired with FreeCAD's own sum just before it.
+constexpr int coppie = 5;
 
 struct Misure {
     double freecadSecondi = 0;
@@ -72,6 +86,8 @@ int main(int argc, char** argv) {
     env.insert(QStringLiteral("OFFERTIX_CACHE"),
                QCoreApplication::applicationDirPath() + QStringLiteral("/corpo-100k.brep"));
     env.insert(QStringLiteral("OFFERTIX_ATTESI"), attesi);
+    const QString banco = runtime + QStringLiteral("/offertix-banco");
+    env.insert(QStringLiteral("OFFERTIX_BANCO"), banco);
     freecad.setProcessEnvironment(env);
     freecad.setProcessChannelMode(QProcess::ForwardedChannels);
     freecad.start(freecadcmd, {QStringLiteral(OFFERTIX_CORPO_PY)});
@@ -102,23 +118,49 @@ int main(int argc, char** argv) {
 
     cad::AutomazioneFreeCAD cad(runtime + QStringLiteral("/offertix-freecad"));
     MessaggiMuti messaggi;
+    QLocalSocket somma;
+    somma.connectToServer(banco);
+    if (!somma.waitForConnected(10000)) {
+        std::fprintf(stderr, "banco di FreeCAD non raggiungibile\n");
+        ferma();
+        return 1;
+    }
+    // FreeCAD's own sum of the same areas, once, just before a reading.
+    const auto sommaFreeCAD = [&] {
+        somma.write("somma\n");
+        somma.flush();
+        while (!somma.canReadLine() && somma.waitForReadyRead(600000)) {
+        }
+        return QJsonDocument::fromJson(somma.readLine())
+            .object()
+            .value(QLatin1String("secondi"))
+            .toDouble(-1);
+    };
+    std::vector<double> rapporti, letture, proprie;
     benchmark::RegisterBenchmark("LeggiSuperficie/ponte FreeCAD",
                                  [&](benchmark::State& stato) {
                                      for (auto _ : stato) {
+                                         stato.PauseTiming();
+                                         const double propria = sommaFreeCAD();
+                                         stato.ResumeTiming();
                                          QElapsedTimer t;
                                          t.start();
                                          m.superficie = LeggiSuperficie(cad, messaggi);
                                          const double s = double(t.nsecsElapsed()) / 1e9;
                                          m.migliore = m.migliore < 0 ? s : std::min(m.migliore, s);
                                          benchmark::DoNotOptimize(m.superficie);
+                                         letture.push_back(s);
+                                         proprie.push_back(propria);
+                                         rapporti.push_back(s / propria);
                                      }
                                      stato.counters["facce"] = double(m.facce);
-                                     stato.counters["FreeCAD_s"] = m.freecadSecondi;
-                                     stato.counters["rapporto"] = m.migliore / m.freecadSecondi;
+                                     stato.counters["FreeCAD_s"] = mediana(proprie);
+                                     stato.counters["lettura_s"] = mediana(letture);
+                                     stato.counters["rapporto"] = mediana(rapporti);
                                  })
         ->Unit(benchmark::kSecond)
         ->UseRealTime()
-        ->Iterations(3);
+        ->Iterations(coppie);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     ferma();
@@ -128,10 +170,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("facce: %lld\n", static_cast<long long>(m.facce));
-    std::printf("lettura tramite il ponte (migliore di 3): %s s\n", cifra(m.migliore, 3).constData());
-    std::printf("FreeCAD da solo, somma delle stesse aree (migliore di 3): %s s\n",
-                cifra(m.freecadSecondi, 3).constData());
-    std::printf("rapporto: %s\n", cifra(m.migliore / m.freecadSecondi, 2).constData());
+    std::printf("lettura tramite il ponte (mediana di %d): %s s\n", coppie,
+                cifra(mediana(letture), 3).constData());
+    std::printf("FreeCAD da solo, somma delle stesse aree (mediana di %d): %s s\n", coppie,
+                cifra(mediana(proprie), 3).constData());
+    std::printf("rapporto (mediana delle %d coppie): %s\n", coppie, cifra(mediana(rapporti), 2).constData());
     std::printf("superficie letta: %s dm2 (60 %% di %s dm2 secondo FreeCAD)\n",
                 cifra(m.superficie, 6).constData(), cifra(m.areaMm2 / 1e4, 6).constData());
     return 0;

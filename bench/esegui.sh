@@ -4,6 +4,7 @@
 #   bench/esegui.sh
 #   OFFERTIX_BENCH_MODELLI=1000,10000 bench/esegui.sh      smaller registers only
 #   OFFERTIX_BENCH_RIPETIZIONI=3 bench/esegui.sh           repetitions per figure (median; 5)
+#   OFFERTIX_BENCH_STEP=pezzo.step bench/esegui.sh         the STEP file of the part-file reading
 # The large registers are built on the first run (about ten seconds) and kept in
 # build-bench/bench/dati. Exits with 1 when a target is missed.
 set -euo pipefail
@@ -14,7 +15,7 @@ build="$root/build-bench"
 risultati="$build/bench/risultati"
 
 pacchetti=(cmake g++ make qt6-base-dev libqt6sql6-sqlite libgl-dev fonts-dejavu-core fonts-liberation2
-  libbenchmark-dev libsqlite3-dev qt6-svg-dev libxlsxwriter-dev)
+  libbenchmark-dev libsqlite3-dev qt6-svg-dev libxlsxwriter-dev libocct-data-exchange-dev libtbb-dev)
 mancanti=()
 for p in "${pacchetti[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || mancanti+=("$p")
@@ -73,6 +74,12 @@ for nome in bench_freecad bench_cad; do
   fi
 done
 
+# The part-file reading's benchmark (OFFERTIX_BENCH_STEP names the STEP file to read).
+parte=()
+if [ -x "$build/bench/bench_parte" ] && esegui bench_parte; then
+  parte=("$risultati/bench_parte.json")
+fi
+
 modello=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')
 memoria=$(awk '/MemTotal/ { printf "%.0f GB", $2 / 1048576 }' /proc/meminfo)
 echo
@@ -81,7 +88,7 @@ echo "Machine: $(nproc) CPUs, ${modello:-unknown CPU}, $memoria RAM, $(uname -sr
 echo
 esito=0
 "$build/bench/tabella_prestazioni" "$risultati/bench_registro.json" "$risultati/bench_archivio.json" \
-  "$risultati/bench_memoria.json" "${cad[@]}" || esito=$?
+  "$risultati/bench_memoria.json" "${cad[@]:-/dev/null/nessuno}" "${parte[@]}" || esito=$?
 echo
 echo "The register window:"
 echo

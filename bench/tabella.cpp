@@ -225,8 +225,9 @@ int main(int argc, char** argv) {
         return mancato ? 1 : 0;
     }
     if (argomenti.size() < 3) {
-        std::fprintf(stderr,
-                     "uso: tabella_prestazioni registro.json archivio.json memoria.json [cad.json]\n");
+        std::fprintf(
+            stderr,
+            "uso: tabella_prestazioni registro.json archivio.json memoria.json [cad.json [parte.json]]\n");
         return 2;
     }
     for (const QString& a : argomenti.mid(0, 3))
@@ -234,6 +235,10 @@ int main(int argc, char** argv) {
     const bool cad = argomenti.size() > 3 && QFile::exists(argomenti[3]);
     if (cad)
         leggi(argomenti[3]);
+    // The part-file reading's benchmark, when it ran.
+    const bool parte = argomenti.size() > 4 && QFile::exists(argomenti[4]);
+    if (parte)
+        leggi(argomenti[4]);
 
     // Which register sizes were measured, smallest first; targets apply to the largest.
     QList<int> misure;
@@ -365,21 +370,45 @@ int main(int argc, char** argv) {
     if (lettura) {
         const double facce = contatore(*lettura, "facce");
         const double freecad = contatore(*lettura, "FreeCAD_s");
-        righe << Riga{QStringLiteral("CAD: `LeggiSuperficie` of a large body through the FreeCAD bridge"),
-                      facce > 0 ? migliaia(int(facce)) + QStringLiteral(" faces") : ND,
-                      tempo(lettura->secondi),
-                      freecad > 0 ? QStringLiteral("FreeCAD alone sums the same areas: ") + tempo(freecad)
-                                  : ND,
-                      freecad > 0 ? QStringLiteral("%1×").arg(numero(lettura->secondi / freecad, 2)) : ND,
-                      QStringLiteral("–"),
-                      QStringLiteral("–")};
+        // The median of the paired runs' ratios, each reading beside FreeCAD's own sum.
+        const double rapporto = contatore(*lettura, "rapporto");
+        righe << Riga{
+            QStringLiteral("CAD: `LeggiSuperficie` of a large body through the FreeCAD bridge"),
+            facce > 0 ? migliaia(int(facce)) + QStringLiteral(" faces") : ND,
+            tempo(contatore(*lettura, "lettura_s") > 0 ? contatore(*lettura, "lettura_s") : lettura->secondi),
+            freecad > 0 ? QStringLiteral("FreeCAD alone sums the same areas: ") + tempo(freecad) : ND,
+            rapporto > 0 ? QStringLiteral("%1×").arg(numero(rapporto, 2)) : ND,
+            QStringLiteral("≤ 1.15×"),
+            esito(true, rapporto > 0 && rapporto <= 1.15)};
     } else {
         righe << Riga{QStringLiteral("CAD: `LeggiSuperficie` of a large body through the FreeCAD bridge"),
                       ND,
                       ND,
                       ND,
                       ND,
-                      QStringLiteral("–"),
+                      QStringLiteral("≤ 1.15×"),
+                      ND};
+    }
+    const auto file = parte ? trova(QStringLiteral("ParteSTEP/LeggiSuperficie da file")) : std::nullopt;
+    if (file) {
+        const double rapporto = contatore(*file, "rapporto");
+        righe << Riga{QStringLiteral("CAD: `LeggiSuperficie` of a STEP file through `offertix-parte`"),
+                      QStringLiteral("%1 faces, %2 MB")
+                          .arg(migliaia(int(contatore(*file, "facce"))))
+                          .arg(numero(contatore(*file, "MB"), 0)),
+                      tempo(contatore(*file, "lettura_s")),
+                      QStringLiteral("bare Open CASCADE reads it and sums the same areas: ") +
+                          tempo(contatore(*file, "OCCT_s")),
+                      rapporto > 0 ? QStringLiteral("%1×").arg(numero(rapporto, 2)) : ND,
+                      QStringLiteral("≤ 1.2×"),
+                      esito(true, rapporto > 0 && rapporto <= 1.2)};
+    } else {
+        righe << Riga{QStringLiteral("CAD: `LeggiSuperficie` of a STEP file through `offertix-parte`"),
+                      ND,
+                      ND,
+                      ND,
+                      ND,
+                      QStringLiteral("≤ 1.2×"),
                       ND};
     }
 

@@ -35,6 +35,16 @@ public:
     // default walks faccia, area, rilascia one face at a time; a back end with round trips
     // may send the requests ahead, as long as each face keeps its own answer.
     virtual std::vector<std::optional<double>> aree(Oggetto facce, qint32 n);
+
+    // True when the application was lost after the attach (the link to it dropped, or it
+    // stopped speaking the chain's protocol): what was read since is not a reading. Cleared
+    // by the next attach.
+    virtual bool persa() const { return false; }
+
+    // The message a failed attach shows; empty shows none (a failure already told once).
+    virtual QString avvisoCollegamento() {
+        return QStringLiteral("%1 deve essere attivo !").arg(applicazione());
+    }
 };
 
 } // namespace offertix::cad

@@ -4,9 +4,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <sys/stat.h>
@@ -70,12 +72,17 @@ std::optional<QString> AutomazioneFreeCAD::percorsoSocket() {
     return cartella + u'/' + NomeSocket;
 }
 
+bool AutomazioneFreeCAD::persa() const {
+    return m_persa;
+}
+
 QString AutomazioneFreeCAD::applicazione() const {
     return QStringLiteral("FreeCAD");
 }
 
 std::optional<Oggetto> AutomazioneFreeCAD::collega() {
     chiudi();
+    m_persa = false;
     const std::optional<QString> percorso = m_percorso ? m_percorso : percorsoSocket();
     if (!percorso)
         return std::nullopt;
@@ -146,24 +153,26 @@ void AutomazioneFreeCAD::rilascia(Oggetto oggetto) {
 std::vector<std::optional<double>> AutomazioneFreeCAD::aree(Oggetto facce, qint32 n) {
     const qsizetype quante = std::max<qint32>(n, 0);
     std::vector<std::optional<double>> risultato(size_t(quante), std::nullopt);
-    std::vector<std::optional<Oggetto>> maniglie(size_t(quante), std::nullopt);
+    const qsizetype richieste = (quante + areePerRichiesta - 1) / areePerRichiesta;
+    const auto inizio = [](qsizetype r) { return r * areePerRichiesta; };
+    const auto lunghezza = [&](qsizetype r) { return std::min(areePerRichiesta, quante - inizio(r)); };
     chiediMolti(
-        quante, [&](qsizetype i, qint64 id) { return fine(riga(id, "faccia", facce, "indice", i + 1)); },
-        [&](qsizetype i, const Risposta& r) { maniglie[size_t(i)] = oggetto(r); });
-
-    std::vector<qsizetype> avute;
-    for (qsizetype i = 0; i < quante; ++i) {
-        if (maniglie[size_t(i)])
-            avute.push_back(i);
-    }
-    const auto maniglia = [&](qsizetype k) { return *maniglie[size_t(avute[size_t(k)])]; };
-    chiediMolti(
-        qsizetype(avute.size()), [&](qsizetype k, qint64 id) { return fine(riga(id, "area", maniglia(k))); },
-        [&](qsizetype k, const Risposta& r) { risultato[size_t(avute[size_t(k)])] = r.valore; });
-    chiediMolti(
-        qsizetype(avute.size()),
-        [&](qsizetype k, qint64 id) { return fine(riga(id, "rilascia", maniglia(k))); },
-        [](qsizetype, const Risposta&) {});
+        richieste,
+        [&](qsizetype r, qint64 id) {
+            return fine(riga(id, "aree", facce, "da", inizio(r) + 1) +
+                        ",\"quante\":" + QByteArray::number(lunghezza(r)));
+        },
+        [&](qsizetype r, const Risposta& risposta) {
+            if (!risposta.ok)
+                return; // the whole run failed as a step: none of its faces adds anything
+            if (!risposta.aree || qsizetype(risposta.aree->size()) != lunghezza(r)) {
+                m_persa = true; // not the bridge's answer to this request
+                return;
+            }
+            std::copy(risposta.aree->begin(), risposta.aree->end(), risultato.begin() + inizio(r));
+        });
+    if (m_persa)
+        std::fill(risultato.begin(), risultato.end(), std::nullopt);
     return risultato;
 }
 
@@ -204,6 +213,7 @@ void AutomazioneFreeCAD::chiediMolti(qsizetype n,
         for (const Risposta& r : arrivate)
             ricevi(ricevute++, r);
         if (!sano) {
+            m_persa = true;
             chiudi();
             break;
         }
@@ -212,6 +222,7 @@ void AutomazioneFreeCAD::chiediMolti(qsizetype n,
         if (arrivate.empty()) {
             // Whatever arrived before a drop has been read: nothing more will come.
             if (m_presa->state() != QLocalSocket::ConnectedState) {
+                m_persa = true;
                 chiudi();
                 break;
             }
@@ -246,6 +257,19 @@ bool AutomazioneFreeCAD::leggiRisposte(qint64 primoId, qsizetype quante, std::ve
             const QJsonValue valore = o.value(QLatin1String("valore"));
             if (valore.isDouble() && std::isfinite(valore.toDouble()))
                 r.valore = valore.toDouble();
+            const QJsonValue aree = o.value(QLatin1String("aree"));
+            if (aree.isArray()) {
+                // A number is the face's area; anything else is the step that failed for it.
+                const QJsonArray elenco = aree.toArray();
+                r.aree.emplace();
+                r.aree->reserve(size_t(elenco.size()));
+                for (const QJsonValue a : elenco) {
+                    if (a.isDouble() && std::isfinite(a.toDouble()))
+                        r.aree->push_back(a.toDouble());
+                    else
+                        r.aree->push_back(std::nullopt);
+                }
+            }
         }
         arrivate.push_back(r);
     }

@@ -6,7 +6,8 @@
 // handles, which belong to the connection, and letting go of the application closes it.
 // Every wait for an answer has no time limit and holds the user's input back while the
 // windows keep painting (Attesa). A connection that drops or answers out of turn makes
-// that step and every later one fail. Volumes come in m3 and areas in m2.
+// that step and every later one fail, and the reading counts as lost (persa()). Volumes come in m3 and areas
+// in m2.
 
 #include "cad/automazione.h"
 
@@ -49,18 +50,24 @@ public:
     std::optional<Oggetto> faccia(Oggetto facce, qint32 indice) override;
     std::optional<double> area(Oggetto faccia) override;
     void rilascia(Oggetto oggetto) override;
-    // Sends the face requests ahead, a window of them at a time: every face, then every
-    // area, then every release, each request still answered on its own.
+    bool persa() const override;
+    // Asks the faces in runs ("aree": take, area and release of each face of the run in one
+    // request), sent ahead a window at a time; each face keeps its own outcome in the answer,
+    // so a face that fails, or whose area fails, adds nothing and the others stand.
     std::vector<std::optional<double>> aree(Oggetto facce, qint32 n) override;
 
-    // How many requests may be on their way before the first answer is read.
-    static constexpr qsizetype finestra = 4096;
+    // Faces in one request (few enough that FreeCAD serves one in a few milliseconds, even
+    // on curved faces), and how many requests may be on their way before the first answer
+    // is read.
+    static constexpr qsizetype areePerRichiesta = 32;
+    static constexpr qsizetype finestra = 64;
 
 private:
     struct Risposta {
         bool ok = false;
         std::optional<qint64> oggetto;
         std::optional<double> valore;
+        std::optional<std::vector<std::optional<double>>> aree; // per face; nullopt where it failed
     };
     using Richiesta = std::function<QByteArray(qint64 id)>;
 
@@ -82,6 +89,7 @@ private:
     QByteArray m_resto;
     std::optional<Oggetto> m_applicazione;
     qint64 m_prossimoId = 1;
+    bool m_persa = false;
 };
 
 } // namespace offertix::cad

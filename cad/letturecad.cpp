@@ -51,9 +51,21 @@ private:
 
 std::optional<cad::Oggetto> collega(cad::Automazione& cad, Messaggi& messaggi) {
     const auto applicazione = cad.collega();
-    if (!applicazione)
-        messaggi.avvisa(QStringLiteral("%1 deve essere attivo !").arg(cad.applicazione()));
+    if (!applicazione) {
+        const QString avviso = cad.avvisoCollegamento();
+        if (!avviso.isEmpty())
+            messaggi.avvisa(avviso);
+    }
     return applicazione;
+}
+
+// An application lost half-way gives what a missing one gives: its message and 0, never
+// the part of the reading done before the loss.
+double perdita(cad::Automazione& cad, Messaggi& messaggi) {
+    const QString avviso = cad.avvisoCollegamento();
+    if (!avviso.isEmpty())
+        messaggi.avvisa(avviso);
+    return 0;
 }
 
 // The first model's body of the active document, each object kept for release.
@@ -73,14 +85,19 @@ double LeggiVolume(cad::Automazione& cad, Messaggi& messaggi) {
     const auto applicazione = collega(cad, messaggi);
     if (!applicazione)
         return 0;
-    Clessidra clessidra;
     double v = 0;
+    bool perso = false;
     {
+        Clessidra clessidra;
         Rilasci rilasci(cad);
         rilasci.tieni(applicazione);
         if (const auto c = corpo(cad, rilasci, *applicazione))
             v = cad.volume(*c).value_or(0);
+        // Judged before the releases: a link lost while letting go has lost nothing read.
+        perso = cad.persa();
     }
+    if (perso)
+        return perdita(cad, messaggi);
     return v * 1000;
 }
 
@@ -88,9 +105,10 @@ double LeggiSuperficie(cad::Automazione& cad, Messaggi& messaggi) {
     const auto applicazione = collega(cad, messaggi);
     if (!applicazione)
         return 0;
-    Clessidra clessidra;
     double s = 0;
+    bool perso = false;
     {
+        Clessidra clessidra;
         Rilasci rilasci(cad);
         rilasci.tieni(applicazione);
         if (const auto c = corpo(cad, rilasci, *applicazione)) {
@@ -103,7 +121,10 @@ double LeggiSuperficie(cad::Automazione& cad, Messaggi& messaggi) {
                 }
             }
         }
+        perso = cad.persa();
     }
+    if (perso)
+        return perdita(cad, messaggi);
     return (s * 60) / 100;
 }
 

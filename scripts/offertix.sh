@@ -35,7 +35,10 @@ pacchetti=(cmake g++ make pkg-config qt6-base-dev libqt6sql6-sqlite libgl-dev fo
   python3-openpyxl
 
   # the fuzz targets (fuzz/esegui.sh): clang with its libFuzzer runtime, xxd to show a crashing input
-  clang libclang-rt-14-dev libfuzzer-14-dev xxd)
+  clang libclang-rt-14-dev libfuzzer-14-dev xxd
+
+  # part files (STEP, IGES, BREP) read through Open CASCADE; its CMake targets need TBB
+  libocct-data-exchange-dev libtbb-dev)
 
 come_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

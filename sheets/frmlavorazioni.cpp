@@ -10,6 +10,7 @@
 #include "ui/aspetto.h"
 #include "ui/azzeracampivuoti.h"
 #include "ui/campi.h"
+#include "sheets/letturadafile.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -221,6 +222,8 @@ void frmLavorazioni::costruisciPagina(QWidget* p, const Meta& m) {
     connect(grezzo, &QPushButton::clicked, this, [this, &m] { acquisisciGrezzo(m); });
     connect(lavorato, &QPushButton::clicked, this, [this, &m] { acquisisciLavorato(m); });
     connect(foratura, &QPushButton::clicked, this, [this, &m] { acquisisciForatura(m); });
+    for (QPushButton* b : {grezzo, lavorato, foratura})
+        LetturaDaFile::installa(b, m_cad);
 }
 
 QString frmLavorazioni::nomeCampo(const QString& campo) const {

@@ -3,6 +3,9 @@
 #   OFFERTIX_CACHE   BREP file of the body: read when present, else built and written
 #   OFFERTIX_ATTESI  file to write, once the bridge listens: {"facce": n, "area": mm2,
 #                    "secondi": FreeCAD's own best time to sum the areas of all faces}
+#   OFFERTIX_BANCO   a local socket of the benchmark's own (not the bridge's): each line
+#                    received there makes FreeCAD sum the areas itself once more, answered
+#                    with {"secondi": s, "area": mm2}, so the two are measured in pairs
 # A closed cube of 129 x 129 unit squares per side: 99,846 planar faces, the cheapest kind
 # of face to measure, so the bridge's own cost per face shows the most.
 
@@ -63,7 +66,36 @@ def main():
         migliore = durata if migliore is None else min(migliore, durata)
     atteso = {"facce": len(corpo.Shape.Faces), "area": area, "secondi": migliore}
 
+    from PySide2 import QtNetwork
+
+    def somma():
+        inizio = time.perf_counter()
+        area = 0.0
+        for f in corpo.Shape.Faces:
+            area += f.Area
+        return {"secondi": time.perf_counter() - inizio, "area": area}
+
+    banco = QtNetwork.QLocalServer()
+    QtNetwork.QLocalServer.removeServer(os.environ["OFFERTIX_BANCO"])
+    clienti = []
+
+    def nuovo():
+        presa = banco.nextPendingConnection()
+        clienti.append(presa)
+
+        def leggi():
+            while presa.canReadLine():
+                presa.readLine()
+                presa.write((json.dumps(somma()) + "\n").encode())
+                presa.flush()
+
+        presa.readyRead.connect(leggi)
+
+    banco.newConnection.connect(nuovo)
+
     def pronto(percorso):
+        if not banco.listen(os.environ["OFFERTIX_BANCO"]):
+            raise RuntimeError("banco: " + banco.errorString())
         destinazione = os.environ["OFFERTIX_ATTESI"]
         with open(destinazione + ".tmp", "w") as f:
             json.dump(atteso, f)

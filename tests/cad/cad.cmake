@@ -6,3 +6,23 @@ if(UNIX)
     ${CMAKE_CURRENT_LIST_DIR}/pontefinto.cpp ${CMAKE_CURRENT_LIST_DIR}/pontefinto.h
     LIBS cad Qt6::Network)
 endif()
+# Part files through the real offertix-parte, with fixtures Open CASCADE writes at test time.
+if(UNIX)
+  find_package(OpenCASCADE CONFIG REQUIRED)
+  add_library(partiprova STATIC ${CMAKE_CURRENT_LIST_DIR}/partiprova.cpp ${CMAKE_CURRENT_LIST_DIR}/partiprova.h)
+  target_include_directories(partiprova SYSTEM PRIVATE ${OpenCASCADE_INCLUDE_DIR})
+  target_include_directories(partiprova PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(partiprova PRIVATE TKXDESTEP TKXCAF TKLCAF TKSTEP TKIGES TKXSBase TKBO TKPrim TKTopAlgo TKBRep
+    TKMath TKernel)
+  set_target_properties(partiprova PROPERTIES AUTOMOC OFF)
+  offertix_add_test(test_automazionefile ${CMAKE_CURRENT_LIST_DIR}/test_automazionefile.cpp LIBS cad partiprova)
+  target_compile_definitions(test_automazionefile PRIVATE OFFERTIX_PARTE="$<TARGET_FILE:offertix-parte>")
+  add_dependencies(test_automazionefile offertix-parte)
+  offertix_add_test(test_letturadafile ${CMAKE_CURRENT_LIST_DIR}/test_letturadafile.cpp LIBS sheets cad partiprova)
+  target_compile_definitions(test_letturadafile PRIVATE OFFERTIX_PARTE="$<TARGET_FILE:offertix-parte>")
+  add_dependencies(test_letturadafile offertix-parte)
+  if(OFFERTIX_SANITIZERS)
+    set_property(TEST test_automazionefile test_letturadafile APPEND PROPERTY ENVIRONMENT
+      "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/occt.supp:print_suppressions=0")
+  endif()
+endif()

@@ -95,6 +95,8 @@ QByteArray PonteFinto::servi(Connessione& c, const QByteArray& riga, bool& cade)
         nota += QStringLiteral("(%1)").arg(argomento("indice"));
     if (op == QLatin1String("facce"))
         nota += QStringLiteral("(%1)").arg(argomento("argomento"));
+    if (op == QLatin1String("aree"))
+        nota += QStringLiteral("(%1,%2)").arg(argomento("da")).arg(argomento("quante"));
     richieste << nota;
     const QCursor* cursore = QGuiApplication::overrideCursor();
     puntatori << (cursore && cursore->shape() == Qt::WaitCursor ? QStringLiteral("clessidra")
@@ -152,6 +154,22 @@ QByteArray PonteFinto::servi(Connessione& c, const QByteArray& riga, bool& cade)
         const auto a = areeM2[size_t(c.oggetti.value(maniglia).second - 1)];
         if (a)
             risposta = valore(id, *a);
+    } else if (op == QLatin1String("aree") && di("facce") && argomento("quante") >= 1) {
+        // Each face of the run: taken, measured, let go of, its outcome its own.
+        QByteArray elenco;
+        for (qint64 i = argomento("da"); i < argomento("da") + argomento("quante"); ++i) {
+            if (!elenco.isEmpty())
+                elenco += ',';
+            ++facceChieste;
+            if (i < 1 || i > qint64(areeM2.size()) || facceGuaste.contains(int(i))) {
+                elenco += R"({"passo":"faccia","errore":"no"})";
+                continue;
+            }
+            ++areeChieste;
+            const auto a = areeM2[size_t(i - 1)];
+            elenco += a ? QByteArray::number(*a, 'g', 17) : QByteArray(R"({"passo":"area","errore":"no"})");
+        }
+        risposta = "{\"id\":" + QByteArray::number(id) + ",\"ok\":true,\"aree\":[" + elenco + "]}\n";
     } else if (op == QLatin1String("rilascia") && c.oggetti.remove(maniglia)) {
         risposta = niente(id);
     }

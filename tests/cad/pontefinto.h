@@ -40,9 +40,11 @@ public:
     int guastoVolta = 1;
 
     // What happened.
-    QStringList richieste;       // "collega", "modelli(1)", "faccia(3)", ...
+    QStringList richieste;       // "collega", "modelli(1)", "aree(1,256)", ...
     QStringList puntatori;       // per request: "clessidra" or "normale"
     int massimoLettoInsieme = 0; // most requests read in one go
+    int facceChieste = 0;        // faces asked for in "aree" runs
+    int areeChieste = 0;         // of those, the faces obtained, whose area was asked
     int aperte = 0;
     int chiuse = 0;
     int manigliePerse = 0; // handles still held by connections that closed

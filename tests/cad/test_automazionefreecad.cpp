@@ -110,9 +110,10 @@ void TestAutomazioneFreeCAD::letturaCompleta() {
     QVERIFY2(s == 3.6, qPrintable(testo(s)));
     QCOMPARE(ponte.richieste.mid(0, 6),
              (QStringList{"collega", "documentoAttivo", "modelli(1)", "corpo", "facce(1)", "conta"}));
-    QCOMPARE(ponte.richieste.mid(6, 3), (QStringList{"faccia(1)", "faccia(2)", "faccia(3)"}));
-    QCOMPARE(ponte.richieste.mid(9, 3), QStringList(3, QStringLiteral("area")));
-    QCOMPARE(ponte.richieste.mid(12), QStringList(3 + 5, QStringLiteral("rilascia")));
+    // The three faces taken, measured and let go of in one request.
+    QCOMPARE(ponte.richieste.mid(6, 1), QStringList{"aree(1,3)"});
+    QCOMPARE(ponte.facceChieste, 3);
+    QCOMPARE(ponte.richieste.mid(7), QStringList(5, QStringLiteral("rilascia")));
     QTRY_COMPARE(ponte.chiuse, 2);
     QCOMPARE(ponte.aperte, 2);
     QCOMPARE(ponte.manigliePerse, 0);
@@ -143,20 +144,21 @@ void TestAutomazioneFreeCAD::ogniFacciaLaSuaRisposta() {
 
     const double s = LeggiSuperficie(cad, messaggi);
     QVERIFY2(s == atteso, qPrintable(testo(s)));
-    // Only the faces obtained are asked their area and let go of.
-    QCOMPARE(ponte.richieste.count(QStringLiteral("area")), qsizetype(m2.size()) - guaste.size());
+    // Only the faces obtained are asked their area.
+    QCOMPARE(ponte.areeChieste, qsizetype(m2.size()) - guaste.size());
     QTRY_COMPARE(ponte.chiuse, 1);
     QCOMPARE(ponte.manigliePerse, 0);
 }
 
 void TestAutomazioneFreeCAD::richiesteInAnticipo() {
     PonteFinto ponte(m_percorso);
-    ponte.areeM2 = Aree(50, 0.25);
+    const qsizetype n = cad::AutomazioneFreeCAD::areePerRichiesta * 4;
+    ponte.areeM2 = Aree(size_t(n), 0.25);
     cad::AutomazioneFreeCAD cad(m_percorso);
     FintiMessaggi messaggi;
     messaggi.permettiAvvisi(false);
 
-    QCOMPARE(LeggiSuperficie(cad, messaggi), 50 * 25 * 60 / 100.0);
+    QCOMPARE(LeggiSuperficie(cad, messaggi), n * 25 * 60 / 100.0);
     // One request at a time would never let the bridge read two together.
     QVERIFY2(ponte.massimoLettoInsieme > 1, qPrintable(QString::number(ponte.massimoLettoInsieme)));
     QTRY_COMPARE(ponte.chiuse, 1);
@@ -164,7 +166,8 @@ void TestAutomazioneFreeCAD::richiesteInAnticipo() {
 }
 
 void TestAutomazioneFreeCAD::piuFacceDellaFinestra() {
-    const qsizetype n = cad::AutomazioneFreeCAD::finestra * 2 + 10;
+    const qsizetype n =
+        cad::AutomazioneFreeCAD::finestra * cad::AutomazioneFreeCAD::areePerRichiesta * 2 + 10;
     PonteFinto ponte(m_percorso);
     ponte.areeM2 = Aree(size_t(n), 0.25);
     ponte.areeM2[size_t(n - 1)] = 0.5;
@@ -174,7 +177,8 @@ void TestAutomazioneFreeCAD::piuFacceDellaFinestra() {
 
     QCOMPARE(LeggiSuperficie(cad, messaggi), ((n - 1) * 25 + 50) * 60 / 100.0);
     QVERIFY(ponte.massimoLettoInsieme <= cad::AutomazioneFreeCAD::finestra);
-    QCOMPARE(ponte.richieste.count(QStringLiteral("area")), n);
+    QCOMPARE(ponte.areeChieste, n);
+    QCOMPARE(ponte.richieste.count(QStringLiteral("aree(%1,10)").arg(n - 9)), 1);
     QTRY_COMPARE(ponte.chiuse, 1);
     QCOMPARE(ponte.manigliePerse, 0);
 }
@@ -214,19 +218,24 @@ void TestAutomazioneFreeCAD::ponteCheSbaglia_data() {
     QTest::addColumn<int>("volta");
     QTest::addColumn<double>("attesoVolume");
     QTest::addColumn<double>("attesoSuperficie");
-    // Faces of 0.01, 0.02 and 0.03 m2: the faces answered before the fault still count, and
-    // after a broken answer nothing more is asked on that connection.
-    QTest::newRow("cade al documento") << Guasto::Cade << "documentoAttivo" << 1 << 0.0 << 3.6;
-    QTest::newRow("cade al volume") << Guasto::Cade << "volume" << 1 << 0.0 << 3.6;
-    QTest::newRow("cade alla terza area") << Guasto::Cade << "area" << 3 << 2.0 << 1.8;
-    QTest::newRow("cade al rilascio") << Guasto::Cade << "rilascia" << 1 << 2.0 << 3.6;
-    QTest::newRow("cade al collegamento") << Guasto::Cade << "collega" << 1 << 0.0 << 3.6;
-    QTest::newRow("fuori turno al corpo") << Guasto::IdSbagliato << "corpo" << 1 << 0.0 << 3.6;
-    QTest::newRow("fuori turno alla faccia") << Guasto::IdSbagliato << "faccia" << 2 << 2.0 << 0.0;
-    QTest::newRow("riga guasta al volume") << Guasto::RigaGuasta << "volume" << 1 << 0.0 << 3.6;
-    QTest::newRow("riga guasta alla seconda area") << Guasto::RigaGuasta << "area" << 2 << 2.0 << 0.6;
-    QTest::newRow("risposta in più al modello") << Guasto::RispostaInPiu << "modelli" << 1 << 0.0 << 3.6;
-    QTest::newRow("riga senza fine al volume") << Guasto::RigaSenzaFine << "volume" << 1 << 0.0 << 3.6;
+    QTest::addColumn<bool>("avviso");
+    // Faces of 0.01, 0.02 and 0.03 m2. A bridge lost after the attach, or that breaks the
+    // protocol, loses the whole reading: the attach message and 0, never the faces answered
+    // before the fault; after a broken answer nothing more is asked on that connection. A
+    // link that drops while letting go has lost nothing read.
+    QTest::newRow("cade al documento") << Guasto::Cade << "documentoAttivo" << 1 << 0.0 << 3.6 << true;
+    QTest::newRow("cade al volume") << Guasto::Cade << "volume" << 1 << 0.0 << 3.6 << true;
+    QTest::newRow("cade alle aree") << Guasto::Cade << "aree" << 1 << 2.0 << 0.0 << true;
+    QTest::newRow("cade al rilascio") << Guasto::Cade << "rilascia" << 1 << 2.0 << 3.6 << false;
+    QTest::newRow("cade al collegamento") << Guasto::Cade << "collega" << 1 << 0.0 << 3.6 << true;
+    QTest::newRow("fuori turno al corpo") << Guasto::IdSbagliato << "corpo" << 1 << 0.0 << 3.6 << true;
+    QTest::newRow("fuori turno alle aree") << Guasto::IdSbagliato << "aree" << 1 << 2.0 << 0.0 << true;
+    QTest::newRow("riga guasta al volume") << Guasto::RigaGuasta << "volume" << 1 << 0.0 << 3.6 << true;
+    QTest::newRow("riga guasta alle aree") << Guasto::RigaGuasta << "aree" << 1 << 2.0 << 0.0 << true;
+    QTest::newRow("risposta in più al modello")
+        << Guasto::RispostaInPiu << "modelli" << 1 << 0.0 << 3.6 << true;
+    QTest::newRow("riga senza fine al volume")
+        << Guasto::RigaSenzaFine << "volume" << 1 << 0.0 << 3.6 << true;
 }
 
 void TestAutomazioneFreeCAD::ponteCheSbaglia() {
@@ -235,12 +244,12 @@ void TestAutomazioneFreeCAD::ponteCheSbaglia() {
     QFETCH(int, volta);
     QFETCH(double, attesoVolume);
     QFETCH(double, attesoSuperficie);
+    QFETCH(bool, avviso);
     PonteFinto ponte(m_percorso);
     ponte.areeM2 = {0.01, 0.02, 0.03};
     cad::AutomazioneFreeCAD cad(m_percorso);
     FintiMessaggi messaggi;
-    const bool alCollegamento = op == QLatin1String("collega");
-    messaggi.permettiAvvisi(alCollegamento);
+    messaggi.permettiAvvisi(avviso);
 
     // The fault strikes the first reading that reaches it; the other reading is sound, since
     // each reading attaches anew.
@@ -251,8 +260,7 @@ void TestAutomazioneFreeCAD::ponteCheSbaglia() {
     const double s = LeggiSuperficie(cad, messaggi);
     QVERIFY2(v == attesoVolume, qPrintable(testo(v)));
     QVERIFY2(s == attesoSuperficie, qPrintable(testo(s)));
-    // A bridge that fails after the attach is silent; one that fails the attach is not there.
-    QCOMPARE(messaggi.testi(), alCollegamento ? QStringList{Messaggio} : QStringList{});
+    QCOMPARE(messaggi.testi(), avviso ? QStringList{Messaggio} : QStringList{});
     QTRY_COMPARE(ponte.chiuse, ponte.aperte);
 }
 

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <cmath>
 #include <csignal>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,6 +77,7 @@ public:
         return m_processo.exitCode();
     }
     QByteArray uscita() { return m_processo.readAll(); }
+    qint64 pid() const { return m_processo.processId(); }
 
     // As the user quits it: SIGTERM to its own pid.
     void ferma() { termina(SIGTERM); }
@@ -120,7 +122,12 @@ private slots:
 
     void letture_data();
     void letture();
-    void scatola();
+    void figure_data();
+    void figure();
+    void persoDuranteLaLettura_data();
+    void persoDuranteLaLettura();
+    void rigaTroppoLunga();
+    void clienteCheNonLegge();
     void nessunFreeCAD();
     void socketRimastoDaUnCrash();
     void unSoloPonte();
@@ -165,6 +172,9 @@ void TestFreeCAD::letture_data() {
     QTest::newRow("scatola 100 x 200 x 100") << "scatola" << true;
     QTest::newRow("scatola con un taglio") << "taglio" << true;
     QTest::newRow("corpo PartDesign") << "corpo" << true;
+    QTest::newRow("due corpi consumati da un taglio") << "corpi_tagliati" << true;
+    QTest::newRow("collegamento a un corpo di un altro documento") << "collegamento" << true;
+    QTest::newRow("composto di 12.000 facce") << "grande" << true;
     QTest::newRow("nessun solido") << "senza_solido" << false;
     QTest::newRow("nessun documento") << "vuota" << false;
 }
@@ -197,15 +207,157 @@ void TestFreeCAD::letture() {
     QVERIFY(!QFile::exists(socket()));
 }
 
-void TestFreeCAD::scatola() {
-    FreeCADInProva freecad(m_casa->path(), runtime(), QStringLiteral("scatola"));
+void TestFreeCAD::figure_data() {
+    QTest::addColumn<QString>("scena");
+    QTest::addColumn<QString>("volume");
+    QTest::addColumn<QString>("superficie");
+    QTest::newRow("scatola 100 x 200 x 100") << "scatola"
+                                             << "2"
+                                             << "6";
+    // FreeCAD's tree shows only the Cut: 750,000 mm3 and 75,000 mm2.
+    QTest::newRow("due corpi consumati da un taglio") << "corpi_tagliati"
+                                                      << "0.75"
+                                                      << "4.5";
+    // The Link has its target's shape: a 100 x 200 x 100 body.
+    QTest::newRow("collegamento") << "collegamento"
+                                  << "2"
+                                  << "6";
+}
+
+void TestFreeCAD::figure() {
+    QFETCH(QString, scena);
+    QFETCH(QString, volume);
+    QFETCH(QString, superficie);
+    FreeCADInProva freecad(m_casa->path(), runtime(), scena);
     QVERIFY2(freecad.pronto(), freecad.uscita().constData());
     cad::AutomazioneFreeCAD cad;
     FintiMessaggi messaggi;
     messaggi.permettiAvvisi(false);
-    // What the machining sheet shows: 2 dm3, and 60 % of 10 dm2.
-    QCOMPARE(Numeri::mostra(LeggiVolume(cad, messaggi)), std::optional(QStringLiteral("2")));
-    QCOMPARE(Numeri::mostra(LeggiSuperficie(cad, messaggi)), std::optional(QStringLiteral("6")));
+    // What the machining sheet shows.
+    QCOMPARE(Numeri::mostra(LeggiVolume(cad, messaggi)), std::optional(volume));
+    QCOMPARE(Numeri::mostra(LeggiSuperficie(cad, messaggi)), std::optional(superficie));
+}
+
+namespace {
+
+// The FreeCAD chain, with FreeCAD killed at a chosen step of the reading: after the body is
+// had (before the volume) or after the faces are counted (before any face is read).
+class CatenaCheUccide : public cad::Automazione {
+public:
+    CatenaCheUccide(cad::Automazione& vera, std::function<void()> uccidi, QString passo)
+        : m_vera(vera), m_uccidi(std::move(uccidi)), m_passo(std::move(passo)) {}
+    QString applicazione() const override { return m_vera.applicazione(); }
+    std::optional<cad::Oggetto> collega() override { return m_vera.collega(); }
+    std::optional<cad::Oggetto> documentoAttivo(cad::Oggetto a) override { return m_vera.documentoAttivo(a); }
+    std::optional<cad::Oggetto> modelli(cad::Oggetto d, qint16 i) override { return m_vera.modelli(d, i); }
+    std::optional<cad::Oggetto> corpo(cad::Oggetto m) override { return m_vera.corpo(m); }
+    std::optional<double> volume(cad::Oggetto c) override {
+        colpisci(QStringLiteral("volume"));
+        return m_vera.volume(c);
+    }
+    std::optional<cad::Oggetto> facce(cad::Oggetto c, qint16 a) override { return m_vera.facce(c, a); }
+    std::optional<qint32> conta(cad::Oggetto f) override { return m_vera.conta(f); }
+    std::optional<cad::Oggetto> faccia(cad::Oggetto f, qint32 i) override { return m_vera.faccia(f, i); }
+    std::optional<double> area(cad::Oggetto f) override { return m_vera.area(f); }
+    std::vector<std::optional<double>> aree(cad::Oggetto f, qint32 n) override {
+        colpisci(QStringLiteral("aree"));
+        return m_vera.aree(f, n);
+    }
+    void rilascia(cad::Oggetto o) override { m_vera.rilascia(o); }
+    bool persa() const override { return m_vera.persa(); }
+
+private:
+    void colpisci(const QString& passo) {
+        if (passo == m_passo)
+            m_uccidi();
+    }
+    cad::Automazione& m_vera;
+    std::function<void()> m_uccidi;
+    QString m_passo;
+};
+
+// Resident memory of a process, in KiB; -1 when unknown.
+qint64 memoria(qint64 pid) {
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& riga : f.readAll().split('\n')) {
+        if (riga.startsWith("VmRSS:"))
+            return riga.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+} // namespace
+
+void TestFreeCAD::persoDuranteLaLettura_data() {
+    QTest::addColumn<QString>("passo");
+    QTest::newRow("prima del volume") << "volume";
+    QTest::newRow("prima delle 12.000 facce") << "aree";
+}
+
+void TestFreeCAD::persoDuranteLaLettura() {
+    QFETCH(QString, passo);
+    FreeCADInProva freecad(m_casa->path(), runtime(), QStringLiteral("grande"));
+    QVERIFY2(freecad.pronto(), freecad.uscita().constData());
+    cad::AutomazioneFreeCAD vera;
+    CatenaCheUccide cad(
+        vera, [&] { freecad.uccidi(); }, passo);
+    FintiMessaggi messaggi;
+    // A FreeCAD lost half-way is a FreeCAD that is not there: its message and 0, never the
+    // part of the reading done before the loss.
+    const double letto =
+        passo == QLatin1String("volume") ? LeggiVolume(cad, messaggi) : LeggiSuperficie(cad, messaggi);
+    QCOMPARE(letto, 0.0);
+    QCOMPARE(messaggi.prendi(), QStringList{Messaggio});
+    QVERIFY(vera.persa());
+}
+
+void TestFreeCAD::rigaTroppoLunga() {
+    FreeCADInProva freecad(m_casa->path(), runtime(), QStringLiteral("scatola"));
+    QVERIFY2(freecad.pronto(), freecad.uscita().constData());
+    QLocalSocket presa;
+    presa.connectToServer(socket());
+    QVERIFY(presa.waitForConnected(10000));
+    // A whole line, ended, but longer than any request of ours: the bridge hangs up.
+    presa.write(R"({"id":1,"op":"collega","x":")" + QByteArray(70 * 1024, 'a') + "\"}\n");
+    presa.flush();
+    QVERIFY(presa.waitForDisconnected(30000));
+    QVERIFY(!presa.canReadLine());
+    // The bridge itself serves on.
+    cad::AutomazioneFreeCAD cad;
+    FintiMessaggi messaggi;
+    messaggi.permettiAvvisi(false);
+    QCOMPARE(LeggiVolume(cad, messaggi), 2.0);
+}
+
+void TestFreeCAD::clienteCheNonLegge() {
+    FreeCADInProva freecad(m_casa->path(), runtime(), QStringLiteral("scatola"));
+    QVERIFY2(freecad.pronto(), freecad.uscita().constData());
+    const qint64 prima = memoria(freecad.pid());
+    QVERIFY(prima > 0);
+    // 8 MiB of empty lines, each one a failed answer, none of them ever read.
+    QLocalSocket presa;
+    presa.connectToServer(socket());
+    QVERIFY(presa.waitForConnected(10000));
+    const QByteArray vuote(1024 * 1024, '\n');
+    for (int i = 0; i < 8; ++i)
+        presa.write(vuote);
+    // Qt pushes as much as the bridge takes, while the reading below goes on beside it.
+    for (int i = 0; i < 100 && presa.bytesToWrite() > 0; ++i) {
+        presa.waitForBytesWritten(50);
+        QTest::qWait(10);
+    }
+    cad::AutomazioneFreeCAD cad;
+    FintiMessaggi messaggi;
+    messaggi.permettiAvvisi(false);
+    QCOMPARE(LeggiVolume(cad, messaggi), 2.0);
+    QCOMPARE(LeggiSuperficie(cad, messaggi), 6.0);
+    // The answers waiting for that client stay within a few MiB: FreeCAD has not grown by
+    // the hundreds of MiB that 8 million answers would take.
+    const qint64 dopo = memoria(freecad.pid());
+    QVERIFY2(dopo - prima < 64 * 1024, qPrintable(QStringLiteral("%1 KiB -> %2 KiB").arg(prima).arg(dopo)));
+    QVERIFY(presa.state() == QLocalSocket::ConnectedState);
 }
 
 void TestFreeCAD::nessunFreeCAD() {

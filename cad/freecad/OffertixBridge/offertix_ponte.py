@@ -6,7 +6,12 @@
 # (a number) or {"id": n, "ok": false, "errore": "..."}. Requests are served in the order
 # they come, so a client may send many before reading. Every object obtained is a handle
 # that belongs to its connection; "rilascia" lets go of one, and closing the connection
-# lets go of all of them.
+# lets go of all of them. "aree" takes, measures and lets go of a run of faces in one
+# request, each face still answered on its own: its area, or the step that failed.
+#
+# A line longer than 64 KiB closes its connection; a client that leaves a few MiB of
+# answers unread is not read until it takes them; serving yields to FreeCAD's event loop
+# every few milliseconds.
 #
 # Runs on FreeCAD's main thread (its documents are not thread-safe): in the GUI FreeCAD's
 # own event loop drives the server; headless (freecadcmd) servi() runs a QCoreApplication.
@@ -20,11 +25,16 @@ import os
 import socket
 import stat
 import struct
+import time
 
 from PySide2 import QtCore, QtNetwork
 
 NOME_SOCKET = "offertix-freecad"
 RIGA_MASSIMA = 64 * 1024  # a longer request is not one of ours: the connection is closed
+BLOCCO_LETTURA = 256 * 1024  # taken from the socket at a time, and the most Qt holds unread
+USCITA_MASSIMA = 4 * 1024 * 1024  # answers the client has not taken yet: reading stops beyond
+TURNO = 0.004  # seconds of serving per turn of FreeCAD's event loop
+AREE_MASSIME = 256  # faces in one "aree" request
 # Reads one JSON value from a string; several times faster per line than json.loads.
 _analizza = json.JSONDecoder().scan_once
 
@@ -69,10 +79,25 @@ def percorso_socket():
 # --- The mapping of FreeCAD's document onto the chain -----------------------------------
 
 
-def _ha_solido(oggetto):
+def _forma(oggetto):
+    """The shape FreeCAD shows for the object: a Link gives its target's, placed where the
+    Link puts it. None when it has none."""
     try:
-        forma = oggetto.Shape
-        return not forma.isNull() and len(forma.Solids) > 0
+        import Part
+
+        forma = Part.getShape(oggetto)
+    except Exception:
+        try:
+            forma = oggetto.Shape
+        except Exception:
+            return None
+    return None if forma.isNull() else forma
+
+
+def _ha_solido(oggetto):
+    forma = _forma(oggetto)
+    try:
+        return forma is not None and len(forma.Solids) > 0
     except Exception:
         return False
 
@@ -91,7 +116,7 @@ def _riferisce(valore, oggetto):
 
 def _consumato(oggetto):
     """True when another solid feature takes this one's shape as its input (a Cut of two
-    boxes consumes both boxes)."""
+    boxes or of two bodies consumes both)."""
     for altro in oggetto.InList:
         if altro is oggetto or not altro.isDerivedFrom("Part::Feature") or not _ha_solido(altro):
             continue
@@ -119,25 +144,29 @@ def _corpo_attivo(documento):
         return None
 
 
+def _risultato(oggetto):
+    """A result the user sees as a part: a body, a Part feature (Booleans included) or a
+    Link; the features inside a body are steps of that body."""
+    if oggetto.isDerivedFrom("PartDesign::Body"):
+        return True
+    if oggetto.isDerivedFrom("Part::Feature"):
+        return not oggetto.TypeId.startswith("PartDesign::")
+    return oggetto.isDerivedFrom("App::Link")
+
+
 def modelli(documento):
-    """The document's models in order: the PartDesign bodies holding a solid (the active
-    one first, then in creation order), then the top-level solid features that no other
-    feature consumes, in creation order."""
-    oggetti = documento.Objects
-    corpi = [o for o in oggetti if o.isDerivedFrom("PartDesign::Body") and _ha_solido(o)]
+    """The document's models in order: the results holding a solid that no other feature
+    consumes; the PartDesign bodies first (the active one first, then in creation order),
+    then the others (Part features, Booleans, Links) in creation order."""
+    risultati = [
+        o for o in documento.Objects if _risultato(o) and _ha_solido(o) and not _consumato(o)
+    ]
+    corpi = [o for o in risultati if o.isDerivedFrom("PartDesign::Body")]
     attivo = _corpo_attivo(documento)
     if attivo is not None and attivo in corpi:
         corpi.remove(attivo)
         corpi.insert(0, attivo)
-    sciolti = [
-        o
-        for o in oggetti
-        if o.isDerivedFrom("Part::Feature")
-        and not o.TypeId.startswith("PartDesign::")
-        and _ha_solido(o)
-        and not _consumato(o)
-    ]
-    return corpi + sciolti
+    return corpi + [o for o in risultati if not o.isDerivedFrom("PartDesign::Body")]
 
 
 # --- One connection ---------------------------------------------------------------------
@@ -154,8 +183,12 @@ class Connessione(QtCore.QObject):
         super().__init__(parent)
         self._presa = presa
         self._oggetti = {}  # handle -> (kind, object)
+        self._facce_di = {}  # body handle -> its faces, listed once
         self._prossimo = 1
-        self._resto = b""
+        self._entrata = b""  # read, not yet served
+        self._inizio = 0  # where the next request begins in it
+        self._programmata = False
+        self._chiusa_gia = False
         self._operazioni = {
             "collega": self._collega,
             "documentoAttivo": self._documento_attivo,
@@ -166,30 +199,73 @@ class Connessione(QtCore.QObject):
             "conta": self._conta,
             "faccia": self._faccia,
             "area": self._area,
+            "aree": self._aree,
             "rilascia": self._rilascia,
         }
-        presa.readyRead.connect(self._leggi)
+        # Qt stops taking from the socket once this much waits unread: a client that sends
+        # faster than it is served is held back by the system, not by FreeCAD's memory.
+        presa.setReadBufferSize(BLOCCO_LETTURA)
+        presa.readyRead.connect(self._programma)
+        presa.bytesWritten.connect(self._programma)
         presa.disconnected.connect(self._chiusa)
 
     def _chiusa(self):
+        if self._chiusa_gia:
+            return
+        self._chiusa_gia = True
         self._oggetti.clear()
-        self._presa.deleteLater()
-        self.deleteLater()
+        self._facce_di.clear()
+        self._entrata = b""
+        try:
+            self._presa.deleteLater()
+            self.deleteLater()
+        except RuntimeError:
+            pass  # FreeCAD is closing and Qt has already deleted them
 
-    def _leggi(self):
-        dati = self._resto + bytes(self._presa.readAll())
-        fine = dati.rfind(b"\n")
-        self._resto = dati[fine + 1 :]
-        if len(self._resto) > RIGA_MASSIMA:
-            self._presa.abort()
+    def _programma(self, *_):
+        if not self._programmata and not self._chiusa_gia:
+            self._programmata = True
+            QtCore.QTimer.singleShot(0, self._lavora)
+
+    def _lavora(self):
+        """Serves whole requests for one short turn of FreeCAD's event loop, then yields, so
+        FreeCAD's own window stays responsive during any reading. Stops while the answers
+        not yet taken by the client pass USCITA_MASSIMA; bytesWritten resumes it."""
+        self._programmata = False
+        if self._chiusa_gia:
             return
-        if fine < 0:
-            return
-        # All the whole lines at once: a client that sends ahead gets its answers in one write.
-        righe = dati[:fine].decode("utf-8", "replace").split("\n")
-        servi = self._servi
-        self._presa.write(b"".join([servi(riga) for riga in righe]))
-        self._presa.flush()
+        presa = self._presa
+        inizio_turno = time.monotonic()
+        risposte = []
+        in_uscita = presa.bytesToWrite()
+        while True:
+            if in_uscita > USCITA_MASSIMA:
+                break  # bytesWritten calls again once the client reads
+            fine = self._entrata.find(b"\n", self._inizio)
+            if fine < 0:
+                if len(self._entrata) - self._inizio > RIGA_MASSIMA:
+                    presa.abort()  # a line that never ends is not one of ours
+                    return
+                dati = bytes(presa.read(BLOCCO_LETTURA))
+                if not dati:
+                    break  # readyRead calls again
+                self._entrata = self._entrata[self._inizio :] + dati
+                self._inizio = 0
+                continue
+            if fine - self._inizio > RIGA_MASSIMA:
+                presa.abort()  # too long even when whole
+                return
+            riga = self._entrata[self._inizio : fine]
+            self._inizio = fine + 1
+            risposta = self._servi(riga.decode("utf-8", "replace"))
+            risposte.append(risposta)
+            in_uscita += len(risposta)
+            if time.monotonic() - inizio_turno > TURNO:
+                self._programma()
+                break
+        if risposte:
+            presa.write(b"".join(risposte))
+            presa.flush()
 
     def _servi(self, riga):
         ident = None
@@ -215,6 +291,8 @@ class Connessione(QtCore.QObject):
                 if not math.isfinite(valore):
                     raise Guasto("valore non finito")
                 return b'{"id":%d,"ok":true,"valore":%r}\n' % (ident, valore)
+            if tipo == "elenco":
+                return b'{"id":%d,"ok":true,"aree":[%s]}\n' % (ident, b",".join(valore))
             if tipo == "intero":
                 return b'{"id":%d,"ok":true,"valore":%d}\n' % (ident, valore)
             return b'{"id":%d,"ok":true}\n' % ident
@@ -267,8 +345,8 @@ class Connessione(QtCore.QObject):
         return self._nuovo("modello", elenco[indice - 1])
 
     def _corpo(self, richiesta):
-        forma = self._oggetto(richiesta, "modello").Shape  # a copy: later edits do not reach it
-        if forma.isNull() or not forma.Solids:
+        forma = _forma(self._oggetto(richiesta, "modello"))  # a copy: later edits do not reach it
+        if forma is None or not forma.Solids:
             raise Guasto("il modello non ha un solido")
         return self._nuovo("corpo", forma)
 
@@ -279,8 +357,13 @@ class Connessione(QtCore.QObject):
         forma = self._oggetto(richiesta, "corpo")
         if self._intero(richiesta, "argomento") != 1:
             raise Guasto("argomento non gestito")
-        # Listed once: Shape.Faces builds the whole list at every call.
-        return self._nuovo("facce", forma.Faces)
+        # Listed once per body: Shape.Faces builds the whole list at every call, and a client
+        # asking for it again and again must not hold FreeCAD that long each time.
+        maniglia = richiesta["oggetto"]
+        elenco = self._facce_di.get(maniglia)
+        if elenco is None:
+            elenco = self._facce_di[maniglia] = forma.Faces
+        return self._nuovo("facce", elenco)
 
     def _conta(self, richiesta):
         return ("intero", len(self._oggetto(richiesta, "facce")))
@@ -295,10 +378,39 @@ class Connessione(QtCore.QObject):
     def _area(self, richiesta):
         return ("numero", self._oggetto(richiesta, "faccia").Area / 1e6)
 
+    def _aree(self, richiesta):
+        """Faces da .. da+quante-1 taken, measured and let go of in one request. Each face
+        keeps its own outcome: its area in m2, or the step that failed ("faccia" when the
+        face cannot be had, "area" when its area cannot be read) with the reason."""
+        facce = self._oggetto(richiesta, "facce")
+        da = self._intero(richiesta, "da")
+        quante = self._intero(richiesta, "quante")
+        if not 1 <= quante <= AREE_MASSIME:
+            raise Guasto("quante fuori dai limiti")
+        n = len(facce)
+        esiti = []
+        for indice in range(da, da + quante):
+            if not 1 <= indice <= n:
+                esiti.append(b'{"passo":"faccia","errore":"nessuna faccia %d"}' % indice)
+                continue
+            try:
+                area = facce[indice - 1].Area / 1e6
+            except Exception as e:
+                esiti.append(
+                    json.dumps({"passo": "area", "errore": "%s: %s" % (type(e).__name__, e)}).encode()
+                )
+                continue
+            if not math.isfinite(area):
+                esiti.append(b'{"passo":"area","errore":"valore non finito"}')
+                continue
+            esiti.append(b"%r" % area)
+        return ("elenco", esiti)
+
     def _rilascia(self, richiesta):
         maniglia = richiesta.get("oggetto")
         if type(maniglia) is not int or self._oggetti.pop(maniglia, None) is None:
             raise Guasto("oggetto sconosciuto")
+        self._facce_di.pop(maniglia, None)
         return ("niente", None)
 
 

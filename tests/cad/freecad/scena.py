@@ -51,6 +51,55 @@ def corpo(FreeCAD):
     return body
 
 
+def _corpo_box(doc, nome, lato_x, lato_y, lato_z):
+    body = doc.addObject("PartDesign::Body", nome)
+    box = body.newObject("PartDesign::AdditiveBox", nome + "Box")
+    box.Length, box.Width, box.Height = lato_x, lato_y, lato_z
+    return body
+
+
+def corpi_tagliati(FreeCAD):
+    # Two bodies consumed by a Part Boolean: the block comes first, the Cut is the part.
+    doc = FreeCAD.newDocument("CorpiTagliati")
+    blocco = _corpo_box(doc, "Blocco", 100, 100, 100)
+    utensile = _corpo_box(doc, "Utensile", 50, 50, 200)
+    utensile.Placement.Base = FreeCAD.Vector(25, 25, 0)
+    cut = doc.addObject("Part::Cut", "Taglio")
+    cut.Base, cut.Tool = blocco, utensile
+    doc.recompute()
+    return cut
+
+
+def collegamento(FreeCAD):
+    # The active document holds only a Link to a body of another open document; FreeCAD
+    # links across documents only once both are saved.
+    cartella = os.path.dirname(os.environ["OFFERTIX_ATTESI"])
+    origine = FreeCAD.newDocument("Origine")
+    body = _corpo_box(origine, "Pezzo", 100, 200, 100)
+    origine.recompute()
+    origine.saveAs(os.path.join(cartella, "origine.FCStd"))
+    doc = FreeCAD.newDocument("Assieme")
+    doc.saveAs(os.path.join(cartella, "assieme.FCStd"))
+    link = doc.addObject("App::Link", "Collegamento")
+    link.LinkedObject = body
+    link.Placement.Base = FreeCAD.Vector(500, 0, 0)
+    doc.recompute()
+    FreeCAD.setActiveDocument(doc.Name)
+    return body
+
+
+def grande(FreeCAD):
+    # 2,000 unit cubes in one compound: 12,000 faces.
+    import Part
+
+    doc = FreeCAD.newDocument("Grande")
+    cubi = [Part.makeBox(1, 1, 1, FreeCAD.Vector(2 * i, 0, 0)) for i in range(2000)]
+    parte = doc.addObject("Part::Feature", "Grande")
+    parte.Shape = Part.makeCompound(cubi)
+    doc.recompute()
+    return parte
+
+
 def senza_solido(FreeCAD):
     doc = FreeCAD.newDocument("Piano")
     piano = doc.addObject("Part::Plane", "Piano")
@@ -63,7 +112,16 @@ def vuota(FreeCAD):
     return None
 
 
-SCENE = {"scatola": scatola, "taglio": taglio, "corpo": corpo, "senza_solido": senza_solido, "vuota": vuota}
+SCENE = {
+    "scatola": scatola,
+    "taglio": taglio,
+    "corpo": corpo,
+    "corpi_tagliati": corpi_tagliati,
+    "collegamento": collegamento,
+    "grande": grande,
+    "senza_solido": senza_solido,
+    "vuota": vuota,
+}
 
 
 def main():

@@ -2,10 +2,12 @@
 // texts as Unicode, memos whole over any number of pages), rows in their stored order, the
 // catalog read once, what cannot be decoded marked so.
 
+#include "archiviogrande.h"
 #include "generatorejet.h"
 #include "lettorejet.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -68,6 +70,8 @@ private slots:
     void valoriComeSalvati();
     void ordineSalvato_data();
     void ordineSalvato();
+    void fileGrande_data();
+    void fileGrande();
     void rigaLungaJet3();
     void testiLunghi_data();
     void testiLunghi();
@@ -198,6 +202,50 @@ void TestLettoreJet::ordineSalvato() {
     }
     QCOMPARE(codici, attesi);
     QCOMPARE(tab.righeDichiarate, contoAzzerato ? 0 : 12);
+}
+
+void TestLettoreJet::fileGrande_data() {
+    QTest::addColumn<Formato>("formato");
+    QTest::newRow("Jet 3") << Formato::Jet3;
+    QTest::newRow("Jet 4") << Formato::Jet4;
+}
+
+// Past the pages a usage map in the row can name, the tables' maps refer to usage-map pages:
+// every row is still found, in order.
+void TestLettoreJet::fileGrande() {
+    QFETCH(Formato, formato);
+    const int modelli = 4000;
+    const QList<TabellaGen> tabelle = archivioGrande(modelli);
+    QTemporaryDir cartella;
+    const QString percorso = cartella.filePath(QStringLiteral("grande.mdb"));
+    QVERIFY(scriviJet(percorso, formato, tabelle));
+    const qint64 pagina = formato == Formato::Jet3 ? 2048 : 4096;
+    const qint64 inLinea = formato == Formato::Jet3 ? 1024 : 512;
+    QVERIFY2(QFileInfo(percorso).size() > inLinea * pagina, "il file non va oltre la mappa nella riga");
+    const auto letto = LettoreJet::leggi(
+        percorso, {QStringLiteral("Modello"), QStringLiteral("Lavorazioni"), QStringLiteral("Totali")});
+    QVERIFY2(letto.ok(), qPrintable(letto.errore()));
+    QCOMPARE(letto->tabelle.size(), 3);
+    QCOMPARE(letto->altreTabelle.size(), 3);
+    for (const Jet::Tabella& t : letto->tabelle) {
+        QCOMPARE(t.righe.size(), qsizetype(modelli));
+        for (qsizetype n = 0; n < t.righe.size(); ++n) {
+            const QList<Valore>& riga = t.righe[n];
+            QCOMPARE(riga[0].intero, qint64(n + 1));
+            if (t.nome == QLatin1String("Modello")) {
+                QCOMPARE(riga[1].testo, QStringLiteral("Stampo %1, cassetto a due impronte").arg(n + 1));
+                continue;
+            }
+            QCOMPARE(riga.size(), t.nome == QLatin1String("Totali") ? 12 : 36);
+            for (int k = 1; k < riga.size(); ++k) {
+                const auto atteso = valoreGrande(n + 1, k);
+                if (atteso)
+                    QCOMPARE(riga[k].reale, *atteso);
+                else
+                    QCOMPARE(riga[k].genere, Valore::Genere::Nullo);
+            }
+        }
+    }
 }
 
 void TestLettoreJet::rigaLungaJet3() {

@@ -1,6 +1,7 @@
 #include "importazione.h"
 
 #include "archivio.h"
+#include "store/caricamento.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,8 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <span>
+#include <vector>
 
 namespace offertix {
 
@@ -165,11 +168,20 @@ Testo comeTesto(const Jet::Colonna& col, const Valore& v) {
     }
 }
 
+// The rows of a sheet table, in the order of the file: the codes, and their values one row
+// after the other in the order of Archivio::colonne.
+struct RigheFoglio {
+    Foglio foglio = Foglio::Costi;
+    qsizetype colonne = 0;
+    QList<qint32> codici;
+    std::vector<std::optional<double>> valori;
+};
+
 // What is to be written, in the order of the file.
 struct Piano {
     QList<Modello> modelli;
     QList<RigaParametri> parametri;
-    QList<QPair<Foglio, QList<QPair<qint32, Riga>>>> fogli;
+    QList<RigheFoglio> fogli;
     Resoconto resoconto;
 };
 
@@ -185,12 +197,16 @@ Piano prepara(const Jet::Database& dati, QChar decimale) {
     Resoconto& r = piano.resoconto;
     for (const Destinazione& d : destinazioni()) {
         const Jet::Tabella* t = trova(dati, d.tabella);
-        QList<QPair<qint32, Riga>> righeFoglio;
+        RigheFoglio righeFoglio;
+        if (d.foglio) {
+            righeFoglio.foglio = *d.foglio;
+            righeFoglio.colonne = d.colonne.size() - 1;
+        }
         if (!t) {
             r.avvisi << QStringLiteral("La tabella %1 non c'è nel file: resta vuota.").arg(d.tabella);
             r.righe << qMakePair(d.tabella, qsizetype(0));
             if (d.foglio)
-                piano.fogli << qMakePair(*d.foglio, righeFoglio);
+                piano.fogli << righeFoglio;
             continue;
         }
         // Which column of the file feeds each column of the table (-1: none).
@@ -267,14 +283,13 @@ Piano prepara(const Jet::Database& dati, QChar decimale) {
                     visti.insert(codice, n + 1);
                 }
             }
-            Riga valori;
+            // The value columns, codice left out, in the order of d.colonne.
+            std::vector<std::optional<double>> valori(size_t(d.colonne.size() - 1));
             QString descr;
             for (int k = 1; k < d.colonne.size(); ++k) {
                 const int s = sorgente[k];
-                if (s < 0) {
-                    valori.insert(d.colonne[k], std::nullopt);
+                if (s < 0)
                     continue;
-                }
                 if (d.colonne[k] == QLatin1String("descr")) { // the only text column
                     const Testo tx = comeTesto(t->colonne[s], riga[s]);
                     if (!tx.motivo.isEmpty()) {
@@ -291,7 +306,7 @@ Piano prepara(const Jet::Database& dati, QChar decimale) {
                 } else if (num.spazi) {
                     segnala(r.nonRipresi, s, QStringLiteral("solo spazi: ripreso vuoto"));
                 }
-                valori.insert(d.colonne[k], num.valore);
+                valori[size_t(k - 1)] = num.valore;
             }
             for (int s : inPiu)
                 if (riga[s].genere != Valore::Genere::Nullo)
@@ -305,14 +320,15 @@ Piano prepara(const Jet::Database& dati, QChar decimale) {
                 RigaParametri p;
                 p.codice = codice;
                 for (int i = 0; i < NumeroParametri; ++i)
-                    p.p[size_t(i)] = valori.value(QStringLiteral("p%1").arg(i + 1));
+                    p.p[size_t(i)] = valori[size_t(i)];
                 piano.parametri << p;
             } else {
-                righeFoglio << qMakePair(codice, valori);
+                righeFoglio.codici << codice;
+                righeFoglio.valori.insert(righeFoglio.valori.end(), valori.begin(), valori.end());
             }
         }
         if (d.foglio)
-            piano.fogli << qMakePair(*d.foglio, righeFoglio);
+            piano.fogli << righeFoglio;
         r.righe << qMakePair(d.tabella, scritte);
     }
     for (const QString& altra : dati.altreTabelle)
@@ -344,23 +360,27 @@ Esito<void> scrivi(const Piano& piano, const QString& destinazione) {
         QFile::remove(temporaneo + QStringLiteral("-journal"));
     };
     const Esito<void> scritto = [&]() -> Esito<void> {
-        auto aperto = Archivio::apri(temporaneo);
-        if (!aperto)
+        // The file with its tables, made and checked as the program makes any new one.
+        if (auto aperto = Archivio::apri(temporaneo); !aperto)
             return Errore{aperto.errore()};
-        const std::unique_ptr<Archivio> archivio = std::move(aperto).valore();
-        return archivio->inUnaTransazione([&]() -> Esito<void> {
-            for (const Modello& m : piano.modelli)
-                if (auto e = archivio->salvaModello(m); !e)
-                    return Errore{e.errore()};
-            for (const RigaParametri& p : piano.parametri)
-                if (auto e = archivio->aggiungiParametri(p); !e)
+        auto caricamento = Caricamento::apri(temporaneo);
+        if (!caricamento)
+            return Errore{caricamento.errore()};
+        Caricamento& c = **caricamento;
+        for (const Modello& m : piano.modelli)
+            if (auto e = c.aggiungiModello(m); !e)
+                return e;
+        for (const RigaParametri& p : piano.parametri)
+            if (auto e = c.aggiungiParametri(p); !e)
+                return e;
+        for (const RigheFoglio& f : piano.fogli)
+            for (qsizetype n = 0; n < f.codici.size(); ++n)
+                if (auto e =
+                        c.aggiungiRiga(f.foglio, f.codici[n],
+                                       std::span(f.valori).subspan(size_t(n * f.colonne), size_t(f.colonne)));
+                    !e)
                     return e;
-            for (const auto& [foglio, righe] : piano.fogli)
-                for (const auto& [codice, riga] : righe)
-                    if (auto e = archivio->salvaRiga(foglio, codice, riga); !e)
-                        return e;
-            return {};
-        });
+        return c.concludi();
     }();
     if (!scritto) {
         togli();

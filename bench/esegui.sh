@@ -4,6 +4,7 @@
 #   bench/esegui.sh
 #   OFFERTIX_BENCH_MODELLI=1000,10000 bench/esegui.sh      smaller registers only
 #   OFFERTIX_BENCH_RIPETIZIONI=3 bench/esegui.sh           repetitions per figure (median; 5)
+#   OFFERTIX_BENCH_COPPIE=15 bench/esegui.sh               import/mdb-export pairs (median; 15)
 # The large registers are built on the first run (about ten seconds) and kept in
 # build-bench/bench/dati. Exits with 1 when a target is missed.
 set -euo pipefail
@@ -14,7 +15,9 @@ build="$root/build-bench"
 risultati="$build/bench/risultati"
 
 pacchetti=(cmake g++ make qt6-base-dev libqt6sql6-sqlite libgl-dev fonts-dejavu-core fonts-liberation2
-  libbenchmark-dev libsqlite3-dev)
+  libbenchmark-dev libsqlite3-dev
+  # the Access import: libmdb to build it, mdb-export as its reference
+  mdbtools-dev mdbtools)
 mancanti=()
 for p in "${pacchetti[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || mancanti+=("$p")
@@ -76,5 +79,11 @@ echo
 echo "Machine: $(nproc) CPUs, ${modello:-unknown CPU}, $memoria RAM, $(uname -sr); load average at the end:" \
   "$(cut -d' ' -f1-3 /proc/loadavg). Release build, median of $ripetizioni repetitions."
 echo
+stato=0
 "$build/bench/tabella_prestazioni" "$risultati/bench_registro.json" "$risultati/bench_archivio.json" \
-  "$risultati/bench_memoria.json" "${cad[@]}"
+  "$risultati/bench_memoria.json" "${cad[@]}" || stato=1
+# The Access import of a 10,000-model file beside mdb-export of the same six tables, as whole
+# processes run in turn (OFFERTIX_BENCH_COPPIE pairs, 15 by default): its rows end the table.
+echo "Eseguo bench_importazione ..." >&2
+"$build/bench/bench_importazione" --coppie "${OFFERTIX_BENCH_COPPIE:-15}" || stato=1
+exit "$stato"

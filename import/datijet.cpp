@@ -185,4 +185,133 @@ Esito<Database> deserializza(const QByteArray& byte) {
     return dati;
 }
 
+SorgenteInMemoria::SorgenteInMemoria(const Database& dati) : m_dati(dati) {
+    for (const Tabella& t : dati.tabelle)
+        m_tabelle << Tabella{t.nome, t.colonne, {}, t.righeDichiarate};
+}
+
+qint64 SorgenteInMemoria::numeroRighe(qsizetype tabella) const {
+    return m_dati.tabelle[tabella].righe.size();
+}
+
+Esito<void> SorgenteInMemoria::righe(qsizetype tabella,
+                                     const std::function<void(const QList<Valore>& riga)>& ogni) const {
+    for (const QList<Valore>& riga : m_dati.tabelle[tabella].righe)
+        ogni(riga);
+    return {};
+}
+
+namespace {
+
+// Reads count rows of colonne values each, handing each one to ogni when given.
+bool leggiRighe(QDataStream& s, qint64 quante, qint32 colonne,
+                const std::function<void(const QList<Valore>& riga)>* ogni) {
+    QList<Valore> riga;
+    for (qint64 r = 0; r < quante; ++r) {
+        qint32 valori = 0;
+        s >> valori;
+        if (s.status() != QDataStream::Ok || valori != colonne)
+            return false;
+        riga.resize(valori);
+        for (qint32 v = 0; v < valori; ++v)
+            if (!leggiValore(s, riga[v]))
+                return false;
+        if (ogni)
+            (*ogni)(riga);
+    }
+    return true;
+}
+
+} // namespace
+
+Esito<std::unique_ptr<SorgenteFlusso>> SorgenteFlusso::apri(QIODevice& dispositivo) {
+    const Errore guasto{QStringLiteral("i dati letti dal file sono incompleti")};
+    std::unique_ptr<SorgenteFlusso> f(new SorgenteFlusso(dispositivo));
+    if (!dispositivo.seek(0))
+        return guasto;
+    QDataStream s(&dispositivo);
+    s.setVersion(QDataStream::Qt_6_4);
+    quint32 firma = 0;
+    qint32 versione = 0, tabelle = 0;
+    s >> firma >> versione >> f->m_altre >> tabelle;
+    if (s.status() != QDataStream::Ok || firma != Firma || tabelle < 0)
+        return guasto;
+    f->m_versione = versione;
+    for (qint32 i = 0; i < tabelle; ++i) {
+        Tabella t;
+        qint32 colonne = 0;
+        s >> t.nome >> t.righeDichiarate >> colonne;
+        if (s.status() != QDataStream::Ok || colonne < 0)
+            return guasto;
+        for (qint32 c = 0; c < colonne; ++c) {
+            Colonna col;
+            s >> col.nome >> col.tipo;
+            t.colonne << col;
+        }
+        qint64 righe = 0;
+        s >> righe;
+        if (s.status() != QDataStream::Ok || righe < 0)
+            return guasto;
+        f->m_inizio << dispositivo.pos();
+        if (!leggiRighe(s, righe, colonne, nullptr))
+            return guasto;
+        f->m_tabelle << t;
+        f->m_righe << righe;
+    }
+    if (!s.atEnd())
+        return guasto;
+    return f;
+}
+
+Esito<void> SorgenteFlusso::righe(qsizetype tabella,
+                                  const std::function<void(const QList<Valore>& riga)>& ogni) const {
+    const Errore guasto{QStringLiteral("i dati letti dal file sono incompleti")};
+    if (!m_dispositivo.seek(m_inizio[tabella]))
+        return guasto;
+    QDataStream s(&m_dispositivo);
+    s.setVersion(QDataStream::Qt_6_4);
+    if (!leggiRighe(s, m_righe[tabella], qint32(m_tabelle[tabella].colonne.size()), &ogni))
+        return guasto;
+    return {};
+}
+
+ScritturaFlusso::ScritturaFlusso(QIODevice& dispositivo, int versione, const QStringList& altreTabelle,
+                                 qint32 tabelle)
+    : m_flusso(&dispositivo) {
+    m_flusso.setVersion(QDataStream::Qt_6_4);
+    m_flusso << Firma << qint32(versione) << altreTabelle << tabelle;
+}
+
+void ScritturaFlusso::inizioTabella(const Tabella& t) {
+    m_flusso << t.nome << qint64(t.righeDichiarate) << qint32(t.colonne.size());
+    for (const Colonna& c : t.colonne)
+        m_flusso << c.nome << quint8(c.tipo);
+    m_posizioneConto = m_flusso.device()->pos();
+    m_righe = 0;
+    m_flusso << qint64(0);
+}
+
+void ScritturaFlusso::riga(const QList<Valore>& valori) {
+    m_flusso << qint32(valori.size());
+    for (const Valore& v : valori)
+        scriviValore(m_flusso, v);
+    ++m_righe;
+}
+
+void ScritturaFlusso::fineTabella() {
+    QIODevice* d = m_flusso.device();
+    const qint64 fine = d->pos();
+    if (!d->seek(m_posizioneConto)) {
+        m_riuscita = false;
+        return;
+    }
+    m_flusso << m_righe;
+    if (!d->seek(fine))
+        m_riuscita = false;
+}
+
+bool ScritturaFlusso::riuscita() const {
+    return m_riuscita && m_flusso.status() == QDataStream::Ok;
+}
+
 } // namespace offertix::Jet

@@ -42,18 +42,26 @@ int esci(const QString& testo, int stato, FILE* dove = stderr) {
 
 // The reading process: reads the file, writes what it read into uscita.
 int leggiInProprio(const QString& vecchio, const QString& uscita) {
-    const auto letto = LettoreJet::leggi(vecchio, Importazione::tabelle());
-    if (!letto)
-        return esci(letto.errore() + QLatin1Char('\n'), 3);
     QFile f(uscita);
-    const QByteArray dati = Jet::serializza(*letto);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(dati) != dati.size())
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return esci(QStringLiteral("i dati letti non si possono passare: %1\n").arg(f.errorString()), 3);
+    // Written as read, a row at a time: a large file is never held whole.
+    const auto letto = LettoreJet::leggiIn(vecchio, Importazione::tabelle(), f);
+    if (!letto || !f.flush())
+        return esci((letto ? f.errorString() : letto.errore()) + QLatin1Char('\n'), 3);
     return 0;
 }
 
-Esito<Jet::Database> leggiAParte(const QString& vecchio, int attesaSecondi) {
-    QTemporaryFile uscita(QDir::temp().filePath(QStringLiteral("offertix-import-XXXXXX")));
+// What the reading process passed over, read back a row at a time from its file.
+struct Letto {
+    std::unique_ptr<QTemporaryFile> file;
+    std::unique_ptr<Jet::SorgenteFlusso> sorgente;
+};
+
+Esito<Letto> leggiAParte(const QString& vecchio, int attesaSecondi) {
+    auto file =
+        std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("offertix-import-XXXXXX")));
+    QTemporaryFile& uscita = *file;
     if (!uscita.open())
         return Errore{QStringLiteral("manca lo spazio per i dati letti (%1)").arg(uscita.errorString())};
     QProcess lettore;
@@ -80,7 +88,10 @@ Esito<Jet::Database> leggiAParte(const QString& vecchio, int attesaSecondi) {
         const QStringList righe = messaggi.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         return Errore{righe.isEmpty() ? QStringLiteral("la lettura del file non è riuscita") : righe.last()};
     }
-    return Jet::deserializza(uscita.readAll());
+    auto sorgente = Jet::SorgenteFlusso::apri(uscita);
+    if (!sorgente)
+        return Errore{sorgente.errore()};
+    return Letto{std::move(file), std::move(sorgente).valore()};
 }
 
 QChar decimaleDellUtente() {
@@ -153,10 +164,10 @@ int main(int argc, char* argv[]) {
     const auto letto = leggiAParte(infoVecchio.absoluteFilePath(), attesa);
     if (!letto)
         return fallita(QStringLiteral("%1: %2").arg(nomeVecchio, letto.errore()));
-    const Resoconto r = Importazione::importa(*letto, nuovo, decimale);
+    const Resoconto r = Importazione::importa(*letto->sorgente, nuovo, decimale);
     QTextStream(stdout) << QStringLiteral("%1 (Jet %2) in %3, separatore decimale \"%4\".\n")
                                .arg(nomeVecchio)
-                               .arg(letto->versione)
+                               .arg(letto->sorgente->versione())
                                .arg(QDir::toNativeSeparators(nuovo))
                                .arg(decimale)
                         << r.testo();

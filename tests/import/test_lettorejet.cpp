@@ -85,6 +85,7 @@ private slots:
     void nonEAccess();
     void passaggioFraProcessi();
     void datiTroncati();
+    void lettiRigaPerRiga();
 };
 
 void TestLettoreJet::valoriComeSalvati_data() {
@@ -506,6 +507,55 @@ void TestLettoreJet::datiTroncati() {
     QVERIFY(!Jet::deserializza(byte.left(byte.size() - 3)).ok());
     QVERIFY(!Jet::deserializza(byte + "x").ok());
     QVERIFY(!Jet::deserializza(QByteArray("garbage")).ok());
+}
+
+// Written as read and read back a row at a time: byte for byte what serializza writes, every
+// row again on a second reading, and a stream cut short or overlong refused when opened.
+void TestLettoreJet::lettiRigaPerRiga() {
+    QTemporaryDir cartella;
+    const QString mdb = cartella.filePath(QStringLiteral("vecchio.mdb"));
+    QList<TabellaGen> tabelle = archivioGrande(30);
+    tabelle << TabellaGen{QStringLiteral("Appunti"), {{QStringLiteral("testo"), Tipo::Testo}}, {}};
+    QVERIFY(scriviJet(mdb, Formato::Jet4, tabelle));
+    const QStringList nomi{QStringLiteral("Totali"), QStringLiteral("Modello"), QStringLiteral("Manca")};
+    const auto intero = LettoreJet::leggi(mdb, nomi);
+    QVERIFY2(intero.ok(), qPrintable(intero.errore()));
+    QFile flusso(cartella.filePath(QStringLiteral("letto.bin")));
+    QVERIFY(flusso.open(QIODevice::ReadWrite));
+    const auto scritto = LettoreJet::leggiIn(mdb, nomi, flusso);
+    QVERIFY2(scritto.ok(), qPrintable(scritto.errore()));
+    QVERIFY(flusso.flush());
+    QVERIFY(flusso.seek(0));
+    const QByteArray byte = flusso.readAll();
+    QCOMPARE(byte, Jet::serializza(*intero));
+
+    const auto sorgente = Jet::SorgenteFlusso::apri(flusso);
+    QVERIFY2(sorgente.ok(), qPrintable(sorgente.errore()));
+    QCOMPARE((*sorgente)->versione(), 4);
+    QCOMPARE((*sorgente)->altreTabelle(), intero->altreTabelle);
+    QCOMPARE((*sorgente)->tabelle().size(), intero->tabelle.size());
+    for (int volta = 0; volta < 2; ++volta) {
+        for (qsizetype i = intero->tabelle.size() - 1; i >= 0; --i) { // in any order, any number of times
+            const Jet::Tabella& atteso = intero->tabelle[i];
+            QCOMPARE((*sorgente)->tabelle()[i].nome, atteso.nome);
+            QCOMPARE((*sorgente)->numeroRighe(i), qint64(atteso.righe.size()));
+            qsizetype n = 0;
+            const auto lette = (*sorgente)->righe(i, [&](const QList<Valore>& riga) {
+                if (n < atteso.righe.size())
+                    confronta(riga, atteso.righe[n]);
+                ++n;
+            });
+            QVERIFY(lette.ok());
+            QCOMPARE(n, atteso.righe.size());
+        }
+    }
+
+    for (const QByteArray& guasto : {byte.left(byte.size() - 3), byte + "x", QByteArray("garbage")}) {
+        QFile f(cartella.filePath(QStringLiteral("guasto.bin")));
+        QVERIFY(f.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        QCOMPARE(f.write(guasto), guasto.size());
+        QVERIFY(!Jet::SorgenteFlusso::apri(f).ok());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestLettoreJet)

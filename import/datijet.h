@@ -133,6 +133,7 @@ private:
     QList<Tabella> m_tabelle;
     QList<qint64> m_righe;
     QList<qint64> m_inizio; // where each table's rows begin
+    QList<qint64> m_byte;   // and how many bytes they take
 };
 
 // Writes the layout of serializza a row at a time onto a device that can seek (the row count

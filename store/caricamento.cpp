@@ -12,10 +12,22 @@ namespace {
 
 QAtomicInt contatore;
 
-Errore errore(const QSqlQuery& q) {
-    const QSqlError e = q.lastError();
+// The reason of a failed write, in the user's words where the cause is the disk or the file.
+Errore errore(const QSqlError& e) {
+    bool ok = false;
+    const int codice = e.nativeErrorCode().toInt(&ok) & 0xff;
+    if (ok && codice == 13) // SQLITE_FULL
+        return Errore{QStringLiteral("il disco è pieno")};
+    if (ok && codice == 8) // SQLITE_READONLY
+        return Errore{QStringLiteral("il file o la sua cartella sono di sola lettura")};
+    if (ok && codice == 10) // SQLITE_IOERR
+        return Errore{QStringLiteral("errore di lettura o scrittura del file (%1)").arg(e.databaseText())};
     const QString testo = e.databaseText().isEmpty() ? e.text() : e.databaseText();
     return Errore{testo.isEmpty() ? QStringLiteral("errore sconosciuto") : testo};
+}
+
+Errore errore(const QSqlQuery& q) {
+    return errore(q.lastError());
 }
 
 QVariant comeValore(const std::optional<double>& v) {
@@ -53,10 +65,8 @@ Esito<std::unique_ptr<Caricamento>> Caricamento::apri(const QString& percorso) {
     std::unique_ptr<Caricamento> c(new Caricamento(nome));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
     db.setDatabaseName(percorso);
-    if (!db.open()) {
-        const QSqlError e = db.lastError();
-        return Errore{e.databaseText().isEmpty() ? e.text() : e.databaseText()};
-    }
+    if (!db.open())
+        return errore(db.lastError());
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
         return errore(q);

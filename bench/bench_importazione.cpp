@@ -174,10 +174,10 @@ int main(int argc, char* argv[]) {
                 qPrintable(cifre(rapporto)),
                 qPrintable(cifre(*std::min_element(rapporti.begin(), rapporti.end()))),
                 qPrintable(cifre(*std::max_element(rapporti.begin(), rapporti.end()))),
-                qPrintable(cifre(RapportoMassimo)), tempoOk ? "ok" : "**no**");
+                qPrintable(cifre(RapportoMassimo)), tempoOk ? "ok" : "**MISSED**");
     std::printf("| Peak resident memory (VmHWM), Access import, reading process included | %s | %s MiB | "
                 "`mdb-export`: %s MiB | – | ≤ %s MiB | %s |\n",
                 qPrintable(quanti), qPrintable(cifre(picco)), qPrintable(cifre(piccoRif)),
-                qPrintable(cifre(MemoriaMassimaMiB)), memoriaOk ? "ok" : "**no**");
+                qPrintable(cifre(MemoriaMassimaMiB)), memoriaOk ? "ok" : "**MISSED**");
     return tempoOk && memoriaOk ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #   OFFERTIX_BENCH_MODELLI=1000,10000 bench/esegui.sh      smaller registers only
 #   OFFERTIX_BENCH_RIPETIZIONI=3 bench/esegui.sh           repetitions per figure (median; 5)
 #   OFFERTIX_BENCH_STEP=pezzo.step bench/esegui.sh         the STEP file of the part-file reading
+#   OFFERTIX_BENCH_COPPIE=15 bench/esegui.sh               import/mdb-export pairs (median; 15)
 # The large registers are built on the first run (about ten seconds) and kept in
 # build-bench/bench/dati. Exits with 1 when a target is missed.
 set -euo pipefail
@@ -15,7 +16,9 @@ build="$root/build-bench"
 risultati="$build/bench/risultati"
 
 pacchetti=(cmake g++ make qt6-base-dev libqt6sql6-sqlite libgl-dev fonts-dejavu-core fonts-liberation2
-  libbenchmark-dev libsqlite3-dev qt6-svg-dev libxlsxwriter-dev libocct-data-exchange-dev libtbb-dev)
+  libbenchmark-dev libsqlite3-dev qt6-svg-dev libxlsxwriter-dev libocct-data-exchange-dev libtbb-dev
+  # the Access import: libmdb to build it, mdb-export as its reference
+  mdbtools-dev mdbtools)
 mancanti=()
 for p in "${pacchetti[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || mancanti+=("$p")
@@ -96,4 +99,8 @@ echo
 # The quote's PDF beside a bare QPdfWriter: its row, printed by the benchmark itself, ends the table.
 grep -h '^| Quote' "$risultati/bench_offerta.txt" || esito=1
 grep -q '^| Quote.*| ok |$' "$risultati/bench_offerta.txt" || esito=1
+# The Access import of a 10,000-model file beside mdb-export of the same six tables, as whole
+# processes run in turn (OFFERTIX_BENCH_COPPIE pairs, 15 by default): its rows end the table.
+echo "Eseguo bench_importazione ..." >&2
+"$build/bench/bench_importazione" --coppie "${OFFERTIX_BENCH_COPPIE:-15}" || esito=1
 exit "$esito"

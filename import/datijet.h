@@ -8,9 +8,13 @@
 #include "core/esito.h"
 
 #include <QByteArray>
+#include <QDataStream>
+#include <QIODevice>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <memory>
 
 namespace offertix::Jet {
 
@@ -77,5 +81,77 @@ struct Database {
 
 QByteArray serializza(const Database& dati);
 Esito<Database> deserializza(const QByteArray& byte);
+
+// The tables one row at a time, so that a large file never has to be held whole.
+class Sorgente {
+public:
+    virtual ~Sorgente() = default;
+    virtual int versione() const = 0;
+    virtual QStringList altreTabelle() const = 0;
+    // The tables asked for, in catalog order: names, columns and righeDichiarate, no rows.
+    virtual const QList<Tabella>& tabelle() const = 0;
+    virtual qint64 numeroRighe(qsizetype tabella) const = 0;
+    // Calls ogni for each row of the table, in stored order.
+    virtual Esito<void> righe(qsizetype tabella,
+                              const std::function<void(const QList<Valore>& riga)>& ogni) const = 0;
+};
+
+// What was read, already in memory.
+class SorgenteInMemoria final : public Sorgente {
+public:
+    explicit SorgenteInMemoria(const Database& dati);
+    int versione() const override { return m_dati.versione; }
+    QStringList altreTabelle() const override { return m_dati.altreTabelle; }
+    const QList<Tabella>& tabelle() const override { return m_tabelle; }
+    qint64 numeroRighe(qsizetype tabella) const override;
+    Esito<void> righe(qsizetype tabella,
+                      const std::function<void(const QList<Valore>& riga)>& ogni) const override;
+
+private:
+    const Database& m_dati;
+    QList<Tabella> m_tabelle;
+};
+
+// What serializza wrote (or ScritturaFlusso), read from a device that can seek: apri checks
+// the whole layout once and notes where each table's rows start; righe reads them again from
+// there.
+class SorgenteFlusso final : public Sorgente {
+public:
+    static Esito<std::unique_ptr<SorgenteFlusso>> apri(QIODevice& dispositivo);
+    int versione() const override { return m_versione; }
+    QStringList altreTabelle() const override { return m_altre; }
+    const QList<Tabella>& tabelle() const override { return m_tabelle; }
+    qint64 numeroRighe(qsizetype tabella) const override { return m_righe[tabella]; }
+    Esito<void> righe(qsizetype tabella,
+                      const std::function<void(const QList<Valore>& riga)>& ogni) const override;
+
+private:
+    explicit SorgenteFlusso(QIODevice& dispositivo) : m_dispositivo(dispositivo) {}
+    QIODevice& m_dispositivo;
+    int m_versione = 0;
+    QStringList m_altre;
+    QList<Tabella> m_tabelle;
+    QList<qint64> m_righe;
+    QList<qint64> m_inizio; // where each table's rows begin
+    QList<qint64> m_byte;   // and how many bytes they take
+};
+
+// Writes the layout of serializza a row at a time onto a device that can seek (the row count
+// of each table is filled in when the table ends).
+class ScritturaFlusso {
+public:
+    ScritturaFlusso(QIODevice& dispositivo, int versione, const QStringList& altreTabelle, qint32 tabelle);
+    void inizioTabella(const Tabella& tabella); // name, columns, righeDichiarate
+    void riga(const QList<Valore>& valori);
+    void fineTabella();
+    // false when the device refused a write.
+    bool riuscita() const;
+
+private:
+    QDataStream m_flusso;
+    qint64 m_posizioneConto = 0;
+    qint64 m_righe = 0;
+    bool m_riuscita = true;
+};
 
 } // namespace offertix::Jet

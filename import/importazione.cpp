@@ -1,6 +1,7 @@
 #include "import/importazione.h"
 
 #include "store/archivio.h"
+#include "store/caricamento.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,8 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <span>
+#include <vector>
 
 namespace offertix {
 
@@ -165,162 +168,208 @@ Testo comeTesto(const Jet::Colonna& col, const Valore& v) {
     }
 }
 
-// What is to be written, in the order of the file.
-struct Piano {
-    QList<Modello> modelli;
-    QList<RigaParametri> parametri;
-    QList<QPair<Foglio, QList<QPair<qint32, Riga>>>> fogli;
+// How one table of this program is fed from the file.
+struct Mappa {
+    Destinazione d;
+    qsizetype tabella = -1; // in the source's tables; -1: not in the file
+    QList<int> sorgente;    // the file's column for each of d.colonne, -1 for none
+    QList<int> inPiu;       // the file's columns this program does not have
+};
+
+// A row as it is to be written.
+struct Convertita {
+    bool buona = true;
+    qint32 codice = 0;
+    QString descr;
+    std::vector<std::optional<double>> valori; // d.colonne without codice
+};
+
+// Converts a row (number n, from 0). With r it reports what the row leaves behind or what
+// refuses it, and visti catches a repeated code.
+Convertita converti(const Mappa& m, const Jet::Tabella& t, const QList<Valore>& riga, qsizetype n,
+                    QChar decimale, Resoconto* r, QHash<qint32, qsizetype>* visti) {
+    const Destinazione& d = m.d;
+    const QList<int>& sorgente = m.sorgente;
+    Convertita c;
+    c.valori.resize(size_t(d.colonne.size() - 1));
+    QString codiceNelFile;
+    if (r && sorgente[0] >= 0) {
+        const Valore& v = riga[sorgente[0]];
+        codiceNelFile =
+            v.genere == Valore::Genere::Nullo ? QString() : comeNelFile(t.colonne[sorgente[0]], v);
+        if (v.genere == Valore::Genere::Testo)
+            codiceNelFile = v.testo;
+    }
+    auto segnala = [&](QList<ValoreSegnalato> Resoconto::*dove, int colonna, const QString& motivo) {
+        if (r)
+            (r->*dove) << ValoreSegnalato{d.tabella, codiceNelFile, t.colonne[colonna].nome,
+                                          comeNelFile(t.colonne[colonna], riga[colonna]), motivo};
+    };
+    if (sorgente[0] >= 0) {
+        const Codice codice = comeCodice(t.colonne[sorgente[0]], riga[sorgente[0]], decimale);
+        if (codice.valore) {
+            c.codice = *codice.valore;
+        } else if (d.perModello) {
+            segnala(&Resoconto::ostacoli, sorgente[0], codice.motivo);
+            c.buona = false;
+        } else if (riga[sorgente[0]].genere == Valore::Genere::Nullo) {
+            segnala(&Resoconto::nonRipresi, sorgente[0], QStringLiteral("scritto come 0"));
+        } else {
+            segnala(&Resoconto::ostacoli, sorgente[0], codice.motivo);
+            c.buona = false;
+        }
+    }
+    if (c.buona && d.perModello && visti) {
+        if (visti->contains(c.codice)) {
+            if (r)
+                r->ostacoli << ValoreSegnalato{d.tabella, codiceNelFile, t.colonne[sorgente[0]].nome,
+                                               codiceNelFile,
+                                               QStringLiteral("codice ripetuto nelle righe %1 e %2")
+                                                   .arg(visti->value(c.codice))
+                                                   .arg(n + 1)};
+            c.buona = false;
+        } else {
+            visti->insert(c.codice, n + 1);
+        }
+    }
+    for (int k = 1; k < d.colonne.size(); ++k) {
+        const int s = sorgente[k];
+        if (s < 0)
+            continue;
+        if (d.colonne[k] == QLatin1String("descr")) { // the only text column
+            Testo tx = comeTesto(t.colonne[s], riga[s]);
+            if (!tx.motivo.isEmpty()) {
+                segnala(&Resoconto::ostacoli, s, tx.motivo);
+                c.buona = false;
+            }
+            c.descr = std::move(tx.valore);
+            continue;
+        }
+        const Numero num = comeNumero(t.colonne[s], riga[s], decimale);
+        if (!num.motivo.isEmpty()) {
+            segnala(&Resoconto::ostacoli, s, num.motivo);
+            c.buona = false;
+        } else if (num.spazi) {
+            segnala(&Resoconto::nonRipresi, s, QStringLiteral("solo spazi: ripreso vuoto"));
+        }
+        c.valori[size_t(k - 1)] = num.valore;
+    }
+    if (r)
+        for (int s : m.inPiu)
+            if (riga[s].genere != Valore::Genere::Nullo)
+                segnala(&Resoconto::nonRipresi, s, QStringLiteral("colonna non ripresa"));
+    return c;
+}
+
+qsizetype trova(const Jet::Sorgente& dati, const QString& nome) {
+    const QList<Jet::Tabella>& tabelle = dati.tabelle();
+    for (qsizetype i = 0; i < tabelle.size(); ++i)
+        if (tabelle[i].nome.compare(nome, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+// The first pass over the file: how each table is fed, and the report of every row, without
+// keeping any.
+struct Esame {
+    QList<Mappa> mappe;
     Resoconto resoconto;
 };
 
-const Jet::Tabella* trova(const Jet::Database& dati, const QString& nome) {
-    for (const Jet::Tabella& t : dati.tabelle)
-        if (t.nome.compare(nome, Qt::CaseInsensitive) == 0)
-            return &t;
-    return nullptr;
-}
-
-Piano prepara(const Jet::Database& dati, QChar decimale) {
-    Piano piano;
-    Resoconto& r = piano.resoconto;
+Esito<Esame> esamina(const Jet::Sorgente& dati, QChar decimale) {
+    Esame esame;
+    Resoconto& r = esame.resoconto;
     for (const Destinazione& d : destinazioni()) {
-        const Jet::Tabella* t = trova(dati, d.tabella);
-        QList<QPair<qint32, Riga>> righeFoglio;
-        if (!t) {
+        Mappa m{d, trova(dati, d.tabella), {}, {}};
+        if (m.tabella < 0) {
             r.avvisi << QStringLiteral("La tabella %1 non c'è nel file: resta vuota.").arg(d.tabella);
             r.righe << qMakePair(d.tabella, qsizetype(0));
-            if (d.foglio)
-                piano.fogli << qMakePair(*d.foglio, righeFoglio);
+            esame.mappe << m;
             continue;
         }
-        // Which column of the file feeds each column of the table (-1: none).
-        QList<int> sorgente;
+        const Jet::Tabella& t = dati.tabelle()[m.tabella];
         for (const QString& c : d.colonne) {
             int trovata = -1;
-            for (int i = 0; i < t->colonne.size(); ++i)
-                if (t->colonne[i].nome.compare(c, Qt::CaseInsensitive) == 0)
+            for (int i = 0; i < t.colonne.size(); ++i)
+                if (t.colonne[i].nome.compare(c, Qt::CaseInsensitive) == 0)
                     trovata = i;
-            sorgente << trovata;
+            m.sorgente << trovata;
             if (trovata < 0)
                 r.avvisi << QStringLiteral("Nella tabella %1 manca la colonna %2: resta vuota in ogni riga.")
                                 .arg(d.tabella, c);
         }
-        QList<int> inPiu;
-        for (int i = 0; i < t->colonne.size(); ++i) {
-            if (!sorgente.contains(i)) {
-                inPiu << i;
+        for (int i = 0; i < t.colonne.size(); ++i) {
+            if (!m.sorgente.contains(i)) {
+                m.inPiu << i;
                 r.avvisi << QStringLiteral(
                                 "Nella tabella %1 la colonna %2 (%3) non è di Offertix: non è ripresa.")
-                                .arg(d.tabella, t->colonne[i].nome, Jet::nomeTipo(t->colonne[i].tipo));
+                                .arg(d.tabella, t.colonne[i].nome, Jet::nomeTipo(t.colonne[i].tipo));
             }
         }
-        if (sorgente[0] < 0 && d.perModello && !t->righe.isEmpty()) {
+        if (m.sorgente[0] < 0 && d.perModello && dati.numeroRighe(m.tabella) > 0) {
             r.ostacoli << ValoreSegnalato{
                 d.tabella,
                 {},
                 QStringLiteral("codice"),
                 {},
                 QStringLiteral("senza la colonna codice le righe non sono di nessun modello")};
+            m.tabella = -1;
+            esame.mappe << m;
             continue;
         }
         QHash<qint32, qsizetype> visti; // code -> row number (from 1)
-        qsizetype scritte = 0;
-        for (qsizetype n = 0; n < t->righe.size(); ++n) {
-            const QList<Valore>& riga = t->righe[n];
-            QString codiceNelFile;
-            if (sorgente[0] >= 0) {
-                const Valore& v = riga[sorgente[0]];
-                codiceNelFile =
-                    v.genere == Valore::Genere::Nullo ? QString() : comeNelFile(t->colonne[sorgente[0]], v);
-                if (v.genere == Valore::Genere::Testo)
-                    codiceNelFile = v.testo;
-            }
-            auto segnala = [&](QList<ValoreSegnalato>& dove, int colonna, const QString& motivo) {
-                dove << ValoreSegnalato{d.tabella, codiceNelFile, t->colonne[colonna].nome,
-                                        comeNelFile(t->colonne[colonna], riga[colonna]), motivo};
-            };
-            bool buona = true;
-            qint32 codice = 0;
-            if (sorgente[0] >= 0) {
-                const Codice c = comeCodice(t->colonne[sorgente[0]], riga[sorgente[0]], decimale);
-                if (c.valore) {
-                    codice = *c.valore;
-                } else if (d.perModello) {
-                    segnala(r.ostacoli, sorgente[0], c.motivo);
-                    buona = false;
-                } else if (riga[sorgente[0]].genere == Valore::Genere::Nullo) {
-                    segnala(r.nonRipresi, sorgente[0], QStringLiteral("scritto come 0"));
-                } else {
-                    segnala(r.ostacoli, sorgente[0], c.motivo);
-                    buona = false;
-                }
-            }
-            if (buona && d.perModello) {
-                if (visti.contains(codice)) {
-                    r.ostacoli << ValoreSegnalato{d.tabella, codiceNelFile, t->colonne[sorgente[0]].nome,
-                                                  codiceNelFile,
-                                                  QStringLiteral("codice ripetuto nelle righe %1 e %2")
-                                                      .arg(visti.value(codice))
-                                                      .arg(n + 1)};
-                    buona = false;
-                } else {
-                    visti.insert(codice, n + 1);
-                }
-            }
-            Riga valori;
-            QString descr;
-            for (int k = 1; k < d.colonne.size(); ++k) {
-                const int s = sorgente[k];
-                if (s < 0) {
-                    valori.insert(d.colonne[k], std::nullopt);
-                    continue;
-                }
-                if (d.colonne[k] == QLatin1String("descr")) { // the only text column
-                    const Testo tx = comeTesto(t->colonne[s], riga[s]);
-                    if (!tx.motivo.isEmpty()) {
-                        segnala(r.ostacoli, s, tx.motivo);
-                        buona = false;
-                    }
-                    descr = tx.valore;
-                    continue;
-                }
-                const Numero num = comeNumero(t->colonne[s], riga[s], decimale);
-                if (!num.motivo.isEmpty()) {
-                    segnala(r.ostacoli, s, num.motivo);
-                    buona = false;
-                } else if (num.spazi) {
-                    segnala(r.nonRipresi, s, QStringLiteral("solo spazi: ripreso vuoto"));
-                }
-                valori.insert(d.colonne[k], num.valore);
-            }
-            for (int s : inPiu)
-                if (riga[s].genere != Valore::Genere::Nullo)
-                    segnala(r.nonRipresi, s, QStringLiteral("colonna non ripresa"));
-            if (!buona)
-                continue;
-            ++scritte;
-            if (d.tabella == QLatin1String("Modello")) {
-                piano.modelli << Modello{codice, descr};
-            } else if (!d.perModello) {
-                RigaParametri p;
-                p.codice = codice;
-                for (int i = 0; i < NumeroParametri; ++i)
-                    p.p[size_t(i)] = valori.value(QStringLiteral("p%1").arg(i + 1));
-                piano.parametri << p;
-            } else {
-                righeFoglio << qMakePair(codice, valori);
-            }
-        }
-        if (d.foglio)
-            piano.fogli << qMakePair(*d.foglio, righeFoglio);
+        qsizetype n = 0, scritte = 0;
+        const auto lette = dati.righe(m.tabella, [&](const QList<Valore>& riga) {
+            if (converti(m, t, riga, n++, decimale, &r, &visti).buona)
+                ++scritte;
+        });
+        if (!lette)
+            return Errore{lette.errore()};
         r.righe << qMakePair(d.tabella, scritte);
+        esame.mappe << m;
     }
-    for (const QString& altra : dati.altreTabelle)
+    for (const QString& altra : dati.altreTabelle())
         r.avvisi << QStringLiteral("La tabella %1 non è di Offertix: non è ripresa.").arg(altra);
-    return piano;
+    return esame;
 }
 
-Esito<void> scrivi(const Piano& piano, const QString& destinazione) {
+// The second pass: the rows converted again and written as they come, table by table in the
+// order of the tables of this program.
+Esito<void> carica(Caricamento& c, const Jet::Sorgente& dati, const QList<Mappa>& mappe, QChar decimale) {
+    for (const Mappa& m : mappe) {
+        if (m.tabella < 0)
+            continue;
+        const Jet::Tabella& t = dati.tabelle()[m.tabella];
+        Esito<void> esito;
+        qsizetype n = 0;
+        RigaParametri p;
+        const auto lette = dati.righe(m.tabella, [&](const QList<Valore>& riga) {
+            if (!esito)
+                return;
+            const Convertita v = converti(m, t, riga, n++, decimale, nullptr, nullptr);
+            if (!v.buona)
+                return; // not reached: a refused row refuses the whole import
+            if (m.d.tabella == QLatin1String("Modello")) {
+                esito = c.aggiungiModello(Modello{v.codice, v.descr});
+            } else if (!m.d.perModello) {
+                p.codice = v.codice;
+                for (int i = 0; i < NumeroParametri; ++i)
+                    p.p[size_t(i)] = v.valori[size_t(i)];
+                esito = c.aggiungiParametri(p);
+            } else {
+                esito = c.aggiungiRiga(*m.d.foglio, v.codice, v.valori);
+            }
+        });
+        if (!lette)
+            return lette;
+        if (!esito)
+            return esito;
+    }
+    return c.concludi();
+}
+
+Esito<void> scrivi(const Jet::Sorgente& dati, const QList<Mappa>& mappe, QChar decimale,
+                   const QString& destinazione) {
     const QFileInfo info(destinazione);
     if (info.exists() || info.isSymLink())
         return Errore{QStringLiteral("il file %1 esiste già: l'importazione non lo sovrascrive")
@@ -344,23 +393,13 @@ Esito<void> scrivi(const Piano& piano, const QString& destinazione) {
         QFile::remove(temporaneo + QStringLiteral("-journal"));
     };
     const Esito<void> scritto = [&]() -> Esito<void> {
-        auto aperto = Archivio::apri(temporaneo);
-        if (!aperto)
+        // The file with its tables, made and checked as the program makes any new one.
+        if (auto aperto = Archivio::apri(temporaneo); !aperto)
             return Errore{aperto.errore()};
-        const std::unique_ptr<Archivio> archivio = std::move(aperto).valore();
-        return archivio->inUnaTransazione([&]() -> Esito<void> {
-            for (const Modello& m : piano.modelli)
-                if (auto e = archivio->salvaModello(m); !e)
-                    return Errore{e.errore()};
-            for (const RigaParametri& p : piano.parametri)
-                if (auto e = archivio->aggiungiParametri(p); !e)
-                    return e;
-            for (const auto& [foglio, righe] : piano.fogli)
-                for (const auto& [codice, riga] : righe)
-                    if (auto e = archivio->salvaRiga(foglio, codice, riga); !e)
-                        return e;
-            return {};
-        });
+        auto caricamento = Caricamento::apri(temporaneo);
+        if (!caricamento)
+            return Errore{caricamento.errore()};
+        return carica(**caricamento, dati, mappe, decimale);
     }();
     if (!scritto) {
         togli();
@@ -446,13 +485,13 @@ std::optional<double> leggiNumero(const QString& testo, QChar decimale) {
     return valore;
 }
 
-Resoconto importa(const Jet::Database& dati, const QString& destinazione, QChar decimale) {
+Resoconto importa(const Jet::Sorgente& dati, const QString& destinazione, QChar decimale) {
     // A file with none of the program's tables is not its file, or its catalog is damaged:
     // converting it would give an empty register that the program then opens as if all were
     // well, and never offers the conversion again.
     bool nessuna = true;
     for (const QString& nome : tabelle())
-        nessuna = nessuna && !trova(dati, nome);
+        nessuna = nessuna && trova(dati, nome) < 0;
     if (nessuna) {
         Resoconto r;
         r.errore = QStringLiteral("il file non ha nessuna delle tabelle di Offertix (%1): non è un suo file, "
@@ -460,12 +499,23 @@ Resoconto importa(const Jet::Database& dati, const QString& destinazione, QChar 
                        .arg(tabelle().join(QStringLiteral(", ")));
         return r;
     }
-    Piano piano = prepara(dati, decimale);
-    if (!piano.resoconto.riuscito())
-        return piano.resoconto;
-    if (const auto scritto = scrivi(piano, destinazione); !scritto)
-        piano.resoconto.errore = scritto.errore();
-    return piano.resoconto;
+    auto esaminato = esamina(dati, decimale);
+    if (!esaminato) {
+        Resoconto r;
+        r.errore = esaminato.errore();
+        return r;
+    }
+    Esame esame = std::move(esaminato).valore();
+    Resoconto& r = esame.resoconto;
+    if (!r.riuscito())
+        return r;
+    if (const auto scritto = scrivi(dati, esame.mappe, decimale, destinazione); !scritto)
+        r.errore = scritto.errore();
+    return r;
+}
+
+Resoconto importa(const Jet::Database& dati, const QString& destinazione, QChar decimale) {
+    return importa(Jet::SorgenteInMemoria(dati), destinazione, decimale);
 }
 
 } // namespace Importazione

@@ -52,6 +52,8 @@ std::optional<double> leggiNumero(const QString& testo, QChar decimale);
 
 // Maps the tables onto this program's six tables and writes them into a new file at
 // destinazione. Texts that hold numbers are read with the decimal separator decimale.
+// The tables are read twice, a row at a time: once for the report, once to write them.
+Resoconto importa(const Jet::Sorgente& dati, const QString& destinazione, QChar decimale);
 Resoconto importa(const Jet::Database& dati, const QString& destinazione, QChar decimale);
 
 } // namespace Importazione

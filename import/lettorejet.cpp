@@ -4,7 +4,9 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QStringDecoder>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,8 +88,8 @@ public:
         : m_mdb(mdb), m_tabella(tabella), m_pagineFile(pagineFile), m_codifica(codifica),
           m_calcolate(std::move(calcolate)) {}
 
-    Esito<QList<QList<Jet::Valore>>> righe() {
-        QList<QList<Jet::Valore>> righe;
+    // Hands each row to ogni, in stored order.
+    Esito<void> righe(const std::function<void(const QList<Jet::Valore>&)>& ogni) {
         const std::vector<guint32> pagine = pagineDati();
         for (guint32 pagina : pagine) {
             if (mdb_read_pg(m_mdb, pagina) != m_mdb->fmt->pg_size)
@@ -104,10 +106,10 @@ public:
                 if (!riga)
                     return Errore{riga.errore()};
                 if (riga->has_value())
-                    righe << **riga;
+                    ogni(**riga);
             }
         }
-        return righe;
+        return {};
     }
 
 private:
@@ -379,7 +381,18 @@ QSet<int> colonneCalcolate(MdbHandle* mdb, MdbTableDef* tabella, guint32 pagineF
 
 } // namespace
 
-Esito<Jet::Database> leggi(const QString& percorso, const QStringList& nomi) {
+namespace {
+
+// What the reading hands over, as it goes: first the file's version with the names of the
+// tables not asked for and how many were, then each table asked for and its rows.
+struct Raccolta {
+    std::function<void(int versione, const QStringList& altre, qint32 tabelle)> inizio;
+    std::function<void(const Jet::Tabella& tabella)> tabella; // without rows
+    std::function<void(const QList<Jet::Valore>& riga)> riga;
+    std::function<void()> fineTabella;
+};
+
+Esito<void> leggiIn(const QString& percorso, const QStringList& nomi, const Raccolta& raccolta) {
     if (!Jet::haIntestazione(percorso))
         return Errore{QStringLiteral("non è un database di Microsoft Access")};
     // Names of tables and columns come through libmdb as UTF-8; an Access 97 file keeps its
@@ -401,22 +414,33 @@ Esito<Jet::Database> leggi(const QString& percorso, const QStringList& nomi) {
         return Errore{QStringLiteral("il file non si apre come database di Microsoft Access")};
 
     const guint32 pagineFile = guint32(QFileInfo(percorso).size() / mdb->fmt->pg_size);
-    Jet::Database dati;
-    dati.versione = mdb->f->jet_version == MDB_VER_JET3 ? 3 : 4;
+    const int versione = mdb->f->jet_version == MDB_VER_JET3 ? 3 : 4;
     // The catalog is read once: libmdb frees it on every new reading, and with it the
     // entries that earlier table handles point to.
     GPtrArray* catalogo = mdb_read_catalog(mdb.get(), MDB_TABLE);
     if (!catalogo)
         return Errore{QStringLiteral("l'elenco delle tabelle non si può leggere")};
+    // The names first: the tables not asked for go before the others' rows.
+    QStringList altre;
+    qint32 chieste = 0;
     for (guint i = 0; i < catalogo->len; ++i) {
         auto* voce = static_cast<MdbCatalogEntry*>(g_ptr_array_index(catalogo, i));
         if (!mdb_is_user_table(voce))
             continue;
         const QString nome = QString::fromUtf8(voce->object_name);
-        if (!nomi.contains(nome, Qt::CaseInsensitive)) {
-            dati.altreTabelle << nome;
+        if (nomi.contains(nome, Qt::CaseInsensitive))
+            ++chieste;
+        else
+            altre << nome;
+    }
+    raccolta.inizio(versione, altre, chieste);
+    for (guint i = 0; i < catalogo->len; ++i) {
+        auto* voce = static_cast<MdbCatalogEntry*>(g_ptr_array_index(catalogo, i));
+        if (!mdb_is_user_table(voce))
             continue;
-        }
+        const QString nome = QString::fromUtf8(voce->object_name);
+        if (!nomi.contains(nome, Qt::CaseInsensitive))
+            continue;
         std::unique_ptr<MdbTableDef, LiberaTabella> tabella(mdb_read_table(voce));
         if (!tabella || !mdb_read_columns(tabella.get()))
             return Errore{QStringLiteral("la definizione della tabella %1 non si può leggere").arg(nome)};
@@ -427,15 +451,48 @@ Esito<Jet::Database> leggi(const QString& percorso, const QStringList& nomi) {
             const auto* col = static_cast<MdbColumn*>(g_ptr_array_index(tabella->columns, c));
             t.colonne << Jet::Colonna{QString::fromUtf8(col->name), quint8(col->col_type)};
         }
-        auto righe = Lettura(mdb.get(), tabella.get(), pagineFile, codifica,
-                             colonneCalcolate(mdb.get(), tabella.get(), pagineFile))
-                         .righe();
-        if (!righe)
-            return Errore{QStringLiteral("tabella %1, %2").arg(nome, righe.errore())};
-        t.righe = std::move(righe).valore();
-        dati.tabelle << t;
+        raccolta.tabella(t);
+        const auto lette = Lettura(mdb.get(), tabella.get(), pagineFile, codifica,
+                                   colonneCalcolate(mdb.get(), tabella.get(), pagineFile))
+                               .righe(raccolta.riga);
+        if (!lette)
+            return Errore{QStringLiteral("tabella %1, %2").arg(nome, lette.errore())};
+        raccolta.fineTabella();
     }
+    return {};
+}
+
+} // namespace
+
+Esito<Jet::Database> leggi(const QString& percorso, const QStringList& nomi) {
+    Jet::Database dati;
+    Raccolta raccolta;
+    raccolta.inizio = [&](int versione, const QStringList& altre, qint32) {
+        dati.versione = versione;
+        dati.altreTabelle = altre;
+    };
+    raccolta.tabella = [&](const Jet::Tabella& t) { dati.tabelle << t; };
+    raccolta.riga = [&](const QList<Jet::Valore>& riga) { dati.tabelle.last().righe << riga; };
+    raccolta.fineTabella = [] {};
+    if (const auto letto = leggiIn(percorso, nomi, raccolta); !letto)
+        return Errore{letto.errore()};
     return dati;
+}
+
+Esito<void> leggiIn(const QString& percorso, const QStringList& nomi, QIODevice& uscita) {
+    std::optional<Jet::ScritturaFlusso> flusso;
+    Raccolta raccolta;
+    raccolta.inizio = [&](int versione, const QStringList& altre, qint32 tabelle) {
+        flusso.emplace(uscita, versione, altre, tabelle);
+    };
+    raccolta.tabella = [&](const Jet::Tabella& t) { flusso->inizioTabella(t); };
+    raccolta.riga = [&](const QList<Jet::Valore>& riga) { flusso->riga(riga); };
+    raccolta.fineTabella = [&] { flusso->fineTabella(); };
+    if (const auto letto = leggiIn(percorso, nomi, raccolta); !letto)
+        return letto;
+    if (!flusso || !flusso->riuscita())
+        return Errore{QStringLiteral("i dati letti non si possono passare: %1").arg(uscita.errorString())};
+    return {};
 }
 
 } // namespace offertix::LettoreJet

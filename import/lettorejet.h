@@ -16,5 +16,8 @@ namespace offertix::LettoreJet {
 // The user tables of the file whose names match one of nomi (case-insensitively), with all
 // their columns and rows; the other user tables only by name.
 Esito<Jet::Database> leggi(const QString& percorso, const QStringList& nomi);
+// The same, written as it is read onto uscita (a device that can seek) in the layout of
+// Jet::serializza, holding no more than a row at a time.
+Esito<void> leggiIn(const QString& percorso, const QStringList& nomi, QIODevice& uscita);
 
 } // namespace offertix::LettoreJet

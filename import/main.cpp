@@ -82,22 +82,30 @@ int leggiInProprio(const QString& vecchio, const QString& uscita) {
     sigaddset(&termine, SIGTERM);
     sigprocmask(SIG_UNBLOCK, &termine, nullptr);
 #endif
-    const auto letto = LettoreJet::leggi(vecchio, Importazione::tabelle());
-    if (!letto)
-        return esci(letto.errore() + QLatin1Char('\n'), 3);
     QFile f(uscita);
-    const QByteArray dati = Jet::serializza(*letto);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(dati) != dati.size())
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return esci(QStringLiteral("i dati letti non si possono passare: %1\n").arg(f.errorString()), 3);
+    // Written as read, a row at a time: a large file is never held whole.
+    const auto letto = LettoreJet::leggiIn(vecchio, Importazione::tabelle(), f);
+    if (!letto || !f.flush())
+        return esci((letto ? f.errorString() : letto.errore()) + QLatin1Char('\n'), 3);
     return 0;
 }
 
-Esito<Jet::Database> leggiAParte(const QString& vecchio, int attesaSecondi, const QString& nuovo) {
+// What the reading process passed over, read back a row at a time from its file.
+struct Letto {
+    std::unique_ptr<QTemporaryFile> file;
+    std::unique_ptr<Jet::SorgenteFlusso> sorgente;
+};
+
+Esito<Letto> leggiAParte(const QString& vecchio, int attesaSecondi, const QString& nuovo) {
     // Beside the target, not in the shared temporary folder: the data stays where the user
-    // put it, readable by the owner only (QTemporaryFile makes it 0600).
+    // put it, readable by the owner only (QTemporaryFile makes it 0600). It lives until the
+    // conversion has read it back, and goes with it on every way out.
     const QFileInfo destinazione(nuovo);
-    QTemporaryFile uscita(destinazione.absoluteDir().filePath(
+    auto file = std::make_unique<QTemporaryFile>(destinazione.absoluteDir().filePath(
         QStringLiteral(".%1.lettura-XXXXXX").arg(destinazione.fileName())));
+    QTemporaryFile& uscita = *file;
     if (!uscita.open())
         return Errore{QStringLiteral("accanto a %1 non c'è posto per i dati letti (%2)")
                           .arg(QDir::toNativeSeparators(nuovo), uscita.errorString())};
@@ -142,10 +150,10 @@ Esito<Jet::Database> leggiAParte(const QString& vecchio, int attesaSecondi, cons
         const QStringList righe = messaggi.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         return Errore{righe.isEmpty() ? QStringLiteral("la lettura del file non è riuscita") : righe.last()};
     }
-    auto dati = Jet::deserializza(uscita.readAll());
-    uscita.remove();
-    passaggio[0] = '\0';
-    return dati;
+    auto sorgente = Jet::SorgenteFlusso::apri(uscita);
+    if (!sorgente)
+        return Errore{sorgente.errore()};
+    return Letto{std::move(file), std::move(sorgente).valore()};
 }
 
 QChar decimaleDellUtente() {
@@ -218,10 +226,10 @@ int main(int argc, char* argv[]) {
     const auto letto = leggiAParte(infoVecchio.absoluteFilePath(), attesa, nuovo);
     if (!letto)
         return fallita(QStringLiteral("%1: %2").arg(nomeVecchio, letto.errore()));
-    const Resoconto r = Importazione::importa(*letto, nuovo, decimale);
+    const Resoconto r = Importazione::importa(*letto->sorgente, nuovo, decimale);
     QTextStream(stdout) << QStringLiteral("%1 (Jet %2) in %3, separatore decimale \"%4\".\n")
                                .arg(nomeVecchio)
-                               .arg(letto->versione)
+                               .arg(letto->sorgente->versione())
                                .arg(QDir::toNativeSeparators(nuovo))
                                .arg(decimale)
                         << r.testo();

@@ -18,6 +18,8 @@ pacchetti=(cmake g++ make pkg-config qt6-base-dev libqt6sql6-sqlite libgl-dev fo
   libsqlite3-dev
   # reading the Access files of the program Offertix replaces
   mdbtools-dev
+  # mdb-export: the reference beside which the import's benchmark times the import
+  mdbtools
   # the CAD link's tests: FreeCAD for the bridge, and the Solid Edge chain cross-compiled
   # for Windows and run under wine
   freecad-python3 g++-mingw-w64-x86-64 wine64

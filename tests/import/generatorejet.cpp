@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QHash>
 #include <QtDebug>
+#include <algorithm>
 #include <bit>
 #include <vector>
 
@@ -524,15 +525,68 @@ QByteArray definizione(const Regole& r, const TabellaImpaginata& t) {
     return p;
 }
 
-// A usage map of type 0: the first page it covers, then one bit per page.
-QByteArray mappa(const Regole& r, const QList<quint32>& pagine) {
-    QByteArray m(1 + 4 + (r.jet4 ? 64 : 128), '\0');
-    for (quint32 p : pagine) {
-        if (p >= quint32(m.size() - 5) * 8)
-            qFatal("generatore: pagina %u oltre la mappa", p);
-        m[5 + int(p / 8)] = char(m[5 + int(p / 8)] | (1 << (p % 8)));
+// The pages a usage map of type 0 covers: its bitmap fills the rest of the map's row.
+int pagineInLinea(const Regole& r) {
+    return (r.jet4 ? 64 : 128) * 8;
+}
+
+// The pages one usage-map page (type 0x05) covers: its bitmap follows a 4-byte header.
+int paginePerMappa(const Regole& r) {
+    return (r.pagina - 4) * 8;
+}
+
+// A usage map as Jet keeps it. Pages within the reach of the row's own bitmap: type 0, the
+// first page it covers, then one bit per page. Beyond it: type 1, the numbers of usage-map
+// pages, the n-th of which has a bit for each page from n times what one covers; a 0 for a
+// stretch without pages of the table.
+QByteArray mappa(const Regole& r, const QList<quint32>& pagine, quint32 primaMappa = 0) {
+    quint32 ultima = 0;
+    for (quint32 p : pagine)
+        ultima = qMax(ultima, p);
+    if (ultima < quint32(pagineInLinea(r))) {
+        QByteArray m(1 + 4 + pagineInLinea(r) / 8, '\0');
+        for (quint32 p : pagine)
+            m[5 + int(p / 8)] = char(m[5 + int(p / 8)] | (1 << (p % 8)));
+        return m;
+    }
+    const quint32 tratto = quint32(paginePerMappa(r));
+    QByteArray m(1 + 4 * int(ultima / tratto + 1), '\0');
+    m[0] = 0x01;
+    quint32 prossima = primaMappa;
+    for (quint32 n = 0; n <= ultima / tratto; ++n) {
+        const bool usata =
+            std::any_of(pagine.begin(), pagine.end(), [&](quint32 p) { return p / tratto == n; });
+        if (usata)
+            metti32(m, 1 + 4 * int(n), prossima++);
     }
     return m;
+}
+
+// The usage-map pages a type 1 map of these pages refers to, in the order it names them.
+QList<QByteArray> pagineMappa(const Regole& r, const QList<quint32>& pagine) {
+    quint32 ultima = 0;
+    for (quint32 p : pagine)
+        ultima = qMax(ultima, p);
+    QList<QByteArray> fogli;
+    if (ultima < quint32(pagineInLinea(r)))
+        return fogli;
+    const quint32 tratto = quint32(paginePerMappa(r));
+    for (quint32 n = 0; n <= ultima / tratto; ++n) {
+        QByteArray f(r.pagina, '\0');
+        f[0] = 0x05;
+        f[1] = 0x01;
+        bool usata = false;
+        for (quint32 p : pagine) {
+            if (p / tratto != n)
+                continue;
+            const quint32 i = p % tratto;
+            f[4 + int(i / 8)] = char(f[4 + int(i / 8)] | (1 << (i % 8)));
+            usata = true;
+        }
+        if (usata)
+            fogli << f;
+    }
+    return fogli;
 }
 
 // The header page, with the part that Jet keeps RC4-encrypted under a fixed key.
@@ -645,14 +699,17 @@ QByteArray componi(const Regole& r, const QList<TabellaGen>& tabelle, quint32 pr
     if (cat.pagine.size() != 1)
         qFatal("generatore: il catalogo non sta in una pagina");
 
+    // The usage-map pages of the tables too large for a map in the row follow the tables.
     QList<Slot> mappe;
+    QList<QByteArray> fogliMappa;
     for (const TabellaImpaginata& t : tutte) {
         QList<quint32> proprie;
         for (int p = 0; p < t.pagine.size(); ++p)
             proprie << t.primaDati + quint32(p);
         if (t.tabella->mappaConPaginaAltrui)
             proprie.prepend(3);
-        QByteArray propria = mappa(r, proprie);
+        QByteArray propria = mappa(r, proprie, prossima + quint32(fogliMappa.size()));
+        fogliMappa += pagineMappa(r, proprie);
         if (t.tabella->mappaIgnota)
             propria[0] = 0x07;
         mappe << Slot{propria, 0, -1} << Slot{mappa(r, {}), 0, -1};
@@ -668,6 +725,8 @@ QByteArray componi(const Regole& r, const QList<TabellaGen>& tabelle, quint32 pr
         for (const PaginaDati& p : t.pagine)
             file += paginaDati(r, t.definizione, p);
     }
+    for (const QByteArray& f : fogliMappa)
+        file += f;
     prima = quint32(file.size() / r.pagina);
     for (const PaginaDati& p : lunghi.pagine)
         file += paginaDati(r, ProprietarioLungo, p);

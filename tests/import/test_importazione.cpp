@@ -4,6 +4,7 @@
 
 #include "import/importazione.h"
 #include "import/lettorejet.h"
+#include "tests/import/archiviogrande.h"
 #include "tests/import/generatorejet.h"
 #include "tests/import/vecchioarchivio.h"
 
@@ -115,6 +116,7 @@ private slots:
     void eseguibile_data();
     void eseguibile();
     void eseguibileNonSovrascrive();
+    void eseguibileArchivioGrande();
     void separatoreDellUtente_data();
     void separatoreDellUtente();
     void eseguibileArgomenti_data();
@@ -442,6 +444,45 @@ void TestImportazione::eseguibile() {
     QCOMPARE(colonna(nuovo, QStringLiteral("SELECT codice FROM Modello ORDER BY rowid")).size(), 12);
     QCOMPARE(contenuto(cartella),
              (QStringList{QStringLiteral("Offertix.mdb"), QStringLiteral("convertito.mdb")}));
+}
+
+// A file past the reach of a usage map in the row, through the importer and its reading
+// process: every row of every table, in order, with its values.
+void TestImportazione::eseguibileArchivioGrande() {
+    const int modelli = 4000;
+    QTemporaryDir cartella;
+    const QString vecchio = cartella.filePath(QStringLiteral("Offertix.mdb"));
+    const QString nuovo = cartella.filePath(QStringLiteral("convertito.mdb"));
+    QVERIFY(scriviJet(vecchio, Formato::Jet4, archivioGrande(modelli)));
+    QProcess p;
+    p.start(importatore(), {vecchio, nuovo, QStringLiteral("--decimale"), QStringLiteral(",")});
+    QVERIFY(p.waitForFinished(120000));
+    const QString uscita = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY2(p.exitCode() == 0, qPrintable(uscita + QString::fromUtf8(p.readAllStandardError())));
+    for (const QString& t :
+         {QStringLiteral("Modello"), QStringLiteral("Costi"), QStringLiteral("Lavorazioni"),
+          QStringLiteral("Materiali"), QStringLiteral("Totali")})
+        QVERIFY2(uscita.contains(QStringLiteral("  %1: %2\n").arg(t).arg(modelli)), qPrintable(uscita));
+    QVERIFY(uscita.contains(QStringLiteral("  Parametri: 1\n")));
+    const QVariantList codici =
+        colonna(nuovo, QStringLiteral("SELECT codice FROM Lavorazioni ORDER BY rowid"));
+    QCOMPARE(codici.size(), modelli);
+    for (int n = 0; n < modelli; ++n)
+        QCOMPARE(codici[n].toInt(), n + 1);
+    for (int k : {1, 17, 35}) {
+        const QVariantList valori =
+            colonna(nuovo, QStringLiteral("SELECT v%1 FROM Lavorazioni ORDER BY rowid").arg(k));
+        QCOMPARE(valori.size(), modelli);
+        for (int n = 0; n < modelli; ++n) {
+            const auto atteso = valoreGrande(n + 1, k);
+            QCOMPARE(valori[n].isNull(), !atteso.has_value());
+            if (atteso)
+                QCOMPARE(valori[n].toDouble(), *atteso);
+        }
+    }
+    const QVariantList descr = colonna(nuovo, QStringLiteral("SELECT descr FROM Modello ORDER BY rowid"));
+    QCOMPARE(descr.size(), modelli);
+    QCOMPARE(descr.last().toString(), QStringLiteral("Stampo %1, cassetto a due impronte").arg(modelli));
 }
 
 void TestImportazione::eseguibileNonSovrascrive() {

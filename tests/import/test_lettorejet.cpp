@@ -3,9 +3,11 @@
 // catalog read once, what cannot be decoded marked so.
 
 #include "import/lettorejet.h"
+#include "tests/import/archiviogrande.h"
 #include "tests/import/generatorejet.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -68,6 +70,8 @@ private slots:
     void valoriComeSalvati();
     void ordineSalvato_data();
     void ordineSalvato();
+    void fileGrande_data();
+    void fileGrande();
     void rigaLungaJet3();
     void testiLunghi_data();
     void testiLunghi();
@@ -81,6 +85,7 @@ private slots:
     void nonEAccess();
     void passaggioFraProcessi();
     void datiTroncati();
+    void lettiRigaPerRiga();
 };
 
 void TestLettoreJet::valoriComeSalvati_data() {
@@ -198,6 +203,50 @@ void TestLettoreJet::ordineSalvato() {
     }
     QCOMPARE(codici, attesi);
     QCOMPARE(tab.righeDichiarate, contoAzzerato ? 0 : 12);
+}
+
+void TestLettoreJet::fileGrande_data() {
+    QTest::addColumn<Formato>("formato");
+    QTest::newRow("Jet 3") << Formato::Jet3;
+    QTest::newRow("Jet 4") << Formato::Jet4;
+}
+
+// Past the pages a usage map in the row can name, the tables' maps refer to usage-map pages:
+// every row is still found, in order.
+void TestLettoreJet::fileGrande() {
+    QFETCH(Formato, formato);
+    const int modelli = 4000;
+    const QList<TabellaGen> tabelle = archivioGrande(modelli);
+    QTemporaryDir cartella;
+    const QString percorso = cartella.filePath(QStringLiteral("grande.mdb"));
+    QVERIFY(scriviJet(percorso, formato, tabelle));
+    const qint64 pagina = formato == Formato::Jet3 ? 2048 : 4096;
+    const qint64 inLinea = formato == Formato::Jet3 ? 1024 : 512;
+    QVERIFY2(QFileInfo(percorso).size() > inLinea * pagina, "il file non va oltre la mappa nella riga");
+    const auto letto = LettoreJet::leggi(
+        percorso, {QStringLiteral("Modello"), QStringLiteral("Lavorazioni"), QStringLiteral("Totali")});
+    QVERIFY2(letto.ok(), qPrintable(letto.errore()));
+    QCOMPARE(letto->tabelle.size(), 3);
+    QCOMPARE(letto->altreTabelle.size(), 3);
+    for (const Jet::Tabella& t : letto->tabelle) {
+        QCOMPARE(t.righe.size(), qsizetype(modelli));
+        for (qsizetype n = 0; n < t.righe.size(); ++n) {
+            const QList<Valore>& riga = t.righe[n];
+            QCOMPARE(riga[0].intero, qint64(n + 1));
+            if (t.nome == QLatin1String("Modello")) {
+                QCOMPARE(riga[1].testo, QStringLiteral("Stampo %1, cassetto a due impronte").arg(n + 1));
+                continue;
+            }
+            QCOMPARE(riga.size(), t.nome == QLatin1String("Totali") ? 12 : 36);
+            for (int k = 1; k < riga.size(); ++k) {
+                const auto atteso = valoreGrande(n + 1, k);
+                if (atteso)
+                    QCOMPARE(riga[k].reale, *atteso);
+                else
+                    QCOMPARE(riga[k].genere, Valore::Genere::Nullo);
+            }
+        }
+    }
 }
 
 void TestLettoreJet::rigaLungaJet3() {
@@ -458,6 +507,55 @@ void TestLettoreJet::datiTroncati() {
     QVERIFY(!Jet::deserializza(byte.left(byte.size() - 3)).ok());
     QVERIFY(!Jet::deserializza(byte + "x").ok());
     QVERIFY(!Jet::deserializza(QByteArray("garbage")).ok());
+}
+
+// Written as read and read back a row at a time: byte for byte what serializza writes, every
+// row again on a second reading, and a stream cut short or overlong refused when opened.
+void TestLettoreJet::lettiRigaPerRiga() {
+    QTemporaryDir cartella;
+    const QString mdb = cartella.filePath(QStringLiteral("vecchio.mdb"));
+    QList<TabellaGen> tabelle = archivioGrande(30);
+    tabelle << TabellaGen{QStringLiteral("Appunti"), {{QStringLiteral("testo"), Tipo::Testo}}, {}};
+    QVERIFY(scriviJet(mdb, Formato::Jet4, tabelle));
+    const QStringList nomi{QStringLiteral("Totali"), QStringLiteral("Modello"), QStringLiteral("Manca")};
+    const auto intero = LettoreJet::leggi(mdb, nomi);
+    QVERIFY2(intero.ok(), qPrintable(intero.errore()));
+    QFile flusso(cartella.filePath(QStringLiteral("letto.bin")));
+    QVERIFY(flusso.open(QIODevice::ReadWrite));
+    const auto scritto = LettoreJet::leggiIn(mdb, nomi, flusso);
+    QVERIFY2(scritto.ok(), qPrintable(scritto.errore()));
+    QVERIFY(flusso.flush());
+    QVERIFY(flusso.seek(0));
+    const QByteArray byte = flusso.readAll();
+    QCOMPARE(byte, Jet::serializza(*intero));
+
+    const auto sorgente = Jet::SorgenteFlusso::apri(flusso);
+    QVERIFY2(sorgente.ok(), qPrintable(sorgente.errore()));
+    QCOMPARE((*sorgente)->versione(), 4);
+    QCOMPARE((*sorgente)->altreTabelle(), intero->altreTabelle);
+    QCOMPARE((*sorgente)->tabelle().size(), intero->tabelle.size());
+    for (int volta = 0; volta < 2; ++volta) {
+        for (qsizetype i = intero->tabelle.size() - 1; i >= 0; --i) { // in any order, any number of times
+            const Jet::Tabella& atteso = intero->tabelle[i];
+            QCOMPARE((*sorgente)->tabelle()[i].nome, atteso.nome);
+            QCOMPARE((*sorgente)->numeroRighe(i), qint64(atteso.righe.size()));
+            qsizetype n = 0;
+            const auto lette = (*sorgente)->righe(i, [&](const QList<Valore>& riga) {
+                if (n < atteso.righe.size())
+                    confronta(riga, atteso.righe[n]);
+                ++n;
+            });
+            QVERIFY(lette.ok());
+            QCOMPARE(n, atteso.righe.size());
+        }
+    }
+
+    for (const QByteArray& guasto : {byte.left(byte.size() - 3), byte + "x", QByteArray("garbage")}) {
+        QFile f(cartella.filePath(QStringLiteral("guasto.bin")));
+        QVERIFY(f.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        QCOMPARE(f.write(guasto), guasto.size());
+        QVERIFY(!Jet::SorgenteFlusso::apri(f).ok());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestLettoreJet)

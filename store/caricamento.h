@@ -1,0 +1,49 @@
+#pragma once
+// Caricamento: fills a new database file of this program with many rows at once, as an import
+// does, in one transaction and through one INSERT per table prepared once and bound per row.
+//
+// Promises: nothing reaches the file until concludi() commits; destroyed before that, or after
+// a failed step, it rolls back and leaves the tables as they were. Rows are added in the order
+// given, so table order is call order. It only adds: a code already in a table of the sheets
+// or of Modello is refused (by the tables' uniqueness), never overwritten.
+
+#include "store/archivio.h"
+#include "core/esito.h"
+
+#include <QSqlQuery>
+#include <QString>
+#include <array>
+#include <memory>
+#include <optional>
+#include <span>
+
+namespace offertix {
+
+class Caricamento {
+public:
+    // Opens the file, which Archivio::apri has made or checked, and begins the transaction.
+    static Esito<std::unique_ptr<Caricamento>> apri(const QString& percorso);
+    ~Caricamento();
+    Caricamento(const Caricamento&) = delete;
+    Caricamento& operator=(const Caricamento&) = delete;
+
+    Esito<void> aggiungiModello(const Modello& modello);
+    Esito<void> aggiungiParametri(const RigaParametri& riga);
+    // valori holds the sheet's columns in the order of Archivio::colonne(foglio).
+    Esito<void> aggiungiRiga(Foglio foglio, qint32 codice, std::span<const std::optional<double>> valori);
+    // Commits everything added.
+    Esito<void> concludi();
+
+private:
+    explicit Caricamento(QString connessione);
+    Esito<void> prepara();
+
+    QString m_connessione;
+    bool m_aperta = false; // a transaction is open
+    std::optional<QSqlQuery> m_modello;
+    std::optional<QSqlQuery> m_parametri;
+    std::array<std::optional<QSqlQuery>, 4> m_fogli; // by Foglio
+    std::array<qsizetype, 4> m_colonne{};            // value columns of each sheet
+};
+
+} // namespace offertix

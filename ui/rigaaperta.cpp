@@ -28,7 +28,16 @@ bool RigaAperta::rispondi(const Controllo<R>& controllo, qint32 codice, Lettura<
 
 namespace {
 
-// Whether the model of the code is in the register; a failed look counts as no.
+// A current code other than 0 was a model's when it was chosen (the main window offers only
+// stored models, and "&Nuovo" sets 0): a sheet's row stored under it must find the model still
+// there, or another program deleted it, whether before this window loaded or after.
+bool diUnModello(qint32 codice) {
+    return codice != 0;
+}
+
+// Whether the model of the code is in the register now; a failed look counts as no. The
+// parameter row only records the current code, so only a model deleted while the sheet was
+// open keeps it from being stored.
 bool esiste(const Archivio& archivio, qint32 codice) {
     if (codice == 0)
         return false;
@@ -42,8 +51,9 @@ Esito<std::optional<Riga>> RigaAperta::carica(Foglio foglio, qint32 codice) {
     auto letta = m_archivio.caricaRiga(foglio, codice);
     m_foglio = foglio;
     m_codice = codice;
-    // A load that failed compares with nothing: the store goes on as it always did.
-    m_riga = letta ? Lettura<Riga>{true, *letta, esiste(m_archivio, codice)} : Lettura<Riga>{};
+    // A load that failed compares with nothing; the model must still be there all the same.
+    m_riga = letta ? Lettura<Riga>{true, *letta, diUnModello(codice)}
+                   : Lettura<Riga>{false, {}, diUnModello(codice)};
     return letta;
 }
 

@@ -55,6 +55,7 @@ private slots:
     void confermaCodice_data();
     void confermaCodice();
     void confermaDueVolteUnaRiga();
+    void modelloEliminatoPrimaDiAprire();
     void campoVuotoConfermaECalcola();
     void parametriRicalcola();
     void parametriAnnullati();
@@ -83,6 +84,10 @@ private:
 
 void TestFrmCosti::init() {
     m_db = std::make_unique<ArchivioTemporaneo>();
+    // The current codes these cases use are models' codes, as the main window only offers stored
+    // models: a store under a code whose model is gone is refused.
+    m_db->sql(QStringLiteral("WITH RECURSIVE n(c) AS (SELECT -20 UNION ALL SELECT c + 1 FROM n WHERE c < 100) "
+                             "INSERT INTO Modello (codice, descr) SELECT c, 'Modello ' || c FROM n WHERE c <> 0"));
     m_stato = std::make_unique<StatoPreventivo>();
     m_stato->CostoTotMateriali = 1000;
     m_stato->CostoLavorazione = 650;
@@ -454,6 +459,22 @@ void TestFrmCosti::confermaDueVolteUnaRiga() {
     QCOMPARE(colonna("v1", 2).toDouble(), 4.0);
     QCOMPARE(colonna("v2", 2).toDouble(), 140.0);
     QCOMPARE(m_stato->CostoProgettazione, 140.0);
+}
+
+void TestFrmCosti::modelloEliminatoPrimaDiAprire() {
+    // Another program deleted the current model before this sheet was opened: the confirm
+    // stores nothing, so no row waits under the code for the next model that takes it.
+    m_stato->CodiceModello = 7;
+    m_db->sql(QStringLiteral("DELETE FROM Modello WHERE codice = 7"));
+    auto w = apri();
+    scrivi(w.get(), {"10", "0", "5", "10", "0"});
+    m_messaggi->permettiAvvisi(true);
+    pulsante(w.get(), "Command8")->click();
+    QCOMPARE(m_messaggi->prendi(),
+             QStringList{"Il modello 7 è stato eliminato da un altro utente: i dati non sono stati salvati !"});
+    QVERIFY(w->isVisible());
+    QCOMPARE(m_db->righe("Costi"), 0);
+    QCOMPARE(testi(w.get()), QStringList({"10", "350", "5", "10", "300"}));
 }
 
 void TestFrmCosti::campoVuotoConfermaECalcola() {

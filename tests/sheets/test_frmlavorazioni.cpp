@@ -100,6 +100,10 @@ private:
 void TestFrmLavorazioni::init() {
     QLocale::setDefault(QLocale::c());
     m_db = std::make_unique<ArchivioTemporaneo>();
+    // The current codes these cases use are models' codes, as the main window only offers stored
+    // models: a store under a code whose model is gone is refused.
+    m_db->sql(QStringLiteral("WITH RECURSIVE n(c) AS (SELECT -20 UNION ALL SELECT c + 1 FROM n WHERE c < 100) "
+                             "INSERT INTO Modello (codice, descr) SELECT c, 'Modello ' || c FROM n WHERE c <> 0"));
     m_stato = std::make_unique<StatoPreventivo>();
     m_stato->VolGrezzoMatrice = m_stato->VolCalcMatrice = m_stato->VolCalcPunzone =
         m_stato->VolGrezzoPunzone = m_stato->CostoLavorazione = Intatto;

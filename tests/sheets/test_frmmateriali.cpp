@@ -103,6 +103,10 @@ private:
 void TestFrmMateriali::init() {
     QLocale::setDefault(QLocale::c());
     m_db = std::make_unique<ArchivioTemporaneo>();
+    // The current codes these cases use are models' codes, as the main window only offers stored
+    // models: a store under a code whose model is gone is refused.
+    m_db->sql(QStringLiteral("WITH RECURSIVE n(c) AS (SELECT -20 UNION ALL SELECT c + 1 FROM n WHERE c < 100) "
+                             "INSERT INTO Modello (codice, descr) SELECT c, 'Modello ' || c FROM n WHERE c <> 0"));
     QVERIFY(m_db->archivio().salvaParametri(predefiniti()).ok());
     m_stato = StatoPreventivo{};
     m_messaggi = FintiMessaggi{};

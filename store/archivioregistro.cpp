@@ -112,10 +112,7 @@ template <class T> struct PerCodice {
     size_t segno = 0;
 };
 
-} // namespace
-
-namespace {
-
+// The three columns the list takes from beside the models.
 struct ColonneElenco {
     PerCodice<QString> clienti, conferme;
     PerCodice<double> totali;

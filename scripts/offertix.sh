@@ -14,7 +14,7 @@ build_asan="$root/build-asan"
 
 pacchetti=(cmake g++ make pkg-config qt6-base-dev libqt6sql6-sqlite libgl-dev fonts-dejavu-core
   fonts-liberation2 libbenchmark-dev
-  # SQLite's C API: the benchmarks' bare scan, and the reliability tests' full-disk simulation
+  # SQLite's C API: the register window's list, the benchmarks' bare scan, the full-disk simulation
   libsqlite3-dev
   # reading the Access files of the program Offertix replaces
   mdbtools-dev

@@ -6,11 +6,15 @@
 
 #include <QDateTime>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 #include <algorithm>
 #include <limits>
+#ifdef OFFERTIX_SQLITE_DIRETTO
+#include <sqlite3.h>
+#endif
 #include <vector>
 
 namespace offertix {
@@ -110,44 +114,139 @@ template <class T> struct PerCodice {
     size_t segno = 0;
 };
 
+// The three columns the list takes from beside the models.
+struct ColonneElenco {
+    PerCodice<QString> clienti, conferme;
+    PerCodice<double> totali;
+};
+
+const char* const LetturaClienti = "SELECT codice, cliente FROM Offerta WHERE cliente IS NOT NULL";
+const char* const LetturaTotali = "SELECT codice, v9 FROM Totali WHERE v9 IS NOT NULL";
+const char* const LetturaConferme = "SELECT codice, data FROM Conferme";
+const char* const LetturaModelli = "SELECT codice, descr FROM Modello ORDER BY rowid";
+
+#ifdef OFFERTIX_SQLITE_DIRETTO
+// SQLite's own handle under a Qt connection, or none for another engine.
+sqlite3* maniglia(const QSqlDatabase& db) {
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(h.constData());
+}
+
+Errore erroreSqlite(sqlite3* h) {
+    return Errore{
+        motivoSql(QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(h)), QSqlError::StatementError,
+                            QString::number(sqlite3_extended_errcode(h))))};
+}
+
+// A text column as SQLite holds it: new files keep UTF-16, which becomes a QString unconverted.
+QString testo(sqlite3_stmt* s, int colonna) {
+    const void* t = sqlite3_column_text16(s, colonna);
+    if (!t)
+        return QString();
+    return QString(static_cast<const QChar*>(t), sqlite3_column_bytes16(s, colonna) / 2);
+}
+
+// The same into a string kept from row to row, whose room is used again.
+void testo(sqlite3_stmt* s, int colonna, QString& in) {
+    const void* t = sqlite3_column_text16(s, colonna);
+    if (!t)
+        in.clear();
+    else
+        in.setUnicode(static_cast<const QChar*>(t), sqlite3_column_bytes16(s, colonna) / 2);
+}
+
+// Runs one fixed query on SQLite's handle, handing over each row: Qt's layer would build a
+// QVariant per value, which for a large register costs more than the reading itself.
+template <class F> Esito<void> leggi(sqlite3* h, const char* sql, F riga) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(h, sql, -1, &s, nullptr) != SQLITE_OK)
+        return erroreSqlite(h);
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+        riga(s);
+    sqlite3_finalize(s);
+    if (rc != SQLITE_DONE)
+        return erroreSqlite(h);
+    return {};
+}
+
+Esito<void> scorriSqlite(sqlite3* h, const std::function<void(const VoceElenco&)>& voce) {
+    ColonneElenco c;
+    Esito<void> esito = leggi(h, LetturaClienti, [&](sqlite3_stmt* s) {
+        c.clienti.voci.emplace_back(qint32(sqlite3_column_int64(s, 0)), testo(s, 1));
+    });
+    if (esito)
+        esito = leggi(h, LetturaTotali, [&](sqlite3_stmt* s) {
+            c.totali.voci.emplace_back(qint32(sqlite3_column_int64(s, 0)), sqlite3_column_double(s, 1));
+        });
+    if (esito)
+        esito = leggi(h, LetturaConferme, [&](sqlite3_stmt* s) {
+            c.conferme.voci.emplace_back(qint32(sqlite3_column_int64(s, 0)), testo(s, 1));
+        });
+    if (!esito)
+        return esito;
+    c.clienti.ordina();
+    c.totali.ordina();
+    c.conferme.ordina();
+    VoceElenco v;
+    return leggi(h, LetturaModelli, [&](sqlite3_stmt* s) {
+        v.codice = qint32(sqlite3_column_int64(s, 0));
+        testo(s, 1, v.descr);
+        const QString* cliente = c.clienti.trova(v.codice);
+        v.cliente = cliente ? *cliente : QString();
+        const double* totale = c.totali.trova(v.codice);
+        v.totale = totale ? std::optional<double>(*totale) : std::nullopt;
+        const QString* confermato = c.conferme.trova(v.codice);
+        v.confermato = confermato ? *confermato : QString();
+        voce(v);
+    });
+}
+
+#endif
+
 } // namespace
 
 Esito<void> Archivio::scorriElenco(const std::function<void(const VoceElenco&)>& voce) const {
     QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
     // Each table is read straight through and matched by code here: a join looks up three
     // indexes per model, which with a large register costs four times the reading itself.
-    PerCodice<QString> clienti, conferme;
-    PerCodice<double> totali;
+#ifdef OFFERTIX_SQLITE_DIRETTO
+    if (sqlite3* h = maniglia(db))
+        return scorriSqlite(h, voce);
+#endif
+    ColonneElenco c;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT codice, cliente FROM Offerta WHERE cliente IS NOT NULL")))
+    if (!q.exec(QLatin1String(LetturaClienti)))
         return errore(q);
     while (q.next())
-        clienti.voci.emplace_back(qint32(q.value(0).toLongLong()), q.value(1).toString());
-    if (!q.exec(QStringLiteral("SELECT codice, v9 FROM Totali WHERE v9 IS NOT NULL")))
+        c.clienti.voci.emplace_back(qint32(q.value(0).toLongLong()), q.value(1).toString());
+    if (!q.exec(QLatin1String(LetturaTotali)))
         return errore(q);
     while (q.next())
-        totali.voci.emplace_back(qint32(q.value(0).toLongLong()), q.value(1).toDouble());
-    if (!q.exec(QStringLiteral("SELECT codice, data FROM Conferme")))
+        c.totali.voci.emplace_back(qint32(q.value(0).toLongLong()), q.value(1).toDouble());
+    if (!q.exec(QLatin1String(LetturaConferme)))
         return errore(q);
     while (q.next())
-        conferme.voci.emplace_back(qint32(q.value(0).toLongLong()), q.value(1).toString());
+        c.conferme.voci.emplace_back(qint32(q.value(0).toLongLong()), q.value(1).toString());
     if (q.lastError().isValid())
         return errore(q);
-    clienti.ordina();
-    totali.ordina();
-    conferme.ordina();
-    if (!q.exec(QStringLiteral("SELECT codice, descr FROM Modello ORDER BY rowid")))
+    c.clienti.ordina();
+    c.totali.ordina();
+    c.conferme.ordina();
+    if (!q.exec(QLatin1String(LetturaModelli)))
         return errore(q);
     VoceElenco v;
     while (q.next()) {
         v.codice = qint32(q.value(0).toLongLong());
         v.descr = q.value(1).toString();
-        const QString* cliente = clienti.trova(v.codice);
+        const QString* cliente = c.clienti.trova(v.codice);
         v.cliente = cliente ? *cliente : QString();
-        const double* totale = totali.trova(v.codice);
+        const double* totale = c.totali.trova(v.codice);
         v.totale = totale ? std::optional<double>(*totale) : std::nullopt;
-        const QString* confermato = conferme.trova(v.codice);
+        const QString* confermato = c.conferme.trova(v.codice);
         v.confermato = confermato ? *confermato : QString();
         voce(v);
     }

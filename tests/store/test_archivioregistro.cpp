@@ -6,6 +6,9 @@
 #include "tests/support/archiviotemporaneo.h"
 
 #include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <limits>
 
@@ -61,6 +64,8 @@ class TestArchivioRegistro : public QObject {
 private slots:
     void tabelleAggiunteSenzaToccareLeAltre();
     void elencoConClienteTotaleEConferma();
+    void elencoInOgniCodifica_data();
+    void elencoInOgniCodifica();
     void confermaDelRiepilogo();
     void duplicaCopiaOgniRiga();
     void duplicaSenzaCodiceLibero();
@@ -107,6 +112,66 @@ void TestArchivioRegistro::elencoConClienteTotaleEConferma() {
     QVERIFY(voci[1].cliente.isEmpty());
     QCOMPARE(voci[1].totale, std::nullopt);
     QVERIFY(voci[1].confermato.isEmpty());
+}
+
+void TestArchivioRegistro::elencoInOgniCodifica_data() {
+    QTest::addColumn<bool>("utf8"); // an older file made in UTF-8, or a new one (UTF-16)
+    QTest::newRow("file nuovo") << false;
+    QTest::newRow("file UTF-8 esistente") << true;
+}
+
+// The list reads its texts as the file holds them: accents, characters outside the basic
+// plane, a long description followed by shorter and empty ones, whole.
+void TestArchivioRegistro::elencoInOgniCodifica() {
+    QFETCH(bool, utf8);
+    QTemporaryDir cartella;
+    const QString percorso = cartella.filePath(QStringLiteral("Offertix.mdb"));
+    const auto aMano = [&](const QStringList& istruzioni, const QVariantList& valori = {}) {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("mano"));
+            db.setDatabaseName(percorso);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            for (const QString& i : istruzioni) {
+                QVERIFY(q.prepare(i));
+                for (const QVariant& v : valori)
+                    q.addBindValue(v);
+                QVERIFY2(q.exec(), qPrintable(i));
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("mano"));
+    };
+    if (utf8)
+        aMano({QStringLiteral("CREATE TABLE Modello (codice INTEGER NOT NULL UNIQUE, descr TEXT)")});
+    const QString lunga = QStringLiteral("Ghiera Ø 40 «però» – 日本 𝄞 ") + QString(200, QLatin1Char('x'));
+    const QList<Modello> modelli = {{3, lunga}, {1, QStringLiteral("Là")}, {7, QString()}};
+    {
+        auto archivio = Archivio::apri(percorso);
+        QVERIFY2(archivio.ok(), qPrintable(archivio.errore()));
+        for (const Modello& m : modelli)
+            QVERIFY(archivio->get()->salvaModello(m));
+    }
+    const QString cliente = QStringLiteral("Società Ø 𝄞");
+    aMano({QStringLiteral("INSERT INTO Offerta (codice, cliente) VALUES (1, ?)")}, {cliente});
+    auto archivio = Archivio::apri(percorso);
+    QVERIFY2(archivio.ok(), qPrintable(archivio.errore()));
+    QList<VoceElenco> voci;
+    QVERIFY(archivio->get()->scorriElenco([&](const VoceElenco& v) { voci << v; }));
+    QCOMPARE(voci.size(), modelli.size());
+    for (int i = 0; i < modelli.size(); ++i) {
+        QCOMPARE(voci[i].codice, modelli[i].codice);
+        QCOMPARE(voci[i].descr, modelli[i].descr);
+    }
+    QCOMPARE(voci[1].cliente, cliente);
+    QVERIFY(voci[0].cliente.isEmpty() && voci[2].cliente.isEmpty());
+
+    // A table that cannot be read is an error, not a shorter list.
+    aMano({QStringLiteral("DROP TABLE Conferme"),
+           QStringLiteral("CREATE VIEW Conferme AS SELECT codice, data FROM Assente")});
+    auto rotto = Archivio::apri(percorso);
+    QVERIFY2(rotto.ok(), qPrintable(rotto.errore()));
+    QVERIFY(!rotto->get()->scorriElenco([](const VoceElenco&) {}));
 }
 
 void TestArchivioRegistro::confermaDelRiepilogo() {

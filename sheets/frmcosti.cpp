@@ -51,6 +51,9 @@ void frmCosti::costruisci() {
     riga(frame9, "Label1", Costi::Ore, 120, 360, 1455, 1560);
     QLineEdit* txt2 = riga(frame9, "Label2", Costi::Progettazione, 120, 1080, 1455, 1560);
     colora(txt2, Rosso, Grigio);
+    // What fills each grey field, for an estimator who finds it empty.
+    txt2->setToolTip(QStringLiteral("Calcolato da «Calcola»: ore di progettazione per il costo orario dei "
+                                    "parametri."));
     etichetta(frame9, QStringLiteral("Label3"), QStringLiteral("€"), 3360, 1080, 615, 255)->setFont(euro);
 
     QGroupBox* frame1 = cornice(this, QStringLiteral("Frame1"), QString::fromUtf8(Costi::Carrelli.cornice),
@@ -65,6 +68,9 @@ void frmCosti::costruisci() {
 
     QLineEdit* txt5 = riga(this, "Label6", Costi::Totale, 360, 4440, 1695, 2040);
     colora(txt5, Rosso, Grigio);
+    txt5->setToolTip(
+        QStringLiteral("Calcolato da «Calcola»: carrelli più costi aggiuntivi, in percentuale del "
+                       "costo di materiali, lavorazione e progettazione."));
     etichetta(this, QStringLiteral("Label7"), QStringLiteral("€"), 3840, 4440, 615, 255)->setFont(euro);
 
     m_parametriPulsante = pulsantiCalcolatore(

@@ -271,8 +271,10 @@ void TestFrmCosti::colori() {
     QCOMPARE(campo(&w, "txt4")->toolTip(),
              QStringLiteral(
                  "Indicare una percentuale di influenza dei costi aggiuntivi sul costo totale dello stampo"));
-    for (const char* altro : {"txt1", "txt2", "txt5"})
-        QVERIFY(campo(&w, altro)->toolTip().isEmpty());
+    QVERIFY(campo(&w, "txt1")->toolTip().isEmpty());
+    // The grey results say what fills them.
+    for (const char* risultato : {"txt2", "txt5"})
+        QVERIFY(campo(&w, risultato)->toolTip().startsWith(QStringLiteral("Calcolato da «Calcola»")));
 }
 
 void TestFrmCosti::pulsanti() {

@@ -297,6 +297,7 @@ void TestFinestre::campiGrigiSpiegati_data() {
     QTest::addColumn<Finestra>("finestra");
     QTest::newRow("frmLavorazioni") << Finestra::Lavorazioni;
     QTest::newRow("frmMateriali") << Finestra::Materiali;
+    QTest::newRow("frmCosti") << Finestra::Costi;
 }
 
 // Every grey field, which the user does not type into, says in its tooltip what fills it; the

@@ -6,12 +6,12 @@ namespace offertix::Materiali {
 
 namespace {
 
-QString txt(int n) {
-    return QStringLiteral("txt%1").arg(n);
+QString txt(const Campo& campo) {
+    return QLatin1String(campo.nome);
 }
 
 // parse field × parameter pN, read in this order; false when either or the result fails.
-bool perParametro(Calcolo& c, int risultato, int campo, int parametro) {
+bool perParametro(Calcolo& c, const Campo& risultato, const Campo& campo, int parametro) {
     const auto v = c.campo(txt(campo));
     if (!v)
         return false;
@@ -20,13 +20,13 @@ bool perParametro(Calcolo& c, int risultato, int campo, int parametro) {
 }
 
 // parse field × the mould-base factor.
-bool portastampo(Calcolo& c, int risultato, int campo) {
+bool portastampo(Calcolo& c, const Campo& risultato, const Campo& campo) {
     const auto v = c.campo(txt(campo));
     return v && c.scrivi(txt(risultato), *v * FattorePortastampo);
 }
 
 // (parse field × pA) × pB: a raw block or a mould base priced by density and price per kg.
-bool costoMassa(Calcolo& c, int risultato, int volume, int densita, int prezzo) {
+bool costoMassa(Calcolo& c, const Campo& risultato, const Campo& volume, int densita, int prezzo) {
     const auto v = c.campo(txt(volume));
     if (!v)
         return false;
@@ -38,11 +38,11 @@ bool costoMassa(Calcolo& c, int risultato, int volume, int densita, int prezzo) 
 }
 
 // The sum of the fields, left to right, written into the result field.
-bool somma(Calcolo& c, int risultato, std::initializer_list<int> addendi) {
+bool somma(Calcolo& c, const Campo& risultato, std::initializer_list<const Campo*> addendi) {
     double totale = 0;
     bool primo = true;
-    for (int n : addendi) {
-        const auto v = c.campo(txt(n));
+    for (const Campo* n : addendi) {
+        const auto v = c.campo(txt(*n));
         if (!v)
             return false;
         totale = primo ? *v : totale + *v;
@@ -53,7 +53,7 @@ bool somma(Calcolo& c, int risultato, std::initializer_list<int> addendi) {
 
 // The machining volume of a mould-base seat: the computed roughing volume times the parting
 // coefficient, p19 for a flat parting (the member equals 1) and p20 for any other.
-bool volumeSede(Calcolo& c, int risultato, double volume, const std::optional<double>& chiusura) {
+bool volumeSede(Calcolo& c, const Campo& risultato, double volume, const std::optional<double>& chiusura) {
     const bool piana = chiusura && *chiusura == 1.0;
     const auto coefficiente = c.parametro(piana ? 19 : 20);
     return coefficiente && c.scrivi(txt(risultato), volume * *coefficiente);
@@ -64,7 +64,7 @@ bool iniezione(Calcolo& c, const std::optional<qint32>& P3) {
         return true;
     // The parameter's own text, with no arithmetic: the cost as the rate shows it.
     const auto costo = c.parametro(14 + *P3);
-    return costo && c.scrivi(txt(13), *costo);
+    return costo && c.scrivi(txt(CostoIniezione), *costo);
 }
 
 } // namespace
@@ -82,16 +82,27 @@ std::optional<Guasto> calcola(Testi& testi, const std::optional<RigaParametri>& 
     Calcolo c(testi, parametri);
     const bool riuscito =
         // The die: raw block, its mould base, the machining of the seat.
-        costoMassa(c, 2, 1, 11, 12) && portastampo(c, 20, 1) && costoMassa(c, 21, 20, 13, 14) &&
-        volumeSede(c, 3, volCalcMatrice, membri.P1) && perParametro(c, 4, 3, 5) &&
+        costoMassa(c, CostoGrezzoMatrice, VolumeMatrice, 11, 12) &&
+        portastampo(c, VolumePortamatrice, VolumeMatrice) &&
+        costoMassa(c, CostoMaterialePortamatrice, VolumePortamatrice, 13, 14) &&
+        volumeSede(c, VolumeSedeMatrice, volCalcMatrice, membri.P1) &&
+        perParametro(c, CostoSedeMatrice, VolumeSedeMatrice, 5) &&
         // The punch, built the same way.
-        costoMassa(c, 8, 7, 11, 12) && portastampo(c, 22, 7) && costoMassa(c, 23, 22, 13, 14) &&
-        volumeSede(c, 9, volCalcPunzone, membri.P2) && perParametro(c, 10, 9, 5) &&
+        costoMassa(c, CostoGrezzoPunzone, VolumePunzone, 11, 12) &&
+        portastampo(c, VolumePortapunzone, VolumePunzone) &&
+        costoMassa(c, CostoMaterialePortapunzone, VolumePortapunzone, 13, 14) &&
+        volumeSede(c, VolumeSedePunzone, volCalcPunzone, membri.P2) &&
+        perParametro(c, CostoSedePunzone, VolumeSedePunzone, 5) &&
         // Injection, ejectors, treatments and standard parts.
-        iniezione(c, membri.P3) && perParametro(c, 15, 14, 18) && somma(c, 18, {15, 13, 16, 17}) &&
+        iniezione(c, membri.P3) && perParametro(c, CostoEstrattori, Estrattori, 18) &&
+        somma(c, TotaleNormalizzati,
+              {&CostoEstrattori, &CostoIniezione, &CostoTrattamenti, &CostoNormalizzati}) &&
         // The totals, each from the texts just written.
-        somma(c, 5, {21, 4}) && somma(c, 6, {2, 5}) && somma(c, 11, {23, 10}) && somma(c, 12, {8, 11}) &&
-        somma(c, 19, {6, 12, 18});
+        somma(c, CostoPortamatrice, {&CostoMaterialePortamatrice, &CostoSedeMatrice}) &&
+        somma(c, TotaleMatrice, {&CostoGrezzoMatrice, &CostoPortamatrice}) &&
+        somma(c, CostoPortapunzone, {&CostoMaterialePortapunzone, &CostoSedePunzone}) &&
+        somma(c, TotalePunzone, {&CostoGrezzoPunzone, &CostoPortapunzone}) &&
+        somma(c, TotaleMateriali, {&TotaleMatrice, &TotalePunzone, &TotaleNormalizzati});
     if (riuscito)
         return std::nullopt;
     return c.guasto();
@@ -111,11 +122,11 @@ std::optional<Guasto> totali(const Testi& testi, Totali& totali) {
     std::optional<Guasto> guasto;
     // Each member is the sum of its fields; an infinite sum is refused like any result, so
     // nothing that cannot be shown is ever published.
-    auto leggi = [&](double& membro, std::initializer_list<int> campi) {
+    auto leggi = [&](double& membro, std::initializer_list<const Campo*> campi) {
         double totale = 0;
         bool primo = true;
-        for (int n : campi) {
-            const auto v = c.campo(txt(n));
+        for (const Campo* n : campi) {
+            const auto v = c.campo(txt(*n));
             if (!v) {
                 guasto = c.guasto();
                 return false;
@@ -124,16 +135,19 @@ std::optional<Guasto> totali(const Testi& testi, Totali& totali) {
             primo = false;
         }
         if (!std::isfinite(totale)) {
-            guasto = Guasto{Guasto::Tipo::FuoriScala, txt(*campi.begin()), 0, {}};
+            guasto = Guasto{Guasto::Tipo::FuoriScala, txt(**campi.begin()), 0, {}};
             return false;
         }
         membro = totale;
         return true;
     };
     Totali t;
-    const bool riuscito = leggi(t.CostoTotMateriali, {19}) && leggi(t.CostoMateriali, {2, 8}) &&
-                          leggi(t.CostoPortastampo, {5, 11}) && leggi(t.CostoNormalizzati, {15, 17}) &&
-                          leggi(t.CostoIniezione, {13}) && leggi(t.CostoTrattamenti, {16});
+    const bool riuscito = leggi(t.CostoTotMateriali, {&TotaleMateriali}) &&
+                          leggi(t.CostoMateriali, {&CostoGrezzoMatrice, &CostoGrezzoPunzone}) &&
+                          leggi(t.CostoPortastampo, {&CostoPortamatrice, &CostoPortapunzone}) &&
+                          leggi(t.CostoNormalizzati, {&CostoEstrattori, &CostoNormalizzati}) &&
+                          leggi(t.CostoIniezione, {&CostoIniezione}) &&
+                          leggi(t.CostoTrattamenti, {&CostoTrattamenti});
     if (!riuscito)
         return guasto;
     totali = t;

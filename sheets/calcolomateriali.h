@@ -9,6 +9,53 @@
 
 namespace offertix::Materiali {
 
+// The sheet's text fields: the one table that the calculation, the window (its layout, its
+// captions, its messages, its load and confirm) and the tests read.
+enum class Ruolo {
+    Dato,      // typed by the estimator
+    Acquisito, // copied from what the machining sheet published
+    Risultato, // written by the calculation
+};
+struct Campo {
+    const char* nome;       // objectName
+    const char* didascalia; // the caption beside it
+    const char* colonna;    // the stored column
+    Ruolo ruolo;
+};
+// The die.
+inline constexpr Campo VolumeMatrice{"txt1", "Volume", "v1", Ruolo::Acquisito};
+inline constexpr Campo CostoGrezzoMatrice{"txt2", "Costo materiale", "v2", Ruolo::Risultato};
+inline constexpr Campo VolumePortamatrice{"txt20", "Volume grezzo", "v20", Ruolo::Risultato};
+inline constexpr Campo CostoMaterialePortamatrice{"txt21", "Costo materiale", "v21", Ruolo::Risultato};
+inline constexpr Campo VolumeSedeMatrice{"txt3", "Volume", "v3", Ruolo::Risultato};
+inline constexpr Campo CostoSedeMatrice{"txt4", "Costo lavorazione", "v4", Ruolo::Risultato};
+inline constexpr Campo CostoPortamatrice{"txt5", "Costo portamatrice", "v5", Ruolo::Risultato};
+inline constexpr Campo TotaleMatrice{"txt6", "Costo materiali matrice", "v6", Ruolo::Risultato};
+// The punch.
+inline constexpr Campo VolumePunzone{"txt7", "Volume", "v7", Ruolo::Acquisito};
+inline constexpr Campo CostoGrezzoPunzone{"txt8", "Costo materiale", "v8", Ruolo::Risultato};
+inline constexpr Campo VolumePortapunzone{"txt22", "Volume grezzo", "v22", Ruolo::Risultato};
+inline constexpr Campo CostoMaterialePortapunzone{"txt23", "Costo materiale", "v23", Ruolo::Risultato};
+inline constexpr Campo VolumeSedePunzone{"txt9", "Volume", "v9", Ruolo::Risultato};
+inline constexpr Campo CostoSedePunzone{"txt10", "Costo lavorazione", "v10", Ruolo::Risultato};
+inline constexpr Campo CostoPortapunzone{"txt11", "Costo portapunzone", "v11", Ruolo::Risultato};
+inline constexpr Campo TotalePunzone{"txt12", "Costo materiali punzone", "v12", Ruolo::Risultato};
+// Injection, ejectors, treatments, standard parts and the sheet's total.
+inline constexpr Campo CostoIniezione{"txt13", "Costo iniezione", "v13", Ruolo::Risultato};
+inline constexpr Campo Estrattori{"txt14", "Numero di estrattori", "v14", Ruolo::Dato};
+inline constexpr Campo CostoEstrattori{"txt15", "Costo estrattori", "v15", Ruolo::Risultato};
+inline constexpr Campo CostoTrattamenti{"txt16", "Costo trattamenti termici", "v16", Ruolo::Dato};
+inline constexpr Campo CostoNormalizzati{"txt17", "Costo normalizzati", "v17", Ruolo::Dato};
+inline constexpr Campo TotaleNormalizzati{"txt18", "Costo totale normalizzati", "v18", Ruolo::Risultato};
+inline constexpr Campo TotaleMateriali{"txt19", "Costo totale materiali", "v19", Ruolo::Risultato};
+inline constexpr const Campo* TuttiICampi[] = {
+    &VolumeMatrice,     &CostoGrezzoMatrice, &VolumePortamatrice, &CostoMaterialePortamatrice,
+    &VolumeSedeMatrice, &CostoSedeMatrice,   &CostoPortamatrice,  &TotaleMatrice,
+    &VolumePunzone,     &CostoGrezzoPunzone, &VolumePortapunzone, &CostoMaterialePortapunzone,
+    &VolumeSedePunzone, &CostoSedePunzone,   &CostoPortapunzone,  &TotalePunzone,
+    &CostoIniezione,    &Estrattori,         &CostoEstrattori,    &CostoTrattamenti,
+    &CostoNormalizzati, &TotaleNormalizzati, &TotaleMateriali};
+
 // The sheet's choices. P1 and P2 keep whatever the stored row held: only "equals 1" (flat
 // parting) matters, any other value, none included, is non-flat. P3 is the injection type
 // 1 "Materozza", 2 "Ugello", 3 "Camera calda"; any other value, or none, leaves the injection

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -25,8 +26,8 @@ using namespace Aspetto;
 
 namespace {
 
-QString txt(int n) {
-    return QStringLiteral("txt%1").arg(n);
+QString txt(const Materiali::Campo& campo) {
+    return QLatin1String(campo.nome);
 }
 
 // Where the die's and the punch's tabs differ; the positions are the same on both.
@@ -40,10 +41,9 @@ struct Blocco {
     const char* lavorazione;
     const char* piana;    // option "Chiusura piana"
     const char* nonPiana; // option "Chiusura non piana"
-    int volume, costo, volumePortastampo, costoPortastampo, volumeSede, costoSede, totalePortastampo, totale;
-    const char* didascaliaPortastampo;
+    const Materiali::Campo *volume, *costo, *volumePortastampo, *costoPortastampo, *volumeSede, *costoSede,
+        *totalePortastampo, *totale;
     int sinistraPortastampo;
-    const char* didascaliaTotale;
 };
 
 const Blocco Matrice{"schedaMatrice",
@@ -55,17 +55,15 @@ const Blocco Matrice{"schedaMatrice",
                      "Frame2",
                      "Option1",
                      "Option2",
-                     1,
-                     2,
-                     20,
-                     21,
-                     3,
-                     4,
-                     5,
-                     6,
-                     "Costo portamatrice",
-                     1200,
-                     "Costo materiali matrice"};
+                     &Materiali::VolumeMatrice,
+                     &Materiali::CostoGrezzoMatrice,
+                     &Materiali::VolumePortamatrice,
+                     &Materiali::CostoMaterialePortamatrice,
+                     &Materiali::VolumeSedeMatrice,
+                     &Materiali::CostoSedeMatrice,
+                     &Materiali::CostoPortamatrice,
+                     &Materiali::TotaleMatrice,
+                     1200};
 const Blocco Punzone{"schedaPunzone",
                      "Materiali punzone",
                      "Frame5",
@@ -75,34 +73,43 @@ const Blocco Punzone{"schedaPunzone",
                      "Frame4",
                      "Option4",
                      "Option3",
-                     7,
-                     8,
-                     22,
-                     23,
-                     9,
-                     10,
-                     11,
-                     12,
-                     "Costo portapunzone",
-                     1080,
-                     "Costo materiali punzone"};
+                     &Materiali::VolumePunzone,
+                     &Materiali::CostoGrezzoPunzone,
+                     &Materiali::VolumePortapunzone,
+                     &Materiali::CostoMaterialePortapunzone,
+                     &Materiali::VolumeSedePunzone,
+                     &Materiali::CostoSedePunzone,
+                     &Materiali::CostoPortapunzone,
+                     &Materiali::TotalePunzone,
+                     1080};
 
 // The sheet's colours: grey marks what the calculation (or the opening) fills, red the costs.
 void coloraCampi(QWidget* finestra) {
-    auto tinta = [finestra](std::initializer_list<int> campi, const QColor& testo, const QColor& sfondo) {
-        for (int n : campi)
-            colora(finestra->findChild<QLineEdit*>(txt(n)), testo, sfondo);
+    using namespace Materiali;
+    auto tinta = [finestra](std::initializer_list<const Campo*> campi, const QColor& testo,
+                            const QColor& sfondo) {
+        for (const Campo* c : campi) {
+            QLineEdit* campo = finestra->findChild<QLineEdit*>(txt(*c));
+            colora(campo, testo, sfondo);
+            // What fills each grey field, for an estimator who finds it empty.
+            if (sfondo == Grigio)
+                campo->setToolTip(
+                    c->ruolo == Ruolo::Acquisito
+                        ? QStringLiteral(
+                              "Il volume del grezzo del foglio «Lavorazioni» (acquisito o confermato).")
+                        : QStringLiteral("Calcolato da «Calcola»."));
+        }
     };
-    tinta({1, 3, 7, 9, 20, 22}, QColor(), Grigio);
-    tinta({2, 4, 5, 8, 10, 11, 13, 15, 21, 23}, Rosso, Grigio);
-    // What fills each grey field, for an estimator who finds it empty.
-    for (int n : {1, 7})
-        finestra->findChild<QLineEdit*>(txt(n))->setToolTip(
-            QStringLiteral("Il volume del grezzo del foglio «Lavorazioni» (acquisito o confermato)."));
-    for (int n : {3, 9, 20, 22, 2, 4, 5, 8, 10, 11, 13, 15, 21, 23})
-        finestra->findChild<QLineEdit*>(txt(n))->setToolTip(QStringLiteral("Calcolato da «Calcola»."));
-    tinta({6, 12}, Rosso, QColor());
-    tinta({14, 16, 17, 18, 19}, QColor(), Qt::white);
+    tinta({&VolumeMatrice, &VolumeSedeMatrice, &VolumePunzone, &VolumeSedePunzone, &VolumePortamatrice,
+           &VolumePortapunzone},
+          QColor(), Grigio);
+    tinta({&CostoGrezzoMatrice, &CostoSedeMatrice, &CostoPortamatrice, &CostoGrezzoPunzone, &CostoSedePunzone,
+           &CostoPortapunzone, &CostoIniezione, &CostoEstrattori, &CostoMaterialePortamatrice,
+           &CostoMaterialePortapunzone},
+          Rosso, Grigio);
+    tinta({&TotaleMatrice, &TotalePunzone}, Rosso, QColor());
+    tinta({&Estrattori, &CostoTrattamenti, &CostoNormalizzati, &TotaleNormalizzati, &TotaleMateriali},
+          QColor(), Qt::white);
 }
 
 // A stored choice converted to a 32-bit whole number (halves to the even one); none when the
@@ -139,13 +146,14 @@ frmMateriali::frmMateriali(Archivio& archivio, StatoPreventivo& stato, Messaggi&
     completa();
 }
 
-QLineEdit* frmMateriali::riga(QWidget* genitore, int alto, int sinistraDidascalia, const QString& didascalia,
-                              int sinistraCampo, int numero, const QString& unita) {
+QLineEdit* frmMateriali::riga(QWidget* genitore, int alto, int sinistraDidascalia, int sinistraCampo,
+                              const Materiali::Campo& dati, const QString& unita) {
+    const QString didascalia = QString::fromUtf8(dati.didascalia);
     // The caption runs up to the field; the unit sits just past the field's right edge.
     etichetta(genitore, QStringLiteral("Label%1").arg(++m_etichette), didascalia, sinistraDidascalia, alto,
               sinistraCampo - sinistraDidascalia - 60, 285);
-    QLineEdit* c = campo(genitore, txt(numero), sinistraCampo, alto, 1695, 285);
-    m_didascalie.insert(txt(numero), didascalia);
+    QLineEdit* c = campo(genitore, txt(dati), sinistraCampo, alto, 1695, 285);
+    m_didascalie.insert(txt(dati), didascalia);
     if (!unita.isEmpty()) {
         const bool euro = unita == QStringLiteral("€");
         QLabel* u = etichetta(genitore, QStringLiteral("Label%1").arg(++m_etichette), unita,
@@ -162,13 +170,13 @@ void frmMateriali::costruisciBlocco(QWidget* pagina, bool matrice) {
 
     QGroupBox* grezzo =
         cornice(pagina, QLatin1String(b.cornice), QString::fromUtf8(b.grezzo), 240, 720, 5055, 1575);
-    riga(grezzo, 360, 120, QStringLiteral("Volume"), 1560, b.volume, dm3);
-    riga(grezzo, 960, 120, QStringLiteral("Costo materiale"), 1560, b.costo, euro);
+    riga(grezzo, 360, 120, 1560, *b.volume, dm3);
+    riga(grezzo, 960, 120, 1560, *b.costo, euro);
 
     QGroupBox* portastampo = cornice(pagina, QLatin1String(b.portastampo),
                                      QString::fromUtf8(b.titoloPortastampo), 240, 2640, 5055, 4335);
-    riga(portastampo, 600, 240, QStringLiteral("Volume grezzo"), 1680, b.volumePortastampo, dm3);
-    riga(portastampo, 960, 240, QStringLiteral("Costo materiale"), 1680, b.costoPortastampo, euro);
+    riga(portastampo, 600, 240, 1680, *b.volumePortastampo, dm3);
+    riga(portastampo, 960, 240, 1680, *b.costoPortastampo, euro);
 
     QGroupBox* sede = cornice(portastampo, QLatin1String(b.lavorazione),
                               QStringLiteral("Lavorazione portastampo"), 240, 1680, 4335, 1815);
@@ -178,12 +186,11 @@ void frmMateriali::costruisciBlocco(QWidget* pagina, bool matrice) {
         opzione(sede, QLatin1String(b.nonPiana), QStringLiteral("Chiusura non piana"), 2520, 360, 1695, 255);
     adattaOpzione(piana);
     adattaOpzione(nonPiana);
-    riga(sede, 960, 240, QStringLiteral("Volume"), 1680, b.volumeSede, dm3);
-    riga(sede, 1320, 240, QStringLiteral("Costo lavorazione"), 1680, b.costoSede, euro);
+    riga(sede, 960, 240, 1680, *b.volumeSede, dm3);
+    riga(sede, 1320, 240, 1680, *b.costoSede, euro);
 
-    riga(portastampo, 3720, b.sinistraPortastampo, QString::fromUtf8(b.didascaliaPortastampo), 2640,
-         b.totalePortastampo, euro);
-    riga(pagina, 7200, 1920, QString::fromUtf8(b.didascaliaTotale), 3960, b.totale, euro);
+    riga(portastampo, 3720, b.sinistraPortastampo, 2640, *b.totalePortastampo, euro);
+    riga(pagina, 7200, 1920, 3960, *b.totale, euro);
 
     // Each frame is its own group: the die's, the punch's and the injection choices are independent.
     auto* gruppo = new QButtonGroup(this);
@@ -217,22 +224,22 @@ void frmMateriali::costruisciNormalizzati(QWidget* pagina) {
         connect(b, &QAbstractButton::clicked, this, [this, valore] { sceltaIniezione(valore); });
     }
     m_iniezione->button(1)->setChecked(true);
-    riga(tipo, 1800, 2400, QStringLiteral("Costo iniezione"), 3720, 13, euro);
+    riga(tipo, 1800, 2400, 3720, Materiali::CostoIniezione, euro);
 
     QGroupBox* estrattori =
         cornice(pagina, QStringLiteral("Frame7"), QStringLiteral("Estrattori"), 360, 3240, 5895, 1335);
-    riga(estrattori, 360, 360, QStringLiteral("Numero di estrattori"), 1800, 14, QString());
-    riga(estrattori, 960, 2280, QStringLiteral("Costo estrattori"), 3720, 15, euro);
+    riga(estrattori, 360, 360, 1800, Materiali::Estrattori, QString());
+    riga(estrattori, 960, 2280, 3720, Materiali::CostoEstrattori, euro);
 
     QGroupBox* trattamenti = cornice(pagina, QStringLiteral("Frame8"), QStringLiteral("Trattamenti termici"),
                                      360, 4800, 5895, 1095);
-    riga(trattamenti, 480, 1800, QStringLiteral("Costo trattamenti termici"), 3720, 16, euro);
+    riga(trattamenti, 480, 1800, 3720, Materiali::CostoTrattamenti, euro);
 
     QGroupBox* normalizzati =
         cornice(pagina, QStringLiteral("Frame10"), QStringLiteral("Normalizzati"), 360, 6120, 5895, 855);
-    riga(normalizzati, 480, 2280, QStringLiteral("Costo normalizzati"), 3720, 17, euro);
+    riga(normalizzati, 480, 2280, 3720, Materiali::CostoNormalizzati, euro);
 
-    riga(pagina, 7200, 2160, QStringLiteral("Costo totale normalizzati"), 4080, 18, euro);
+    riga(pagina, 7200, 2160, 4080, Materiali::TotaleNormalizzati, euro);
 }
 
 void frmMateriali::costruisci() {
@@ -261,10 +268,10 @@ void frmMateriali::costruisci() {
         [this] { m_parametri.apriModale(this); }, [this] { calcola(); });
 
     // Its designed width (1815) runs under txt19: the caption stops at the field instead.
-    etichetta(this, QStringLiteral("Label%1").arg(++m_etichette), QStringLiteral("Costo totale materiali"),
-              2880, 8280, 4560 - 2880 - 60, 285);
-    campo(this, txt(19), 4560, 8280, 1695, 285);
-    m_didascalie.insert(txt(19), QStringLiteral("Costo totale materiali"));
+    const QString totale = QString::fromUtf8(Materiali::TotaleMateriali.didascalia);
+    etichetta(this, QStringLiteral("Label%1").arg(++m_etichette), totale, 2880, 8280, 4560 - 2880 - 60, 285);
+    campo(this, txt(Materiali::TotaleMateriali), 4560, 8280, 1695, 285);
+    m_didascalie.insert(txt(Materiali::TotaleMateriali), totale);
     etichetta(this, QStringLiteral("Label%1").arg(++m_etichette), QStringLiteral("€"), 6360, 8280, 255, 255)
         ->setFont(carattere(9.75));
 
@@ -322,10 +329,15 @@ void frmMateriali::carica() {
 
     if (const auto trovata = leggiRiga()) {
         const Riga& salvata = *trovata;
-        // v20 to v23 are results that the calculation below rewrites; they are not shown back.
+        // The mould bases' volumes and material costs (v20 to v23) are results that the
+        // calculation below rewrites; they are not shown back.
         Riga mostrata;
-        for (int n = 1; n <= 19; ++n)
-            mostrata.insert(QStringLiteral("v%1").arg(n), salvata.value(QStringLiteral("v%1").arg(n)));
+        const Materiali::Campo* const nonMostrati[] = {
+            &Materiali::VolumePortamatrice, &Materiali::CostoMaterialePortamatrice,
+            &Materiali::VolumePortapunzone, &Materiali::CostoMaterialePortapunzone};
+        for (const Materiali::Campo* c : Materiali::TuttiICampi)
+            if (std::find(std::begin(nonMostrati), std::end(nonMostrati), c) == std::end(nonMostrati))
+                mostrata.insert(QLatin1String(c->colonna), salvata.value(QLatin1String(c->colonna)));
         Campi::mostra(this, mostrata);
 
         // A value with no button of its own (an empty column, a row edited elsewhere) selects
@@ -344,8 +356,10 @@ void frmMateriali::carica() {
     }
 
     // The raw blocks always come from what the machining sheet published.
-    findChild<QLineEdit*>(txt(1))->setText(Numeri::mostra(m_stato.VolGrezzoMatrice).value_or(QString()));
-    findChild<QLineEdit*>(txt(7))->setText(Numeri::mostra(m_stato.VolGrezzoPunzone).value_or(QString()));
+    findChild<QLineEdit*>(txt(Materiali::VolumeMatrice))
+        ->setText(Numeri::mostra(m_stato.VolGrezzoMatrice).value_or(QString()));
+    findChild<QLineEdit*>(txt(Materiali::VolumePunzone))
+        ->setText(Numeri::mostra(m_stato.VolGrezzoPunzone).value_or(QString()));
     calcola();
 }
 
@@ -361,9 +375,8 @@ std::optional<FinestraFoglio::DaSalvare> frmMateriali::prepara() {
     DaSalvare daSalvare;
     if (m_stato.CodiceModello > 0) {
         QStringList valori;
-        for (const QString& colonna : Archivio::colonne(Foglio::Materiali))
-            if (colonna.startsWith(QLatin1Char('v')))
-                valori << colonna;
+        for (const Materiali::Campo* c : Materiali::TuttiICampi)
+            valori << QLatin1String(c->colonna);
         if (const auto guasto = Campi::riga(testi, valori, daSalvare.riga)) {
             segnala(*guasto);
             return std::nullopt;

@@ -46,8 +46,8 @@ private:
     void costruisci();
     void costruisciBlocco(QWidget* pagina, bool matrice);
     void costruisciNormalizzati(QWidget* pagina);
-    QLineEdit* riga(QWidget* genitore, int alto, int sinistraDidascalia, const QString& didascalia,
-                    int sinistraCampo, int numero, const QString& unita);
+    QLineEdit* riga(QWidget* genitore, int alto, int sinistraDidascalia, int sinistraCampo,
+                    const Materiali::Campo& campo, const QString& unita);
     QString nomeCampo(const QString& campo) const override;
 
     bool calcola();

@@ -7,6 +7,7 @@
 #include "tests/support/locali.h"
 
 #include <QLocale>
+#include <QSet>
 #include <QTest>
 
 using namespace offertix;
@@ -20,11 +21,11 @@ RigaParametri predefiniti() {
     return Parametri::predefiniti();
 }
 
-// The 23 fields, each with the same text.
+// The sheet's fields, each with the same text.
 Testi campi(const QString& testo = QString()) {
     Testi t;
-    for (int n = 1; n <= 23; ++n)
-        t.insert(QStringLiteral("txt%1").arg(n), testo);
+    for (const Materiali::Campo* c : Materiali::TuttiICampi)
+        t.insert(QLatin1String(c->nome), testo);
     return t;
 }
 
@@ -54,6 +55,7 @@ class TestCalcoloMateriali : public QObject {
 private slots:
     void cleanup() { QLocale::setDefault(QLocale::c()); }
 
+    void tabellaDeiCampi();
     void tuttoZero();
     void esempi_data();
     void esempi();
@@ -74,6 +76,34 @@ private slots:
     void totaliGuasti_data();
     void totaliGuasti();
 };
+
+// Each field once, its stored column the one with its number, and an entry only where the
+// estimator types or the machining sheet publishes.
+void TestCalcoloMateriali::tabellaDeiCampi() {
+    QSet<QString> nomi, colonne;
+    QStringList ingressi;
+    for (const Materiali::Campo* c : Materiali::TuttiICampi) {
+        const QString nome = QLatin1String(c->nome);
+        nomi << nome;
+        colonne << QLatin1String(c->colonna);
+        QCOMPARE(QString(QLatin1Char('v') + nome.mid(3)), QLatin1String(c->colonna));
+        QVERIFY2(*c->didascalia, c->nome);
+        if (c->ruolo != Materiali::Ruolo::Risultato)
+            ingressi << nome;
+    }
+    QCOMPARE(nomi.size(), 23);
+    QCOMPARE(colonne.size(), 23);
+    QCOMPARE(ingressi, QStringList({"txt1", "txt7", "txt14", "txt16", "txt17"}));
+
+    // Whatever the entries hold, every other field is rewritten by the calculation.
+    Testi testi = campi(QStringLiteral("999999"));
+    for (const QString& n : ingressi)
+        testi[n] = QStringLiteral("1");
+    QCOMPARE(Materiali::calcola(testi, predefiniti(), 0, 0, {}), std::nullopt);
+    for (const Materiali::Campo* c : Materiali::TuttiICampi)
+        if (c->ruolo == Materiali::Ruolo::Risultato)
+            QVERIFY2(testi.value(QLatin1String(c->nome)) != QStringLiteral("999999"), c->nome);
+}
 
 void TestCalcoloMateriali::tuttoZero() {
     // Empty fields and no volumes: only the injection cost of the starting choice shows.

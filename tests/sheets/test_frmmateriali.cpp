@@ -48,6 +48,7 @@ private slots:
     void struttura_data();
     void struttura();
     void finestra();
+    void tabellaDeiCampi();
     void colori_data();
     void colori();
     void gruppiIndipendenti();
@@ -229,6 +230,37 @@ void TestFrmMateriali::struttura() {
         QVERIFY(!c->isReadOnly());
     } else
         QFAIL("tipo di controllo inatteso");
+}
+
+// The sheet's field table: each field once, with its caption just left of it on the same row,
+// and every stored value column is one of its fields.
+void TestFrmMateriali::tabellaDeiCampi() {
+    apri();
+    QStringList tabella, colonne;
+    for (const Materiali::Campo* c : Materiali::TuttiICampi) {
+        tabella << QLatin1String(c->nome);
+        colonne << QLatin1String(c->colonna);
+        auto* campo = m_finestra->findChild<QLineEdit*>(tabella.last());
+        QVERIFY2(campo, c->nome);
+        bool accanto = false;
+        for (const QLabel* l : campo->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+            accanto = accanto || (l->text() == QString::fromUtf8(c->didascalia) && l->y() == campo->y() &&
+                                  l->geometry().right() < campo->x());
+        QVERIFY2(accanto, c->didascalia);
+    }
+    QStringList finestra;
+    for (const QLineEdit* c : m_finestra->findChildren<QLineEdit*>(QRegularExpression("^txt\\d+$")))
+        finestra << c->objectName();
+    std::sort(tabella.begin(), tabella.end());
+    std::sort(finestra.begin(), finestra.end());
+    QCOMPARE(tabella, finestra);
+    QStringList valori;
+    for (const QString& colonna : Archivio::colonne(Foglio::Materiali))
+        if (colonna.startsWith(QLatin1Char('v')))
+            valori << colonna;
+    std::sort(colonne.begin(), colonne.end());
+    std::sort(valori.begin(), valori.end());
+    QCOMPARE(colonne, valori);
 }
 
 void TestFrmMateriali::finestra() {

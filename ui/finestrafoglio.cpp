@@ -53,7 +53,6 @@ void FinestraFoglio::completa() {
 }
 
 std::optional<Riga> FinestraFoglio::leggiRiga() {
-    m_caricata.reset();
     if (!m_descrizione.foglio)
         return std::nullopt;
     const auto trovata = m_riga.carica(*m_descrizione.foglio, m_stato.CodiceModello);
@@ -62,8 +61,7 @@ std::optional<Riga> FinestraFoglio::leggiRiga() {
                               .arg(QString::fromUtf8(m_descrizione.letto), trovata.errore()));
         return std::nullopt;
     }
-    m_caricata = trovata.valore();
-    return m_caricata;
+    return trovata.valore();
 }
 
 std::optional<std::optional<RigaParametri>> FinestraFoglio::leggiParametri() {
@@ -117,8 +115,8 @@ void FinestraFoglio::conferma() {
     const auto daSalvare = prepara();
     if (!daSalvare)
         return;
-    // Anything that must hold before the store (the row still the one rigaCaricata() keeps, the
-    // model still there) is checked here, once for every sheet.
+    // The store goes through the row as loaded: a model another program deleted, or a row it
+    // changed that the user chose not to overwrite, stores nothing and keeps the sheet open.
     const auto salvata = salva(daSalvare->riga);
     if (!salvata) {
         m_messaggi.avvisa(QStringLiteral("Impossibile salvare %1: %2 !").arg(salvato(), salvata.errore()));

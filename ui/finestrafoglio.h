@@ -79,9 +79,8 @@ protected:
     void senzaAzzeramento() { m_azzera = false; }
 
     // The current model's stored row, nullopt when it has none or when it could not be read
-    // (then after a message). What was loaded is kept as rigaCaricata().
+    // (then after a message). What was loaded is kept for the confirm (m_riga).
     std::optional<Riga> leggiRiga();
-    const std::optional<Riga>& rigaCaricata() const { return m_caricata; }
     // The parameter row for a calculation (nullopt inside when the table has none); nullopt
     // outside after a message when it could not be read.
     std::optional<std::optional<RigaParametri>> leggiParametri();
@@ -123,7 +122,6 @@ protected:
 private:
     Descrizione m_descrizione;
     QPointer<QWidget> m_principale;
-    std::optional<Riga> m_caricata;
     bool m_ripristina = false;
     bool m_azzera = true;
 };

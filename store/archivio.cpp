@@ -1111,32 +1111,23 @@ Esito<std::optional<RigaOfferta>> Archivio::caricaOfferta(qint32 codice) const {
 }
 
 Esito<void> Archivio::salvaOfferta(const RigaOfferta& riga) {
-    QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
     return inTransazione([&]() -> Esito<void> {
-        const QVariantList valori = {testoOVuoto(riga.cliente),
+        const QVariantList valori = {riga.codice,
+                                     testoOVuoto(riga.cliente),
                                      testoOVuoto(riga.riferimento),
                                      riga.data.isValid() ? QVariant(riga.data.toString(Qt::ISODate))
                                                          : QVariant(QMetaType(QMetaType::QString)),
                                      riga.validita,
                                      testoOVuoto(riga.note),
                                      riga.dettagliato ? 1 : 0};
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("UPDATE Offerta SET cliente = ?, riferimento = ?, data = ?, validita = ?, "
-                                 "note = ?, dettagliato = ? WHERE codice = ?"));
-        for (const QVariant& v : valori)
-            q.addBindValue(v);
-        q.addBindValue(riga.codice);
-        if (!q.exec())
-            return errore(q);
-        if (q.numRowsAffected() > 0)
-            return {};
-        q.prepare(QStringLiteral("INSERT INTO Offerta (codice, cliente, riferimento, data, validita, note, "
-                                 "dettagliato) VALUES (?, ?, ?, ?, ?, ?, ?)"));
-        q.addBindValue(riga.codice);
-        for (const QVariant& v : valori)
-            q.addBindValue(v);
-        if (!q.exec())
-            return errore(q);
+        const auto scritto =
+            scriviRiga(QStringLiteral("Offerta"), QStringLiteral("codice = ?"), {riga.codice},
+                       {QStringLiteral("codice"), QStringLiteral("cliente"), QStringLiteral("riferimento"),
+                        QStringLiteral("data"), QStringLiteral("validita"), QStringLiteral("note"),
+                        QStringLiteral("dettagliato")},
+                       valori);
+        if (!scritto)
+            return Errore{scritto.errore()};
         return {};
     });
 }
@@ -1164,7 +1155,6 @@ Esito<std::optional<RigaAzienda>> Archivio::leggiAzienda() const {
 }
 
 Esito<void> Archivio::salvaAzienda(const RigaAzienda& riga) {
-    QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
     return inTransazione([&]() -> Esito<void> {
         const QVariantList valori = {testoOVuoto(riga.nome),
                                      testoOVuoto(riga.indirizzo),
@@ -1175,22 +1165,16 @@ Esito<void> Archivio::salvaAzienda(const RigaAzienda& riga) {
                                                          : QVariant(riga.logo),
                                      testoOVuoto(riga.condizioni),
                                      riga.validita};
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("UPDATE Azienda SET nome = ?, indirizzo = ?, partitaiva = ?, telefono = ?, "
-                                 "email = ?, logo = ?, condizioni = ?, validita = ? WHERE rowid = "
-                                 "(SELECT rowid FROM Azienda ORDER BY rowid LIMIT 1)"));
-        for (const QVariant& v : valori)
-            q.addBindValue(v);
-        if (!q.exec())
-            return errore(q);
-        if (q.numRowsAffected() > 0)
-            return {};
-        q.prepare(QStringLiteral("INSERT INTO Azienda (nome, indirizzo, partitaiva, telefono, email, logo, "
-                                 "condizioni, validita) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-        for (const QVariant& v : valori)
-            q.addBindValue(v);
-        if (!q.exec())
-            return errore(q);
+        // One row, the first in table order, as for the parameters.
+        const auto scritto =
+            scriviRiga(QStringLiteral("Azienda"),
+                       QStringLiteral("rowid = (SELECT rowid FROM Azienda ORDER BY rowid LIMIT 1)"), {},
+                       {QStringLiteral("nome"), QStringLiteral("indirizzo"), QStringLiteral("partitaiva"),
+                        QStringLiteral("telefono"), QStringLiteral("email"), QStringLiteral("logo"),
+                        QStringLiteral("condizioni"), QStringLiteral("validita")},
+                       valori);
+        if (!scritto)
+            return Errore{scritto.errore()};
         return {};
     });
 }

@@ -455,6 +455,7 @@ Esito<std::unique_ptr<Archivio>> Archivio::apri(const QString& percorso, int att
         // them now (read-only) still serves the register, and what needs them says why it fails.
         creaTabelleAggiunte(db);
         archivio->creaTabelleOfferta(*mancantiOfferta);
+        archivio->preparaRevisioni();
         // Choosing a model by its description searches Modello.descr: an index keeps that
         // search short however large the register grows. Files made before it existed get it
         // here, once they are known to be usable; when one cannot take it (read-only, held by
@@ -877,8 +878,13 @@ Esito<void> Archivio::salvaRiga(Foglio foglio, qint32 codice, const Riga& riga) 
         if (!scritto)
             return Errore{scritto.errore()};
         // A stored summary is a confirmed quote: its moment goes with it.
-        if (foglio == Foglio::Totali)
-            return registraConferma(db, codice);
+        if (foglio == Foglio::Totali) {
+            if (auto e = registraConferma(db, codice); !e)
+                return e;
+            // The model's history keeps it too; code 0 is no model's.
+            if (codice != 0)
+                return registraRevisione(codice, riga);
+        }
         return {};
     });
 }

@@ -35,6 +35,33 @@ struct VoceElenco {
     QString confermato;           // when its summary was last confirmed (ISO, local); empty if never
 };
 
+// One confirmed quote of a model, kept as it was: its number (1, 2, 3 ... per model), when and by
+// whom it was confirmed and the eleven amounts as the summary showed them (Totali's columns).
+struct Revisione {
+    qint32 codice = 0;
+    int numero = 0;
+    QString data;            // ISO, local time
+    QString utente;          // the system's login name; empty for a revision made at migration
+    Riga importi;            // "v1" .. "v11"
+    bool migrazione = false; // made from a Totali row stored before revisions were kept
+};
+
+// A revision with the frozen copies of what produced its amounts: the model's sheet rows and the
+// parameter row as they stood at the confirm (nullopt for a row the model did not have).
+struct CopiaRevisione {
+    Revisione revisione;
+    std::optional<Riga> lavorazioni, materiali, costi;
+    std::optional<RigaParametri> parametri; // its codice is 0: the copy belongs to the revision
+};
+
+// The last revision of a model with the actual costs typed for it.
+struct ConsuntivoUltimo {
+    qint32 codice = 0;
+    int numero = 0;
+    Riga importi;
+    Riga effettivi; // "v1" .. "v11", nullopt where no actual cost was given
+};
+
 // What a column of the export holds.
 enum class TipoValore { Intero, Numero, Testo, DataOra };
 
@@ -169,6 +196,23 @@ public:
     scorriEsportazione(const std::optional<QList<qint32>>& codici,
                        const std::function<bool(const QVariantList& valori, QString& errore)>& riga) const;
 
+    // Revisions. Storing Totali under a code other than 0 also keeps a revision, in the same
+    // transaction: the amounts stored and a copy of the model's sheet rows and parameter row.
+    // Nothing of a revision changes afterwards, except its actual costs (Consuntivi).
+    // The model's revisions, oldest first.
+    Esito<QList<Revisione>> revisioni(qint32 codice) const;
+    // One revision with its frozen copies; nullopt when the model has no such revision.
+    Esito<std::optional<CopiaRevisione>> caricaRevisione(qint32 codice, int numero) const;
+    // The actual costs typed for a revision (nullopt when none were stored).
+    Esito<std::optional<Riga>> caricaConsuntivo(qint32 codice, int numero) const;
+    // Stores the actual costs of a revision ("v1" .. "v11", nullopt for a cost not given); refused
+    // when the revision does not exist.
+    Esito<void> salvaConsuntivo(qint32 codice, int numero, const Riga& effettivi);
+    // Every model whose last revision has actual costs, with them.
+    Esito<QList<ConsuntivoUltimo>> consuntiviUltimeRevisioni() const;
+    // The login name revisions are kept under.
+    static QString utenteDiSistema();
+
     // Runs several operations as one transaction: either all of them reach the file or none
     // does. The operations called by lavoro join it instead of committing on their own.
     Esito<void> inUnaTransazione(const std::function<Esito<void>()>& lavoro);
@@ -187,6 +231,11 @@ private:
     Esito<bool> scriviRiga(const QString& tabella, const QString& dove, const QVariantList& chiave,
                            const QStringList& colonne, const QVariantList& valori);
     Esito<bool> modelloEsiste(qint32 codice) const;
+    // The revision of a confirm, inside its transaction.
+    Esito<void> registraRevisione(qint32 codice, const Riga& importi);
+    // The tables of revisions, made when missing; models with a Totali row and no revision get
+    // revision 1 from it. A file that cannot take them (read-only) still opens.
+    void preparaRevisioni();
     Esito<std::optional<Modello>> primoModello(const char* colonna, const QVariant& valore) const;
     // The reason of a failed statement; corruption also stops every later write.
     Errore errore(const QSqlQuery& q) const;

@@ -5,6 +5,7 @@
 #include "core/esito.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -18,9 +19,18 @@ struct TabellaPerModello {
     QStringList colonne; // codice excluded
 };
 
-// Every table besides Modello that holds at most one row per model code. Deleting and copying
+// Every table besides Modello keyed by the model code (the revisions' tables hold several rows
+// per code, one per revision, and are copied whole). Deleting and copying
 // a model walk this one list, so a new per-model table is one more entry here.
 const QList<TabellaPerModello>& tabellePerModello();
+
+// The tables of revisions: name and value columns (codice and revisione excluded), as
+// store/revisioni.cpp describes them.
+struct TabellaRevisione {
+    const char* nome;
+    QList<QPair<QString, QString>> colonne; // name, declared type (INTEGER, REAL, TEXT)
+};
+const QList<TabellaRevisione>& tabelleRevisione();
 
 // The quote's details (Offerta) and the moment a summary was last confirmed (Conferme), made
 // when missing. A file that cannot take them (read-only) still opens; what needs them then

@@ -59,7 +59,18 @@ const QList<TabellaPerModello>& tabellePerModello() {
           QStringLiteral("validita"), QStringLiteral("note"), QStringLiteral("dettagliato")}},
         {"Conferme", {QStringLiteral("data")}},
     };
-    return elenco;
+    // The revisions, their frozen copies and their actual costs go with the model.
+    static const QList<TabellaPerModello> conRevisioni = [] {
+        QList<TabellaPerModello> tutte = elenco;
+        for (const TabellaRevisione& t : tabelleRevisione()) {
+            QStringList colonne{QStringLiteral("revisione")};
+            for (const auto& c : t.colonne)
+                colonne << c.first;
+            tutte.append({t.nome, colonne});
+        }
+        return tutte;
+    }();
+    return conRevisioni;
 }
 
 void creaTabelleAggiunte(const QSqlDatabase& db) {

@@ -1,0 +1,414 @@
+// Archivio's revisions: every confirmed summary kept as it was, with a frozen copy of the sheet
+// rows and the parameter row that produced it, and the actual costs typed for it afterwards.
+//
+// Tables (codice and revisione first in each, unique together):
+//   Revisioni       data, utente, v1 .. v11 (the amounts as shown), migrazione
+//   RevLavorazioni  Lavorazioni's columns       RevMateriali  Materiali's columns
+//   RevCosti        Costi's columns              RevParametri  p1 .. p21
+//   Consuntivi      v1 .. v11, the actual cost of each summary line (NULL: not given)
+// The SQL here is plain enough for any engine the store runs on: bound values, no engine's own
+// functions, the revision number computed as the largest plus one inside the write transaction.
+
+#include "store/archivio.h"
+#include "store/archiviointerno.h"
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+#ifdef Q_OS_UNIX
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
+namespace offertix {
+
+namespace {
+
+QList<QPair<QString, QString>> numerate(const char* prefisso, int quante, const char* tipo) {
+    QList<QPair<QString, QString>> c;
+    for (int i = 1; i <= quante; ++i)
+        c.append({QStringLiteral("%1%2").arg(QLatin1String(prefisso)).arg(i), QLatin1String(tipo)});
+    return c;
+}
+
+QList<QPair<QString, QString>> delFoglio(Foglio foglio) {
+    QList<QPair<QString, QString>> c;
+    for (const QString& nome : Archivio::colonne(foglio))
+        // The option columns of Materiali hold small whole numbers, as in the sheet's own table.
+        c.append({nome, foglio == Foglio::Materiali && nome.startsWith(QLatin1Char('p'))
+                            ? QStringLiteral("INTEGER")
+                            : QStringLiteral("REAL")});
+    return c;
+}
+
+QStringList nomi(const QList<QPair<QString, QString>>& colonne) {
+    QStringList n;
+    for (const auto& c : colonne)
+        n << c.first;
+    return n;
+}
+
+const char* const Revisioni = "Revisioni";
+const char* const Consuntivi = "Consuntivi";
+
+// Which frozen copy holds which sheet.
+struct Copia {
+    Foglio foglio;
+    const char* tabella;
+};
+constexpr Copia Copie[] = {{Foglio::Lavorazioni, "RevLavorazioni"},
+                           {Foglio::Materiali, "RevMateriali"},
+                           {Foglio::Costi, "RevCosti"}};
+const char* const RevParametri = "RevParametri";
+
+QStringList colonneImporti() {
+    return Archivio::colonne(Foglio::Totali);
+}
+
+QString creazione(const TabellaRevisione& t) {
+    QString sql = QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (codice INTEGER NOT NULL, revisione INTEGER "
+                                 "NOT NULL")
+                      .arg(QLatin1String(t.nome));
+    for (const auto& c : t.colonne)
+        sql += QStringLiteral(", %1 %2").arg(c.first, c.second);
+    return sql + QLatin1Char(')');
+}
+
+QString indice(const TabellaRevisione& t) {
+    return QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1_revisione ON %1 (codice, revisione)")
+        .arg(QLatin1String(t.nome));
+}
+
+Errore erroreDi(const QSqlQuery& q) {
+    return Errore{motivoSql(q.lastError())};
+}
+
+QVariant valore(const std::optional<double>& v) {
+    return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::Double));
+}
+
+std::optional<double> numero(const QVariant& v) {
+    if (v.isNull())
+        return std::nullopt;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok ? std::optional<double>(d) : std::nullopt;
+}
+
+// INSERT INTO tabella (codice, revisione, colonne...) VALUES (?, ...).
+Esito<void> inserisci(const QSqlDatabase& db, const QString& tabella, const QStringList& colonne,
+                      const QVariantList& valori) {
+    QSqlQuery q(db);
+    const QStringList segnaposti(colonne.size(), QStringLiteral("?"));
+    if (!q.prepare(
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(tabella, colonne.join(QStringLiteral(", ")), segnaposti.join(QStringLiteral(", ")))))
+        return erroreDi(q);
+    for (const QVariant& v : valori)
+        q.addBindValue(v);
+    if (!q.exec())
+        return erroreDi(q);
+    return {};
+}
+
+// One row of a revision's table by code and number: its columns, or nullopt when none.
+Esito<std::optional<Riga>> rigaRevisione(const QSqlDatabase& db, const QString& tabella,
+                                         const QStringList& colonne, qint32 codice, int numero) {
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE codice = ? AND revisione = ?")
+                  .arg(colonne.join(QStringLiteral(", ")), tabella));
+    q.addBindValue(codice);
+    q.addBindValue(numero);
+    if (!q.exec())
+        return erroreDi(q);
+    if (!q.next())
+        return q.lastError().isValid() ? Esito<std::optional<Riga>>(erroreDi(q)) : std::optional<Riga>();
+    Riga riga;
+    for (int i = 0; i < colonne.size(); ++i)
+        riga.insert(colonne[i], offertix::numero(q.value(i)));
+    return std::optional<Riga>(riga);
+}
+
+Revisione revisioneDa(const QSqlQuery& q, qint32 codice) {
+    Revisione r;
+    r.codice = codice;
+    r.numero = q.value(0).toInt();
+    r.data = q.value(1).toString();
+    r.utente = q.value(2).toString();
+    const QStringList importi = colonneImporti();
+    for (int i = 0; i < importi.size(); ++i)
+        r.importi.insert(importi[i], numero(q.value(3 + i)));
+    r.migrazione = q.value(3 + int(importi.size())).toInt() != 0;
+    return r;
+}
+
+QString selezioneRevisione() {
+    return QStringLiteral("SELECT revisione, data, utente, %1, migrazione FROM Revisioni")
+        .arg(colonneImporti().join(QStringLiteral(", ")));
+}
+
+} // namespace
+
+const QList<TabellaRevisione>& tabelleRevisione() {
+    static const QList<TabellaRevisione> elenco = [] {
+        QList<TabellaRevisione> t;
+        t.append(
+            {Revisioni,
+             QList<QPair<QString, QString>>{{QStringLiteral("data"), QStringLiteral("TEXT")},
+                                            {QStringLiteral("utente"), QStringLiteral("TEXT")}} +
+                 numerate("v", 11, "REAL") +
+                 QList<QPair<QString, QString>>{{QStringLiteral("migrazione"), QStringLiteral("INTEGER")}}});
+        for (const Copia& c : Copie)
+            t.append({c.tabella, delFoglio(c.foglio)});
+        t.append({RevParametri, numerate("p", NumeroParametri, "REAL")});
+        t.append({Consuntivi, numerate("v", 11, "REAL")});
+        return t;
+    }();
+    return elenco;
+}
+
+QString Archivio::utenteDiSistema() {
+    for (const char* variabile : {"USER", "LOGNAME", "USERNAME"}) {
+        const QString nome = qEnvironmentVariable(variabile).trimmed();
+        if (!nome.isEmpty())
+            return nome;
+    }
+#ifdef Q_OS_UNIX
+    if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name)
+        return QString::fromLocal8Bit(pw->pw_name);
+#endif
+    return {};
+}
+
+Esito<void> Archivio::registraRevisione(qint32 codice, const Riga& importi) {
+    const QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    // Under the transaction's write lock: no other program can take the number meanwhile.
+    q.prepare(QStringLiteral("SELECT MAX(revisione) FROM Revisioni WHERE codice = ?"));
+    q.addBindValue(codice);
+    if (!q.exec() || !q.next())
+        return errore(q);
+    const int numero = q.value(0).isNull() ? 1 : q.value(0).toInt() + 1;
+    q.finish();
+
+    const QStringList chiave{QStringLiteral("codice"), QStringLiteral("revisione")};
+    const QVariantList valoriChiave{codice, numero};
+    for (const Copia& c : Copie) {
+        const auto riga = caricaRiga(c.foglio, codice);
+        if (!riga)
+            return Errore{riga.errore()};
+        if (!*riga)
+            continue;
+        QVariantList valori = valoriChiave;
+        const QStringList colonne = Archivio::colonne(c.foglio);
+        for (const QString& col : colonne)
+            valori << valore((*riga)->value(col));
+        if (auto e = inserisci(db, QLatin1String(c.tabella), chiave + colonne, valori); !e)
+            return e;
+    }
+    const auto parametri = leggiParametri();
+    if (!parametri)
+        return Errore{parametri.errore()};
+    if (*parametri) {
+        QVariantList valori = valoriChiave;
+        for (const auto& p : (*parametri)->p)
+            valori << valore(p);
+        if (auto e = inserisci(db, QLatin1String(RevParametri),
+                               chiave + nomi(numerate("p", NumeroParametri, "REAL")), valori);
+            !e)
+            return e;
+    }
+    QVariantList valori = valoriChiave;
+    valori << QDateTime::currentDateTime().toString(Qt::ISODate) << utenteDiSistema();
+    for (const QString& col : colonneImporti())
+        valori << valore(importi.value(col));
+    valori << 0;
+    return inserisci(db, QLatin1String(Revisioni),
+                     chiave + QStringList{QStringLiteral("data"), QStringLiteral("utente")} +
+                         colonneImporti() + QStringList{QStringLiteral("migrazione")},
+                     valori);
+}
+
+void Archivio::preparaRevisioni() {
+    QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
+    {
+        QSqlQuery q(db);
+        for (const TabellaRevisione& t : tabelleRevisione())
+            if (!q.exec(creazione(t)) || !q.exec(indice(t)))
+                return; // read-only, or held: the operations on revisions say why they fail
+    }
+    // Models confirmed before revisions were kept: revision 1 from their Totali row, copies of
+    // the sheets and the parameters as they stand now, marked as made at migration. The rows
+    // that need it are chosen by one condition, the same in every statement, and Revisioni is
+    // written last, so each statement still sees the models without a revision.
+    const QString senza =
+        QStringLiteral("FROM Totali t WHERE t.codice <> 0 AND t.codice IN (SELECT codice FROM Modello) AND "
+                       "NOT EXISTS (SELECT 1 FROM Revisioni r WHERE r.codice = t.codice)");
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT COUNT(*) ") + senza) || !q.next() || q.value(0).toInt() == 0)
+            return;
+    }
+    const auto migrazione = inTransazione([&]() -> Esito<void> {
+        QSqlQuery q(db);
+        for (const Copia& c : Copie) {
+            const QString colonne = Archivio::colonne(c.foglio).join(QStringLiteral(", "));
+            QStringList prese;
+            for (const QString& col : Archivio::colonne(c.foglio))
+                prese << QStringLiteral("s.") + col;
+            if (!q.exec(
+                    QStringLiteral("INSERT INTO %1 (codice, revisione, %2) SELECT s.codice, 1, %3 FROM %4 s "
+                                   "WHERE s.codice IN (SELECT t.codice %5)")
+                        .arg(QLatin1String(c.tabella), colonne, prese.join(QStringLiteral(", ")),
+                             Archivio::nomeTabella(c.foglio), senza)))
+                return errore(q);
+        }
+        const auto parametri = leggiParametri();
+        if (!parametri)
+            return Errore{parametri.errore()};
+        if (*parametri) {
+            const QStringList colonne = nomi(numerate("p", NumeroParametri, "REAL"));
+            const QStringList segnaposti(colonne.size(), QStringLiteral("?"));
+            q.prepare(
+                QStringLiteral("INSERT INTO RevParametri (codice, revisione, %1) SELECT t.codice, 1, %2 %3")
+                    .arg(colonne.join(QStringLiteral(", ")), segnaposti.join(QStringLiteral(", ")), senza));
+            for (const auto& p : (*parametri)->p)
+                q.addBindValue(valore(p));
+            if (!q.exec())
+                return errore(q);
+        }
+        // The moment is the summary's last confirmation when the file knows it.
+        QStringList prese;
+        for (const QString& col : colonneImporti())
+            prese << QStringLiteral("t.") + col;
+        q.prepare(
+            QStringLiteral("INSERT INTO Revisioni (codice, revisione, data, utente, %1, migrazione) "
+                           "SELECT t.codice, 1, COALESCE((SELECT c.data FROM Conferme c WHERE c.codice = "
+                           "t.codice), ?), NULL, %2, 1 %3")
+                .arg(colonneImporti().join(QStringLiteral(", ")), prese.join(QStringLiteral(", ")), senza));
+        q.addBindValue(QDateTime::currentDateTime().toString(Qt::ISODate));
+        if (!q.exec())
+            return errore(q);
+        return {};
+    });
+    Q_UNUSED(migrazione);
+}
+
+Esito<QList<Revisione>> Archivio::revisioni(qint32 codice) const {
+    QSqlQuery q(QSqlDatabase::database(m_connessione, false));
+    q.setForwardOnly(true);
+    q.prepare(selezioneRevisione() + QStringLiteral(" WHERE codice = ? ORDER BY revisione"));
+    q.addBindValue(codice);
+    if (!q.exec())
+        return errore(q);
+    QList<Revisione> elenco;
+    while (q.next())
+        elenco.append(revisioneDa(q, codice));
+    if (q.lastError().isValid())
+        return errore(q);
+    return elenco;
+}
+
+Esito<std::optional<CopiaRevisione>> Archivio::caricaRevisione(qint32 codice, int numero) const {
+    const QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(selezioneRevisione() + QStringLiteral(" WHERE codice = ? AND revisione = ?"));
+    q.addBindValue(codice);
+    q.addBindValue(numero);
+    if (!q.exec())
+        return errore(q);
+    if (!q.next())
+        return q.lastError().isValid() ? Esito<std::optional<CopiaRevisione>>(errore(q))
+                                       : std::optional<CopiaRevisione>();
+    CopiaRevisione copia;
+    copia.revisione = revisioneDa(q, codice);
+    q.finish();
+    for (const Copia& c : Copie) {
+        auto riga = rigaRevisione(db, QLatin1String(c.tabella), Archivio::colonne(c.foglio), codice, numero);
+        if (!riga)
+            return Errore{riga.errore()};
+        (c.foglio == Foglio::Lavorazioni ? copia.lavorazioni
+         : c.foglio == Foglio::Materiali ? copia.materiali
+                                         : copia.costi) = *riga;
+    }
+    const QStringList colonne = nomi(numerate("p", NumeroParametri, "REAL"));
+    const auto parametri = rigaRevisione(db, QLatin1String(RevParametri), colonne, codice, numero);
+    if (!parametri)
+        return Errore{parametri.errore()};
+    if (*parametri) {
+        RigaParametri p;
+        for (int i = 0; i < NumeroParametri; ++i)
+            p.p[size_t(i)] = (*parametri)->value(colonne[i]);
+        copia.parametri = p;
+    }
+    return std::optional<CopiaRevisione>(copia);
+}
+
+Esito<std::optional<Riga>> Archivio::caricaConsuntivo(qint32 codice, int numero) const {
+    return rigaRevisione(QSqlDatabase::database(m_connessione, false), QLatin1String(Consuntivi),
+                         colonneImporti(), codice, numero);
+}
+
+Esito<void> Archivio::salvaConsuntivo(qint32 codice, int numero, const Riga& effettivi) {
+    return inTransazione([&]() -> Esito<void> {
+        QSqlQuery q(QSqlDatabase::database(m_connessione, false));
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT COUNT(*) FROM Revisioni WHERE codice = ? AND revisione = ?"));
+        q.addBindValue(codice);
+        q.addBindValue(numero);
+        if (!q.exec() || !q.next())
+            return errore(q);
+        if (q.value(0).toInt() == 0)
+            return Errore{
+                QStringLiteral("la revisione %1 del modello %2 non c'è più").arg(numero).arg(codice)};
+        q.finish();
+        QVariantList valori{codice, numero};
+        for (const QString& col : colonneImporti())
+            valori << valore(effettivi.value(col));
+        const auto scritto = scriviRiga(
+            QLatin1String(Consuntivi), QStringLiteral("codice = ? AND revisione = ?"), {codice, numero},
+            QStringList{QStringLiteral("codice"), QStringLiteral("revisione")} + colonneImporti(), valori);
+        if (!scritto)
+            return Errore{scritto.errore()};
+        return {};
+    });
+}
+
+Esito<QList<ConsuntivoUltimo>> Archivio::consuntiviUltimeRevisioni() const {
+    QStringList colonne;
+    for (const QString& col : colonneImporti())
+        colonne << QStringLiteral("r.") + col;
+    for (const QString& col : colonneImporti())
+        colonne << QStringLiteral("c.") + col;
+    QSqlQuery q(QSqlDatabase::database(m_connessione, false));
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral(
+                    "SELECT r.codice, r.revisione, %1 FROM Revisioni r JOIN Consuntivi c ON c.codice = "
+                    "r.codice AND c.revisione = r.revisione WHERE r.revisione = (SELECT MAX(x.revisione) "
+                    "FROM Revisioni x WHERE x.codice = r.codice) ORDER BY r.codice")
+                    .arg(colonne.join(QStringLiteral(", ")))))
+        return errore(q);
+    QList<ConsuntivoUltimo> elenco;
+    const QStringList importi = colonneImporti();
+    while (q.next()) {
+        ConsuntivoUltimo u;
+        u.codice = q.value(0).toInt();
+        u.numero = q.value(1).toInt();
+        for (int i = 0; i < importi.size(); ++i) {
+            u.importi.insert(importi[i], numero(q.value(2 + i)));
+            u.effettivi.insert(importi[i], numero(q.value(2 + int(importi.size()) + i)));
+        }
+        elenco.append(u);
+    }
+    if (q.lastError().isValid())
+        return errore(q);
+    return elenco;
+}
+
+} // namespace offertix

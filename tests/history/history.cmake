@@ -1,0 +1,3 @@
+# Revisions: the store's tables and their arithmetic, the windows of a model's history.
+offertix_add_test(test_revisioni ${CMAKE_CURRENT_LIST_DIR}/test_revisioni.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/preventivoprova.h LIBS history sheets summary)

@@ -121,6 +121,73 @@ Stato leggiFile(const QString& percorso, QStringList& danni) {
     return letto;
 }
 
+// The revisions against Totali: each G stores Totali with its revision in one transaction, so a
+// model has a Totali row exactly when it has revision 1, written by the confirm (not by the
+// migration at the next start), with the same generation, and the frozen copies of its three
+// sheets as the same transaction wrote them. Anything else is listed in danni; the number of
+// revisions checked comes back.
+int controllaRevisioni(const QString& percorso, const Stato& letto, QStringList& danni) {
+    QMap<qint64, qint64> revisioni; // code -> generation
+    const auto uniforme = [](const QVariantList& r, int da, int a, qint64& gen) {
+        if (r.size() < a || r.value(da).isNull())
+            return false;
+        gen = qint64(r.value(da).toDouble());
+        for (int i = da; i < a; ++i)
+            if (r[i].isNull() || r[i].toDouble() != double(gen))
+                return false;
+        return true;
+    };
+    for (const QVariantList& r : Verifiche::righe(percorso, QStringLiteral("Revisioni"))) {
+        // codice, revisione, data, utente, v1 .. v11, migrazione
+        const qint64 codice = r.value(0).toLongLong();
+        qint64 gen = 0;
+        if (!uniforme(r, 4, 15, gen))
+            danni << QStringLiteral("Revisioni/%1: importi misti").arg(codice);
+        if (r.value(1).toInt() != 1 || r.value(15).toInt() != 0)
+            danni << QStringLiteral("Revisioni/%1: revisione %2, migrazione %3")
+                         .arg(codice)
+                         .arg(r.value(1).toInt())
+                         .arg(r.value(15).toInt());
+        if (revisioni.contains(codice))
+            danni << QStringLiteral("Revisioni/%1: due righe").arg(codice);
+        revisioni.insert(codice, gen);
+    }
+    for (auto it = letto.cbegin(); it != letto.cend(); ++it) {
+        if (!it.key().startsWith(QLatin1String("Totali/")))
+            continue;
+        const qint64 codice = it.key().section(QLatin1Char('/'), 1).toLongLong();
+        if (!revisioni.contains(codice))
+            danni << QStringLiteral("%1 senza revisione").arg(it.key());
+        else if (revisioni.value(codice) != it.value())
+            danni << QStringLiteral("%1: gen %2, la revisione %3")
+                         .arg(it.key())
+                         .arg(it.value())
+                         .arg(revisioni.value(codice));
+    }
+    for (auto it = revisioni.cbegin(); it != revisioni.cend(); ++it)
+        if (!letto.contains(QStringLiteral("Totali/%1").arg(it.key())))
+            danni << QStringLiteral("Revisioni/%1 senza Totali").arg(it.key());
+    for (const QString& copia :
+         {QStringLiteral("RevLavorazioni"), QStringLiteral("RevMateriali"), QStringLiteral("RevCosti")}) {
+        QMap<qint64, qint64> copie;
+        for (const QVariantList& r : Verifiche::righe(percorso, copia)) {
+            const qint64 codice = r.value(0).toLongLong();
+            qint64 gen = 0;
+            if (!uniforme(r, 2, int(r.size()), gen))
+                danni << QStringLiteral("%1/%2: valori misti").arg(copia).arg(codice);
+            if (copie.contains(codice))
+                danni << QStringLiteral("%1/%2: due righe").arg(copia).arg(codice);
+            copie.insert(codice, gen);
+        }
+        if (copie != revisioni)
+            danni << QStringLiteral("%1: %2 copie per %3 revisioni, o di un'altra generazione")
+                         .arg(copia)
+                         .arg(copie.size())
+                         .arg(revisioni.size());
+    }
+    return int(revisioni.size());
+}
+
 // How the file differs from what was committed: keys lost, keys with other values.
 void confronta(const Stato& atteso, const Stato& letto, int& perse, int& diverse, QStringList& dettagli) {
     for (auto it = atteso.cbegin(); it != atteso.cend(); ++it) {
@@ -176,7 +243,7 @@ void TestInterruzioni::uccisoDuranteLeScritture() {
     Stato atteso;
     qint64 prossima = 1;
     int uccisioni = 0, inScrittura = 0, prima = 0, giornali = 0, confermate = 0, inVoloScritte = 0;
-    int perse = 0, danneggiate = 0;
+    int perse = 0, danneggiate = 0, revisioniControllate = 0;
     for (int esecuzione = 0; esecuzione < esecuzioni; ++esecuzione) {
         QProcess p;
         p.setProgram(QStringLiteral(OFFERTIX_SCRITTORE));
@@ -244,6 +311,7 @@ void TestInterruzioni::uccisoDuranteLeScritture() {
         const QString integro = Verifiche::integrita(percorso, false);
         QStringList danni;
         const Stato letto = leggiFile(percorso, danni);
+        revisioniControllate += controllaRevisioni(percorso, letto, danni);
         Stato conInVolo = atteso;
         if (inVolo)
             applica(conInVolo, *inVolo);
@@ -285,7 +353,12 @@ void TestInterruzioni::uccisoDuranteLeScritture() {
             .arg(righeAttese)
             .arg(perse)
             .arg(danneggiate));
+    Verifiche::cifre(QStringLiteral("interruzioni"),
+                     QStringLiteral("revisioni controllate dopo le uccisioni: %1, ciascuna con il suo "
+                                    "Totali e le sue tre copie, scritti insieme o per niente")
+                         .arg(revisioniControllate));
     QCOMPARE(uccisioni, esecuzioni);
+    QVERIFY(revisioniControllate > esecuzioni);
     QCOMPARE(perse, 0);
     QCOMPARE(danneggiate, 0);
     // The kills must really have hit writes, or nothing was tested.

@@ -1,8 +1,11 @@
 #include "register/elencomodelli.h"
 
+#include "history/scostamenti.h"
+
 #include "store/archivio.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
@@ -124,6 +127,20 @@ std::optional<QString> ElencoModelli::carica(const Archivio& archivio) {
         r.chiaveCliente = chiave(v.cliente);
         m_righe.push_back(r);
     });
+    // The last revision's actual cost, where one was typed: few models have it, so it is found
+    // by code afterwards.
+    if (esito) {
+        if (const auto consuntivi = archivio.consuntiviUltimeRevisioni();
+            consuntivi && !consuntivi->isEmpty()) {
+            QHash<qint32, double> differenze;
+            for (const ConsuntivoUltimo& c : *consuntivi)
+                if (const auto d = Scostamenti::calcola(c.importi, c.effettivi).totale.differenza)
+                    differenze.insert(c.codice, *d);
+            for (Riga& r : m_righe)
+                if (const auto it = differenze.constFind(r.codice); it != differenze.constEnd())
+                    r.consuntivo = *it;
+        }
+    }
     m_ordinati.resize(m_righe.size());
     for (size_t i = 0; i < m_righe.size(); ++i)
         m_ordinati[i] = int(i);
@@ -243,6 +260,12 @@ void ElencoModelli::ordina() {
             if (!vuotaX && !vuotaY)
                 c = x.totale < y.totale ? -1 : x.totale > y.totale;
             break;
+        case Consuntivo:
+            vuotaX = std::isnan(x.consuntivo);
+            vuotaY = std::isnan(y.consuntivo);
+            if (!vuotaX && !vuotaY)
+                c = x.consuntivo < y.consuntivo ? -1 : x.consuntivo > y.consuntivo;
+            break;
         case Confermato:
             vuotaX = x.confermato == 0;
             vuotaY = y.confermato == 0;
@@ -322,7 +345,8 @@ QVariant ElencoModelli::data(const QModelIndex& indice, int ruolo) const {
         return {};
     const Riga& r = m_righe[size_t(m_mostrati[size_t(indice.row())])];
     if (ruolo == Qt::TextAlignmentRole) {
-        const bool numero = indice.column() == Codice || indice.column() == Totale;
+        const bool numero =
+            indice.column() == Codice || indice.column() == Totale || indice.column() == Consuntivo;
         return int((numero ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     }
     if (ruolo != Qt::DisplayRole)
@@ -337,6 +361,8 @@ QVariant ElencoModelli::data(const QModelIndex& indice, int ruolo) const {
     case Totale:
         // An amount to compare with others: two decimals in the user's regional form.
         return std::isnan(r.totale) ? QString() : QLocale().toString(r.totale, 'f', 2);
+    case Consuntivo:
+        return std::isnan(r.consuntivo) ? QString() : QLocale().toString(r.consuntivo, 'f', 2);
     case Confermato:
         return r.confermato == 0 ? QString()
                                  : QLocale().toString(comeMomento(r.confermato), QLocale::ShortFormat);
@@ -358,6 +384,8 @@ QVariant ElencoModelli::headerData(int sezione, Qt::Orientation orientamento, in
         return QStringLiteral("Costo totale stampo");
     case Confermato:
         return QStringLiteral("Confermato il");
+    case Consuntivo:
+        return QStringLiteral("Scostamento consuntivo");
     }
     return {};
 }

@@ -9,6 +9,7 @@
 
 #include <QAbstractTableModel>
 #include <QString>
+#include <cmath>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -20,7 +21,7 @@ class Archivio;
 class ElencoModelli : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Colonna { Codice, Descrizione, Cliente, Totale, Confermato, NumeroColonne };
+    enum Colonna { Codice, Descrizione, Cliente, Totale, Confermato, Consuntivo, NumeroColonne };
 
     explicit ElencoModelli(QObject* parent = nullptr);
 
@@ -59,6 +60,7 @@ private:
         qint32 codice = 0;
         double totale = 0;            // NaN when the model has no stored summary
         qint64 confermato = 0;        // yyyyMMddhhmmss as a number, 0 when never confirmed
+        double consuntivo = NAN;      // the last revision's actual cost less its quote, NaN for none
         Tratto descr, cliente;        // in m_testi
         Tratto chiave, chiaveCliente; // their search keys, in m_chiavi
     };

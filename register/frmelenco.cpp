@@ -1,10 +1,11 @@
 #include "register/frmelenco.h"
 
+#include "core/messaggi.h"
+#include "history/frmrevisioni.h"
 #include "register/duplicazione.h"
 #include "register/elencomodelli.h"
 #include "register/esportazione.h"
 #include "store/archivio.h"
-#include "core/messaggi.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -96,6 +97,8 @@ void frmElenco::costruisci() {
                                     fm.horizontalAdvance(QStringLiteral("0000000,00")) + 16));
     testata->resizeSection(ElencoModelli::Confermato,
                            fm.horizontalAdvance(QStringLiteral("00/00/0000 00:00")) + 24);
+    testata->resizeSection(ElencoModelli::Consuntivo,
+                           fm.horizontalAdvance(QStringLiteral("Scostamento consuntivo")) + 24);
     testata->setSectionResizeMode(ElencoModelli::Descrizione, QHeaderView::Stretch);
     m_tabella->installEventFilter(this);
     m_cerca->installEventFilter(this);
@@ -126,6 +129,12 @@ void frmElenco::costruisci() {
     m_menu->addSeparator();
     QAction* esportaVoce = m_menu->addAction(QStringLiteral("&Esporta..."));
     esportaVoce->setObjectName(QStringLiteral("Esporta"));
+    m_menu->addSeparator();
+    QAction* revisioniVoce = m_menu->addAction(QStringLiteral("&Revisioni..."));
+    revisioniVoce->setObjectName(QStringLiteral("Revisioni"));
+    revisioniVoce->setToolTip(
+        QStringLiteral("Le revisioni confermate del modello, il loro confronto e il consuntivo"));
+    connect(revisioniVoce, &QAction::triggered, this, &frmElenco::revisioni);
 
     resize(fm.horizontalAdvance(QLatin1Char('M')) * 70, fm.height() * 36);
 
@@ -206,7 +215,28 @@ void frmElenco::menuContestuale(const QPoint& dove) {
     const bool riga = codiceCorrente().has_value();
     m_menu->findChild<QAction*>(QStringLiteral("Duplica"))->setEnabled(riga);
     m_menu->findChild<QAction*>(QStringLiteral("Elimina"))->setEnabled(riga);
+    m_menu->findChild<QAction*>(QStringLiteral("Revisioni"))->setEnabled(riga);
     m_menu->popup(m_tabella->viewport()->mapToGlobal(dove));
+}
+
+frmRevisioni* frmElenco::revisioni() {
+    const auto codice = codiceCorrente();
+    if (!codice) {
+        m_messaggi.avvisa(QStringLiteral("Seleziona un modello !"));
+        return nullptr;
+    }
+    const int riga = m_modello->rigaDi(*codice);
+    const QString descr = m_modello->data(m_modello->index(riga, ElencoModelli::Descrizione)).toString();
+    // The comparison names each value by its field's caption, as the export heads its columns.
+    Confronto::Didascalie didascalie;
+    const QList<ColonnaEsportata> colonne = Archivio::colonneEsportate();
+    const QStringList testate = Esportazione::intestazioni();
+    for (int i = 0; i < colonne.size() && i < testate.size(); ++i)
+        didascalie.insert(colonne[i].tabella + QLatin1Char('.') + colonne[i].colonna, testate[i]);
+    auto* finestra = new frmRevisioni(m_archivio, m_messaggi, *codice, descr, didascalie, this);
+    connect(finestra, &frmRevisioni::consuntivoSalvato, this, &frmElenco::ricarica);
+    finestra->show();
+    return finestra;
 }
 
 void frmElenco::duplica() {

@@ -18,6 +18,7 @@ namespace offertix {
 class Archivio;
 class ElencoModelli;
 class Messaggi;
+class frmRevisioni;
 
 class frmElenco : public QWidget {
     Q_OBJECT
@@ -41,6 +42,8 @@ public:
     // The context menu's commands, on the chosen row.
     void duplica();
     void elimina();
+    // The chosen model's revisions, in a window of their own (nullptr after a message).
+    frmRevisioni* revisioni();
     // Asks shown or every row (when a search hides some), then the file, then writes it.
     void esporta();
 

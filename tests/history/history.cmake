@@ -1,3 +1,5 @@
 # Revisions: the store's tables and their arithmetic, the windows of a model's history.
 offertix_add_test(test_revisioni ${CMAKE_CURRENT_LIST_DIR}/test_revisioni.cpp
   ${CMAKE_CURRENT_LIST_DIR}/preventivoprova.h LIBS history sheets summary)
+offertix_add_test(test_frmrevisioni ${CMAKE_CURRENT_LIST_DIR}/test_frmrevisioni.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/preventivoprova.h LIBS history register sheets summary)

@@ -1,10 +1,10 @@
 // The register's table model: what the search keeps (every word, case and accents ignored, a
 // code typed as a number), the order of every column, and what a row shows.
 
-#include "tests/support/archiviotemporaneo.h"
-#include "tests/support/locali.h"
 #include "register/elencomodelli.h"
 #include "tests/register/registroprova.h"
+#include "tests/support/archiviotemporaneo.h"
+#include "tests/support/locali.h"
 
 #include <QTest>
 
@@ -172,15 +172,23 @@ void TestElencoModelli::riga_data() {
     QTest::addColumn<QStringList>("primo");   // model 7
     QTest::addColumn<QStringList>("secondo"); // model 3
     QTest::newRow("C") << false
-                       << QStringList{"7", "Coperchio grande", "Ferrari S.p.A.", "1234.50",
+                       << QStringList{"7",
+                                      "Coperchio grande",
+                                      "Ferrari S.p.A.",
+                                      "1234.50",
                                       QLocale::c().toString(QDateTime(QDate(2026, 3, 5), QTime(14, 30)),
-                                                            QLocale::ShortFormat)}
-                       << QStringList{"3", "Perché no", "Müller GmbH", "", ""};
+                                                            QLocale::ShortFormat),
+                                      ""}
+                       << QStringList{"3", "Perché no", "Müller GmbH", "", "", ""};
     QTest::newRow("italiano") << true
-                              << QStringList{"7", "Coperchio grande", "Ferrari S.p.A.", "1.234,50",
+                              << QStringList{"7",
+                                             "Coperchio grande",
+                                             "Ferrari S.p.A.",
+                                             "1.234,50",
                                              italiano().toString(QDateTime(QDate(2026, 3, 5), QTime(14, 30)),
-                                                                 QLocale::ShortFormat)}
-                              << QStringList{"3", "Perché no", "Müller GmbH", "", ""};
+                                                                 QLocale::ShortFormat),
+                                             ""}
+                              << QStringList{"3", "Perché no", "Müller GmbH", "", "", ""};
 }
 
 void TestElencoModelli::riga() {
@@ -190,15 +198,15 @@ void TestElencoModelli::riga() {
     QLocale::setDefault(italiano ? offertix::italiano() : QLocale::c());
     ElencoModelli m;
     QVERIFY(!m.carica(m_db->archivio()));
-    QCOMPARE(m.columnCount(), 5);
+    QCOMPARE(m.columnCount(), 6);
     QStringList testata, a, b;
     for (int c = 0; c < m.columnCount(); ++c) {
         testata << m.headerData(c, Qt::Horizontal).toString();
         a << m.data(m.index(0, c)).toString();
         b << m.data(m.index(1, c)).toString();
     }
-    QCOMPARE(testata,
-             (QStringList{"Codice", "Descrizione", "Cliente", "Costo totale stampo", "Confermato il"}));
+    QCOMPARE(testata, (QStringList{"Codice", "Descrizione", "Cliente", "Costo totale stampo", "Confermato il",
+                                   "Scostamento consuntivo"}));
     QCOMPARE(a, primo);
     QCOMPARE(b, secondo);
     QCOMPARE(m.data(m.index(0, ElencoModelli::Totale), Qt::TextAlignmentRole).toInt(),

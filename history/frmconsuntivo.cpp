@@ -1,0 +1,166 @@
+#include "history/frmconsuntivo.h"
+
+#include "core/messaggi.h"
+#include "core/numeri.h"
+#include "history/frmrevisione.h"
+#include "history/scostamenti.h"
+#include "summary/frmcalcolo.h"
+#include "ui/campi.h"
+
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace offertix {
+
+namespace {
+
+QLabel* cifra(QWidget* genitore, const QString& nome, const QString& testo = {}) {
+    auto* l = new QLabel(testo, genitore);
+    l->setObjectName(nome);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setMinimumWidth(90);
+    return l;
+}
+
+QString campo(int n) {
+    return QStringLiteral("txt%1").arg(n);
+}
+
+} // namespace
+
+QString frmConsuntivo::importo(const std::optional<double>& v) {
+    return v ? QLocale().toString(*v, 'f', 2) : QString();
+}
+
+QString frmConsuntivo::percentuale(const std::optional<double>& v) {
+    return v ? QLocale().toString(*v, 'f', 1) + QStringLiteral(" %") : QString();
+}
+
+frmConsuntivo::frmConsuntivo(Archivio& archivio, Messaggi& messaggi, const Revisione& revisione,
+                             const QString& descr, QWidget* genitore)
+    : QDialog(genitore), m_archivio(archivio), m_messaggi(messaggi), m_revisione(revisione) {
+    setObjectName(QStringLiteral("frmConsuntivo"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Consuntivo - %1 - %2").arg(frmRevisione::titolo(revisione), descr));
+
+    auto* griglia = new QGridLayout;
+    const QStringList testate = {QStringLiteral("Voce"), QStringLiteral("Preventivo"),
+                                 QStringLiteral("Consuntivo"), QStringLiteral("Differenza"),
+                                 QStringLiteral("%")};
+    for (int c = 0; c < testate.size(); ++c) {
+        auto* t = new QLabel(QStringLiteral("<b>%1</b>").arg(testate[c].toHtmlEscaped()), this);
+        if (c > 0)
+            t->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        griglia->addWidget(t, 0, c);
+    }
+    const auto consuntivo = m_archivio.caricaConsuntivo(revisione.codice, revisione.numero);
+    if (!consuntivo)
+        m_messaggi.avvisa(QStringLiteral("Impossibile leggere il consuntivo: %1 !").arg(consuntivo.errore()));
+    for (int n = 1; n <= 11; ++n) {
+        const QString colonna = QStringLiteral("v%1").arg(n);
+        auto* voce = new QLabel(frmCalcolo::didascalia(campo(n)), this);
+        griglia->addWidget(voce, n, 0);
+        griglia->addWidget(
+            cifra(this, QStringLiteral("lblPreventivo%1").arg(n), importo(revisione.importi.value(colonna))),
+            n, 1);
+        auto* effettivo = new QLineEdit(this);
+        effettivo->setObjectName(campo(n));
+        effettivo->setAlignment(Qt::AlignRight);
+        if (consuntivo && *consuntivo)
+            if (const auto v = (*consuntivo)->value(colonna))
+                effettivo->setText(Numeri::mostra(*v).value_or(QString()));
+        griglia->addWidget(effettivo, n, 2);
+        m_campi << effettivo;
+        m_differenze << cifra(this, QStringLiteral("lblDifferenza%1").arg(n));
+        m_percentuali << cifra(this, QStringLiteral("lblPercentuale%1").arg(n));
+        griglia->addWidget(m_differenze.last(), n, 3);
+        griglia->addWidget(m_percentuali.last(), n, 4);
+        connect(effettivo, &QLineEdit::textChanged, this, &frmConsuntivo::aggiorna);
+        // The totals of the summary stand apart from its items, as on the summary.
+        if (n == 8 || n == 9)
+            griglia->setRowMinimumHeight(n, 30);
+    }
+    auto* totale = new QLabel(QStringLiteral("<b>Totale</b>"), this);
+    totale->setToolTip(QStringLiteral(
+        "Il consuntivo di «Costo totale compreso aggiuntivi» quando è dato; altrimenti la somma delle voci "
+        "date "
+        "(«Costo totale stampo» al posto delle otto voci dello stampo), confrontata con il preventivo delle "
+        "stesse voci"));
+    griglia->addWidget(totale, 12, 0);
+    m_totalePreventivo = cifra(this, QStringLiteral("lblPreventivoTotale"));
+    m_totaleConsuntivo = cifra(this, QStringLiteral("lblConsuntivoTotale"));
+    m_totaleDifferenza = cifra(this, QStringLiteral("lblDifferenzaTotale"));
+    m_totalePercentuale = cifra(this, QStringLiteral("lblPercentualeTotale"));
+    griglia->addWidget(m_totalePreventivo, 12, 1);
+    griglia->addWidget(m_totaleConsuntivo, 12, 2);
+    griglia->addWidget(m_totaleDifferenza, 12, 3);
+    griglia->addWidget(m_totalePercentuale, 12, 4);
+
+    auto* pulsanti = new QDialogButtonBox(this);
+    auto* conferma = pulsanti->addButton(QStringLiteral("&Conferma"), QDialogButtonBox::AcceptRole);
+    conferma->setObjectName(QStringLiteral("cmdConferma"));
+    auto* annulla = pulsanti->addButton(QStringLiteral("&Annulla"), QDialogButtonBox::RejectRole);
+    annulla->setObjectName(QStringLiteral("cmdAnnulla"));
+    connect(conferma, &QPushButton::clicked, this, &frmConsuntivo::conferma);
+    connect(annulla, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* spiegazione = new QLabel(
+        QStringLiteral("Costi effettivi dello stampo, voce per voce; una voce lasciata vuota non è data."),
+        this);
+    auto* colonna = new QVBoxLayout(this);
+    colonna->addWidget(spiegazione);
+    colonna->addLayout(griglia);
+    colonna->addStretch(1);
+    colonna->addWidget(pulsanti);
+    aggiorna();
+}
+
+void frmConsuntivo::aggiorna() {
+    Riga effettivi;
+    for (int n = 1; n <= 11; ++n)
+        effettivi.insert(QStringLiteral("v%1").arg(n), Numeri::leggi(m_campi[n - 1]->text()));
+    const Scostamenti::Esito11 e = Scostamenti::calcola(m_revisione.importi, effettivi);
+    for (int i = 0; i < 11; ++i) {
+        m_differenze[i]->setText(importo(e.righe[size_t(i)].differenza));
+        m_percentuali[i]->setText(percentuale(e.righe[size_t(i)].percentuale));
+    }
+    const bool dato = e.totale.consuntivo.has_value();
+    m_totalePreventivo->setText(dato ? importo(e.totale.preventivo) : QString());
+    m_totaleConsuntivo->setText(importo(e.totale.consuntivo));
+    m_totaleDifferenza->setText(importo(e.totale.differenza));
+    m_totalePercentuale->setText(percentuale(e.totale.percentuale));
+}
+
+bool frmConsuntivo::conferma() {
+    Riga effettivi;
+    for (int n = 1; n <= 11; ++n) {
+        const QString testo = m_campi[n - 1]->text();
+        if (testo.trimmed().isEmpty()) {
+            effettivi.insert(QStringLiteral("v%1").arg(n), std::nullopt);
+            continue;
+        }
+        const auto v = Numeri::leggi(testo);
+        if (!v) {
+            Campi::segnala(
+                m_messaggi, this, Guasto{Guasto::Tipo::CampoNonNumero, campo(n), 0, testo},
+                [](const QString& c) { return QStringLiteral("«%1»").arg(frmCalcolo::didascalia(c)); });
+            return false;
+        }
+        effettivi.insert(QStringLiteral("v%1").arg(n), v);
+    }
+    const auto esito = m_archivio.salvaConsuntivo(m_revisione.codice, m_revisione.numero, effettivi);
+    if (!esito) {
+        m_messaggi.avvisa(QStringLiteral("Impossibile salvare il consuntivo: %1 !").arg(esito.errore()));
+        return false;
+    }
+    emit salvato();
+    accept();
+    return true;
+}
+
+} // namespace offertix

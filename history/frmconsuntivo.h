@@ -1,0 +1,47 @@
+#pragma once
+// frmConsuntivo: the actual cost of a revision, typed line by line against the summary's eleven
+// amounts. Beside each line the quoted amount, the difference and its percentage, kept up to date
+// as the user types, and the same in total (see Scostamenti for what the total compares).
+// "&Conferma" stores the actual costs (an empty line: not given) and closes; a text that is not
+// a number is told naming its line, nothing is stored and the window stays open.
+
+#include "store/archivio.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+
+namespace offertix {
+
+class Messaggi;
+
+class frmConsuntivo : public QDialog {
+    Q_OBJECT
+public:
+    frmConsuntivo(Archivio& archivio, Messaggi& messaggi, const Revisione& revisione, const QString& descr,
+                  QWidget* genitore = nullptr);
+
+    // Checks, stores and closes; false when nothing was stored.
+    bool conferma();
+
+    // An amount as the window shows it: two decimals in the user's regional form.
+    static QString importo(const std::optional<double>& v);
+    static QString percentuale(const std::optional<double>& v);
+
+signals:
+    void salvato();
+
+private:
+    void aggiorna();
+
+    Archivio& m_archivio;
+    Messaggi& m_messaggi;
+    Revisione m_revisione;
+    QList<QLineEdit*> m_campi;
+    QList<QLabel*> m_differenze, m_percentuali;
+    QLabel *m_totalePreventivo = nullptr, *m_totaleConsuntivo = nullptr, *m_totaleDifferenza = nullptr,
+           *m_totalePercentuale = nullptr;
+};
+
+} // namespace offertix

@@ -1,0 +1,50 @@
+#include "history/frmrevisione.h"
+
+#include "ui/campi.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+
+namespace offertix {
+
+frmRevisione::frmRevisione(Archivio& archivio, Messaggi& messaggi, const Revisione& revisione,
+                           const QString& descr, QWidget* genitore)
+    : frmCalcolo(archivio, statoProprio, messaggi, nullptr) {
+    setParent(genitore, windowFlags());
+    setObjectName(QStringLiteral("frmRevisione"));
+    setWindowTitle(titolo(revisione));
+    Campi::mostra(this, revisione.importi);
+    for (QLineEdit* campo : findChildren<QLineEdit*>())
+        campo->setReadOnly(true);
+    for (const char* nome : {"cmdAggiorna", "Command8"})
+        if (auto* pulsante = findChild<QPushButton*>(QLatin1String(nome)))
+            pulsante->setEnabled(false);
+    if (auto* titolo = findChild<QLabel*>(QStringLiteral("Label18"))) {
+        titolo->setText(descr);
+        titolo->adjustSize();
+    }
+}
+
+QString frmRevisione::titolo(const Revisione& revisione) {
+    const QDateTime quando = QDateTime::fromString(revisione.data, Qt::ISODate);
+    const QLocale l;
+    const QString data = quando.isValid()
+                             ? l.toString(quando.date(), QStringLiteral("dd/MM/yyyy")) + QLatin1Char(' ') +
+                                   l.toString(quando.time(), QStringLiteral("HH:mm"))
+                             : revisione.data;
+    return QStringLiteral("Rev. %1 del %2").arg(revisione.numero).arg(data);
+}
+
+std::optional<FinestraFoglio::DaSalvare> frmRevisione::prepara() {
+    // A revision is what it was: there is nothing to store.
+    return std::nullopt;
+}
+
+Esito<bool> frmRevisione::salva(const Riga&) {
+    return false;
+}
+
+} // namespace offertix

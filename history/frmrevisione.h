@@ -1,0 +1,35 @@
+#pragma once
+// frmRevisione: a revision's summary, read-only. The summary's own window and layout, its
+// eleven amounts from the revision, "Rev. N del <data>" as its title. Nothing in it can be
+// edited, "Aggiorna" and "&Conferma" are disabled, and its confirm path stores nothing: a
+// revision is never stored again.
+
+#include "core/statopreventivo.h"
+#include "store/archivio.h"
+#include "summary/frmcalcolo.h"
+
+namespace offertix {
+
+namespace dettaglio {
+// Owns the quote state the summary's window is built on, before the window itself: a revision
+// has nothing to do with the open quote of the main window.
+struct StatoProprio {
+    StatoPreventivo statoProprio;
+};
+} // namespace dettaglio
+
+// No Q_OBJECT: it adds no signal or slot, and the state it owns must come first among its bases.
+class frmRevisione : private dettaglio::StatoProprio, public frmCalcolo {
+public:
+    frmRevisione(Archivio& archivio, Messaggi& messaggi, const Revisione& revisione, const QString& descr,
+                 QWidget* genitore = nullptr);
+
+    // "Rev. 2 del 18/12/2026 09:41": the date in the user's short form.
+    static QString titolo(const Revisione& revisione);
+
+private:
+    std::optional<DaSalvare> prepara() override;
+    Esito<bool> salva(const Riga& riga) override;
+};
+
+} // namespace offertix

@@ -297,8 +297,12 @@ QPageLayout DocumentoOfferta::impaginazione() {
 }
 
 QString DocumentoOfferta::titolo() const {
+    const QString numero =
+        m_contenuto.revisione > 0
+            ? QStringLiteral("%1/%2").arg(m_contenuto.offerta.codice).arg(m_contenuto.revisione)
+            : QString::number(m_contenuto.offerta.codice);
     return QStringLiteral("Preventivo n. %1 del %2")
-        .arg(m_contenuto.offerta.codice)
+        .arg(numero)
         .arg(data(m_contenuto.offerta.data, m_locale));
 }
 

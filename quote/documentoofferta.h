@@ -5,9 +5,9 @@
 // captions, the validity and the notes; the terms and "Pagina N di M" at the foot of every
 // page. Real text, its fonts embedded by Qt's PDF engine, so it can be searched and copied.
 
+#include "core/esito.h"
 #include "store/archivio.h"
 #include "store/datiofferta.h"
-#include "core/esito.h"
 
 #include <QLocale>
 #include <QString>
@@ -26,6 +26,9 @@ struct ContenutoOfferta {
     Riga totali;         // the model's stored Totali row, v1 .. v11
     // The summary's caption of a field ("txt11" -> "Costo totale compreso aggiuntivi").
     std::function<QString(const QString& campo)> didascalia;
+    // The revision whose amounts totali holds; 0 when they belong to none (a file whose summary
+    // was confirmed where no revision was kept).
+    int revisione = 0;
 };
 
 class DocumentoOfferta {
@@ -48,7 +51,7 @@ public:
 
     // The amount lines: caption and amount text, the total last.
     QList<QPair<QString, QString>> righeImporti() const;
-    // "Preventivo n. 17 del 09/03/2026"
+    // "Preventivo n. 17/3 del 09/03/2026" for revision 3, "Preventivo n. 17 del 09/03/2026" for none
     QString titolo() const;
 
 private:

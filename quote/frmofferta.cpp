@@ -6,7 +6,9 @@
 #include "ui/aspetto.h"
 
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QDateEdit>
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -118,6 +120,11 @@ void frmOfferta::costruisci() {
     modulo->addRow(QStringLiteral("&Validità"), m_validita);
     modulo->addRow(QStringLiteral("&Note"), m_note);
     modulo->addRow(QStringLiteral("Importi"), importi);
+    // Every confirmed quote of the model can be printed again, with its own amounts.
+    m_revisione = new QComboBox(this);
+    m_revisione->setObjectName(QStringLiteral("cboRevisione"));
+    m_revisione->setToolTip(QStringLiteral("La revisione confermata del preventivo da stampare"));
+    modulo->addRow(QStringLiteral("Re&visione"), m_revisione);
 
     QPushButton* anteprima = pulsante(this, QStringLiteral("cmdAnteprima"), QStringLiteral("&Anteprima"));
     QPushButton* stampa = pulsante(this, QStringLiteral("cmdStampa"), QStringLiteral("&Stampa..."));
@@ -175,8 +182,31 @@ bool frmOfferta::carica() {
                               .arg(azienda ? offerta.errore() : azienda.errore()));
         return false;
     }
+    const auto revisioni = m_archivio.revisioni(m_stato.CodiceModello);
+    if (!revisioni) {
+        m_messaggi.avvisa(
+            QStringLiteral("Impossibile leggere le revisioni del modello: %1 !").arg(revisioni.errore()));
+        return false;
+    }
     m_modello = **modello;
-    m_totali = **totali;
+    m_riepilogo = **totali;
+    m_revisioni = *revisioni;
+    m_revisione->clear();
+    // The summary as stored comes first when no revision holds it (confirmed where revisions
+    // were not kept): it is what the customer was last told.
+    if (m_revisioni.isEmpty() || m_revisioni.last().importi != m_riepilogo)
+        m_revisione->addItem(QStringLiteral("Riepilogo attuale, senza revisione"), 0);
+    for (auto it = m_revisioni.crbegin(); it != m_revisioni.crend(); ++it) {
+        const QDateTime quando = QDateTime::fromString(it->data, Qt::ISODate);
+        m_revisione->addItem(QStringLiteral("Rev. %1 del %2")
+                                 .arg(it->numero)
+                                 .arg(quando.isValid()
+                                          ? QLocale().toString(quando, QStringLiteral("dd/MM/yyyy HH:mm"))
+                                          : it->data),
+                             it->numero);
+    }
+    m_revisione->setCurrentIndex(0);
+    m_revisione->setEnabled(m_revisione->count() > 1);
     m_azienda = azienda->value_or(RigaAzienda{});
 
     RigaOfferta o;
@@ -205,7 +235,20 @@ ContenutoOfferta frmOfferta::contenuto() const {
     o.validita = m_validita->value();
     o.note = m_note->toPlainText();
     o.dettagliato = m_dettagliato->isChecked();
-    return ContenutoOfferta{m_azienda, o, m_modello.descr, m_totali, m_didascalia};
+    const int revisione = m_revisione->currentData().toInt();
+    Riga totali = m_riepilogo;
+    for (const Revisione& r : m_revisioni)
+        if (r.numero == revisione)
+            totali = r.importi;
+    return ContenutoOfferta{m_azienda, o, m_modello.descr, totali, m_didascalia, revisione};
+}
+
+bool frmOfferta::scegliRevisione(int numero) {
+    const int indice = m_revisione->findData(numero);
+    if (indice < 0 || numero <= 0)
+        return false;
+    m_revisione->setCurrentIndex(indice);
+    return true;
 }
 
 std::optional<ContenutoOfferta> frmOfferta::preparaDocumento() {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -50,6 +51,11 @@ public:
     // The document as the fields stand now.
     ContenutoOfferta contenuto() const;
 
+    // Prints the amounts of one revision of the model, with the number in the quote's title:
+    // by default its last one (or the summary as stored, when no revision holds it). false when
+    // the model has no such revision.
+    bool scegliRevisione(int numero);
+
 private:
     void costruisci();
     // Stores the fields as the model's Offerta row and gives the document's content, the shop's
@@ -65,7 +71,9 @@ private:
     std::function<QString(const QString&)> m_didascalia;
     DialoghiOfferta m_dialoghi;
     Modello m_modello;
-    Riga m_totali;
+    Riga m_riepilogo; // Totali as stored
+    QList<Revisione> m_revisioni;
+    QComboBox* m_revisione = nullptr;
     RigaAzienda m_azienda;
     QLabel* m_titolo = nullptr;
     QPlainTextEdit* m_cliente = nullptr;

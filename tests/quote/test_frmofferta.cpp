@@ -2,13 +2,13 @@
 // defaults, then what was typed last for the same model), and its three ways out: the PDF, the
 // printer and the preview, each storing what was typed.
 
-#include "tests/support/archiviotemporaneo.h"
-#include "tests/support/fintimessaggi.h"
+#include "core/statopreventivo.h"
+#include "quote/frmofferta.h"
 #include "summary/frmcalcolo.h"
 #include "tests/quote/poppler.h"
-#include "quote/frmofferta.h"
-#include "core/statopreventivo.h"
 #include "tests/quote/tipica.h"
+#include "tests/support/archiviotemporaneo.h"
+#include "tests/support/fintimessaggi.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -78,6 +78,8 @@ private slots:
     void esportazioneFallitaResta();
     void stampa();
     void anteprima();
+    void revisioni_data();
+    void revisioni();
 };
 
 void TestFrmOfferta::rifiuti_data() {
@@ -145,7 +147,7 @@ void TestFrmOfferta::esportaERicordaIlPreventivo() {
     const QString pdf = scelto + QStringLiteral(".pdf");
     const QString t = Poppler::testo(pdf).simplified();
     for (const QString& atteso :
-         {QStringLiteral("Preventivo n. 1 del 09/03/2026"), QStringLiteral("Plastiche Rossi S.p.A."),
+         {QStringLiteral("Preventivo n. 1/1 del 09/03/2026"), QStringLiteral("Plastiche Rossi S.p.A."),
           QStringLiteral("Costo totale compreso aggiuntivi € 3.797,69"),
           QStringLiteral("Offerta valida 20 giorni dalla data")})
         QVERIFY2(t.contains(atteso), qPrintable(atteso + QStringLiteral(" in:\n") + t));
@@ -237,6 +239,46 @@ void TestFrmOfferta::anteprima() {
     QVERIFY(b.messaggi.testi().isEmpty());
     QVERIFY(b.finestra->isVisible());
     QVERIFY(b.db.archivio().caricaOfferta(1)->has_value());
+}
+
+void TestFrmOfferta::revisioni_data() {
+    QTest::addColumn<int>("scelta"); // the revision chosen, 0 to keep the default
+    QTest::addColumn<bool>("senza"); // the model's revisions removed: a file of before them
+    QTest::addColumn<QString>("titolo");
+    QTest::addColumn<QString>("totale");
+    QTest::newRow("l'ultima") << 0 << false << "Preventivo n. 1/2 del 09/03/2026"
+                              << "Costo totale compreso aggiuntivi € 3.900,00";
+    QTest::newRow("la prima, con i suoi importi") << 1 << false << "Preventivo n. 1/1 del 09/03/2026"
+                                                  << "Costo totale compreso aggiuntivi € 3.797,69";
+    QTest::newRow("nessuna revisione") << 0 << true << "Preventivo n. 1 del 09/03/2026"
+                                       << "Costo totale compreso aggiuntivi € 3.900,00";
+}
+
+void TestFrmOfferta::revisioni() {
+    QFETCH(int, scelta);
+    QFETCH(bool, senza);
+    QFETCH(QString, titolo);
+    QFETCH(QString, totale);
+    Banco b;
+    b.modelloTipico();
+    Riga altro = Tipica::totali();
+    altro.insert(QStringLiteral("v11"), 3900.0);
+    QVERIFY(b.db.archivio().salvaRiga(Foglio::Totali, 1, altro).ok());
+    if (senza)
+        b.db.sql(QStringLiteral("DELETE FROM Revisioni"));
+    const QString scelto = b.cartella.filePath(QStringLiteral("rev.pdf"));
+    b.dialoghi.percorsoPdf = [&](QWidget*, const QString&) { return scelto; };
+    QVERIFY(b.apri());
+    QCOMPARE(b.finestra->contenuto().revisione, senza ? 0 : 2);
+    if (scelta > 0)
+        QVERIFY(b.finestra->scegliRevisione(scelta));
+    QVERIFY(!b.finestra->scegliRevisione(7));
+    b.c<QDateEdit>("dtpData")->setDate(QDate(2026, 3, 9));
+    b.premi("cmdEsporta");
+    QVERIFY2(b.messaggi.testi().isEmpty(), qPrintable(b.messaggi.testi().join(QLatin1Char('\n'))));
+    const QString t = Poppler::testo(scelto).simplified();
+    QVERIFY2(t.contains(titolo), qPrintable(t));
+    QVERIFY2(t.contains(totale), qPrintable(t));
 }
 
 QTEST_MAIN(TestFrmOfferta)

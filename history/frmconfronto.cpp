@@ -5,8 +5,10 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace offertix {
 
@@ -56,12 +58,24 @@ frmConfronto::frmConfronto(const CopiaRevisione& vecchia, const CopiaRevisione& 
         }
     }
     m_tabella->resizeColumnsToContents();
+    m_tabella->resizeRowsToContents();
+    // The two revisions' columns share one width, so old and new read side by side.
+    const int larghezza = std::max(m_tabella->columnWidth(1), m_tabella->columnWidth(2));
+    m_tabella->setColumnWidth(1, larghezza);
+    m_tabella->setColumnWidth(2, larghezza);
     m_tabella->horizontalHeader()->setStretchLastSection(true);
 
     auto* colonna = new QVBoxLayout(this);
     colonna->addWidget(riassunto);
     colonna->addWidget(m_tabella, 1);
-    resize(760, 420);
+    // As large as its lines, within a usual screen: the table scrolls beyond.
+    int alto = m_tabella->horizontalHeader()->height() + 2 * m_tabella->frameWidth();
+    for (int i = 0; i < m_tabella->rowCount(); ++i)
+        alto += m_tabella->rowHeight(i);
+    const int largo = m_tabella->columnWidth(0) + 2 * larghezza + 2 * m_tabella->frameWidth() +
+                      m_tabella->verticalScrollBar()->sizeHint().width();
+    resize(std::clamp(largo + 24, 480, 1100),
+           std::clamp(alto + riassunto->sizeHint().height() + 40, 200, 640));
 }
 
 } // namespace offertix

@@ -182,15 +182,11 @@ bool frmOfferta::carica() {
                               .arg(azienda ? offerta.errore() : azienda.errore()));
         return false;
     }
+    // A file that could not take the tables of revisions (read-only) still prints its summary.
     const auto revisioni = m_archivio.revisioni(m_stato.CodiceModello);
-    if (!revisioni) {
-        m_messaggi.avvisa(
-            QStringLiteral("Impossibile leggere le revisioni del modello: %1 !").arg(revisioni.errore()));
-        return false;
-    }
     m_modello = **modello;
     m_riepilogo = **totali;
-    m_revisioni = *revisioni;
+    m_revisioni = revisioni ? *revisioni : QList<Revisione>();
     m_revisione->clear();
     // The summary as stored comes first when no revision holds it (confirmed where revisions
     // were not kept): it is what the customer was last told.

@@ -133,7 +133,7 @@ public:
     // another program has taken the code meanwhile.
     Esito<bool> aggiungiModello(const Modello& modello);
     // Deletes the model and its row in every per-model table (the sheets, the summary, the
-    // quote details and the date of its confirmation).
+    // quote details and the date of its confirmation) and its revisions with their actual costs.
     // false when no model has the code (then nothing is deleted).
     Esito<bool> eliminaModello(qint32 codice);
     // The largest code plus one, or 1 for an empty register. It may exceed the 32-bit range.
@@ -181,7 +181,8 @@ public:
     // How many models the register holds.
     Esito<int> contaModelli() const;
     // Copies the model into a new one at the next free code, described "<descr> (copia)", with
-    // its row of every per-model table, in one transaction: the copy is whole or absent.
+    // its row of every per-model table and its revisions, in one transaction: the copy is whole
+    // or absent.
     // nullopt when no code is free (the largest code is already the 32-bit maximum).
     Esito<std::optional<qint32>> duplicaModello(qint32 codice);
 

@@ -243,20 +243,22 @@ void TestFrmOfferta::anteprima() {
 
 void TestFrmOfferta::revisioni_data() {
     QTest::addColumn<int>("scelta"); // the revision chosen, 0 to keep the default
-    QTest::addColumn<bool>("senza"); // the model's revisions removed: a file of before them
+    QTest::addColumn<int>("senza");  // 1: the model's revisions removed; 2: their table unreadable
     QTest::addColumn<QString>("titolo");
     QTest::addColumn<QString>("totale");
-    QTest::newRow("l'ultima") << 0 << false << "Preventivo n. 1/2 del 09/03/2026"
+    QTest::newRow("l'ultima") << 0 << 0 << "Preventivo n. 1/2 del 09/03/2026"
                               << "Costo totale compreso aggiuntivi € 3.900,00";
-    QTest::newRow("la prima, con i suoi importi") << 1 << false << "Preventivo n. 1/1 del 09/03/2026"
+    QTest::newRow("la prima, con i suoi importi") << 1 << 0 << "Preventivo n. 1/1 del 09/03/2026"
                                                   << "Costo totale compreso aggiuntivi € 3.797,69";
-    QTest::newRow("nessuna revisione") << 0 << true << "Preventivo n. 1 del 09/03/2026"
+    QTest::newRow("nessuna revisione") << 0 << 1 << "Preventivo n. 1 del 09/03/2026"
                                        << "Costo totale compreso aggiuntivi € 3.900,00";
+    QTest::newRow("revisioni illeggibili") << 0 << 2 << "Preventivo n. 1 del 09/03/2026"
+                                           << "Costo totale compreso aggiuntivi € 3.900,00";
 }
 
 void TestFrmOfferta::revisioni() {
     QFETCH(int, scelta);
-    QFETCH(bool, senza);
+    QFETCH(int, senza);
     QFETCH(QString, titolo);
     QFETCH(QString, totale);
     Banco b;
@@ -264,8 +266,10 @@ void TestFrmOfferta::revisioni() {
     Riga altro = Tipica::totali();
     altro.insert(QStringLiteral("v11"), 3900.0);
     QVERIFY(b.db.archivio().salvaRiga(Foglio::Totali, 1, altro).ok());
-    if (senza)
+    if (senza == 1)
         b.db.sql(QStringLiteral("DELETE FROM Revisioni"));
+    if (senza == 2)
+        b.db.sql(QStringLiteral("DROP TABLE Revisioni"));
     const QString scelto = b.cartella.filePath(QStringLiteral("rev.pdf"));
     b.dialoghi.percorsoPdf = [&](QWidget*, const QString&) { return scelto; };
     QVERIFY(b.apri());

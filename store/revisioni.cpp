@@ -283,7 +283,9 @@ void Archivio::preparaRevisioni() {
             return Errore{parametri.errore()};
         if (*parametri) {
             const QStringList colonne = nomi(numerate("p", NumeroParametri, "REAL"));
-            const QStringList segnaposti(colonne.size(), QStringLiteral("?"));
+            // A bound value in a SELECT's list has no type of its own on every engine (PostgreSQL
+            // would take it for text): the cast says it is a number, of double precision.
+            const QStringList segnaposti(colonne.size(), QStringLiteral("CAST(? AS DOUBLE PRECISION)"));
             q.prepare(
                 QStringLiteral("INSERT INTO RevParametri (codice, revisione, %1) SELECT t.codice, 1, %2 %3")
                     .arg(colonne.join(QStringLiteral(", ")), segnaposti.join(QStringLiteral(", ")), senza));

@@ -9,6 +9,7 @@
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -104,6 +105,8 @@ frmConsuntivo::frmConsuntivo(Archivio& archivio, Messaggi& messaggi, const Revis
     auto* pulsanti = new QDialogButtonBox(this);
     auto* conferma = pulsanti->addButton(QStringLiteral("&Conferma"), QDialogButtonBox::AcceptRole);
     conferma->setObjectName(QStringLiteral("cmdConferma"));
+    // Enter in a field confirms, as on every window of the program.
+    conferma->setDefault(true);
     auto* annulla = pulsanti->addButton(QStringLiteral("&Annulla"), QDialogButtonBox::RejectRole);
     annulla->setObjectName(QStringLiteral("cmdAnnulla"));
     connect(conferma, &QPushButton::clicked, this, &frmConsuntivo::conferma);
@@ -118,6 +121,14 @@ frmConsuntivo::frmConsuntivo(Archivio& archivio, Messaggi& messaggi, const Revis
     colonna->addStretch(1);
     colonna->addWidget(pulsanti);
     aggiorna();
+}
+
+void frmConsuntivo::keyPressEvent(QKeyEvent* evento) {
+    if (evento->key() == Qt::Key_Escape && evento->modifiers() == Qt::NoModifier) {
+        evento->accept();
+        return;
+    }
+    QDialog::keyPressEvent(evento);
 }
 
 void frmConsuntivo::aggiorna() {

@@ -32,6 +32,10 @@ public:
 signals:
     void salvato();
 
+protected:
+    // Escape closes nothing: what was typed stays until "&Annulla" or the close box.
+    void keyPressEvent(QKeyEvent* evento) override;
+
 private:
     void aggiorna();
 

@@ -17,6 +17,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -247,7 +248,17 @@ void TestFrmRevisioni::consuntivo() {
     }
     QCOMPARE(testo(c, "lblDifferenzaTotale"), locale.toString(differenzaTotale, 'f', 2));
 
-    QVERIFY(c->conferma());
+    // Escape keeps what was typed; Enter in a field confirms.
+    c->show();
+    QVERIFY(QTest::qWaitForWindowExposed(c));
+    auto* primo = c->findChild<QLineEdit*>(QStringLiteral("txt1"));
+    primo->setFocus();
+    QTest::keyClick(primo, Qt::Key_Escape);
+    QVERIFY(c->isVisible());
+    QCOMPARE(primo->text(), lavorazione);
+    QPointer<frmConsuntivo> chiusa(c);
+    QTest::keyClick(primo, Qt::Key_Return);
+    QTRY_VERIFY(!chiusa || !chiusa->isVisible());
     const auto salvato = b.db.archivio().caricaConsuntivo(5, 2);
     QVERIFY(salvato && salvato->has_value());
     QCOMPARE((*salvato)->value(QStringLiteral("v1")), std::optional<double>(effettivo1));

@@ -163,13 +163,16 @@ std::optional<CopiaRevisione> frmRevisioni::copia(int numero) {
     return **letta;
 }
 
-frmRevisione* frmRevisioni::apri() {
+int frmRevisioni::numeroChiesto() {
     const int numero = numeroScelto();
-    if (numero == 0) {
+    if (numero == 0)
         m_messaggi.avvisa(QStringLiteral("Seleziona una revisione !"));
-        return nullptr;
-    }
-    const auto c = copia(numero);
+    return numero;
+}
+
+frmRevisione* frmRevisioni::apri() {
+    const int numero = numeroChiesto();
+    const auto c = numero ? copia(numero) : std::nullopt;
     if (!c)
         return nullptr;
     auto* finestra = new frmRevisione(m_archivio, m_messaggi, c->revisione, m_descr, this);
@@ -179,11 +182,9 @@ frmRevisione* frmRevisioni::apri() {
 }
 
 frmConfronto* frmRevisioni::confronta() {
-    const int numero = numeroScelto();
-    if (numero == 0) {
-        m_messaggi.avvisa(QStringLiteral("Seleziona una revisione !"));
+    const int numero = numeroChiesto();
+    if (numero == 0)
         return nullptr;
-    }
     int precedente = 0;
     for (const Revisione& r : m_revisioni)
         if (r.numero < numero)
@@ -203,12 +204,8 @@ frmConfronto* frmRevisioni::confronta() {
 }
 
 frmConsuntivo* frmRevisioni::consuntivo() {
-    const int numero = numeroScelto();
-    if (numero == 0) {
-        m_messaggi.avvisa(QStringLiteral("Seleziona una revisione !"));
-        return nullptr;
-    }
-    const auto c = copia(numero);
+    const int numero = numeroChiesto();
+    const auto c = numero ? copia(numero) : std::nullopt;
     if (!c)
         return nullptr;
     auto* finestra = new frmConsuntivo(m_archivio, m_messaggi, c->revisione, m_descr, this);

@@ -42,6 +42,8 @@ signals:
     void consuntivoSalvato(qint32 codice);
 
 private:
+    // The chosen revision's number, or 0 after saying that none is chosen.
+    int numeroChiesto();
     std::optional<CopiaRevisione> copia(int numero);
 
     Archivio& m_archivio;

@@ -121,6 +121,11 @@ int interrotto(Archivio& a, qint64 inizio) {
                     a.salvaRiga(Foglio::Lavorazioni, ruotato, rigaUniforme(Foglio::Lavorazioni, valore)));
             }))
             return 2;
+        // The summary confirmed again: Totali with the model's next revision, in one transaction.
+        if (!esegui("T " + gen + " " + r, [&] {
+                return motivo(a.salvaRiga(Foglio::Totali, ruotato, rigaUniforme(Foglio::Totali, valore)));
+            }))
+            return 2;
         if (!esegui("N " + gen + " " + r, [&] {
                 return motivo(a.salvaModello({ruotato, QString::fromStdString(gen)}));
             }))

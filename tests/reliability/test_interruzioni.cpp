@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -30,7 +31,8 @@ namespace {
 using Stato = QMap<QString, qint64>;
 
 struct Operazione {
-    char tipo = 0; // G model with its four rows, L Lavorazioni row, N name, P parameters, D delete
+    char tipo = 0; // G model with its four rows, L Lavorazioni row, T Totali (a confirm), N name,
+                   // P parameters, D delete
     qint64 gen = 0;
     qint64 codice = 0;
 };
@@ -68,6 +70,12 @@ void applica(Stato& s, const Operazione& op) {
         s[chiave(QStringLiteral("Modello"), op.gen)] = op.gen;
         for (const QString& f : Fogli)
             s[chiave(f, op.gen)] = op.gen;
+        // Every store of Totali keeps one more revision: here the value counts them.
+        s[chiave(QStringLiteral("Revisioni"), op.gen)] += 1;
+        break;
+    case 'T':
+        s[chiave(QStringLiteral("Totali"), op.codice)] = op.gen;
+        s[chiave(QStringLiteral("Revisioni"), op.codice)] += 1;
         break;
     case 'L':
         s[chiave(QStringLiteral("Lavorazioni"), op.codice)] = op.gen;
@@ -80,6 +88,7 @@ void applica(Stato& s, const Operazione& op) {
         break;
     case 'D':
         s.remove(chiave(QStringLiteral("Modello"), op.codice));
+        s.remove(chiave(QStringLiteral("Revisioni"), op.codice));
         for (const QString& f : Fogli)
             s.remove(chiave(f, op.codice));
         break;
@@ -121,13 +130,14 @@ Stato leggiFile(const QString& percorso, QStringList& danni) {
     return letto;
 }
 
-// The revisions against Totali: each G stores Totali with its revision in one transaction, so a
-// model has a Totali row exactly when it has revision 1, written by the confirm (not by the
-// migration at the next start), with the same generation, and the frozen copies of its three
-// sheets as the same transaction wrote them. Anything else is listed in danni; the number of
-// revisions checked comes back.
-int controllaRevisioni(const QString& percorso, const Stato& letto, QStringList& danni) {
-    QMap<qint64, qint64> revisioni; // code -> generation
+// The revisions against Totali: every store of Totali keeps the model's next revision in the
+// same transaction, so each code's revisions are numbered 1 to N without a gap, N is the number
+// of committed stores (put into letto as "Revisioni/<codice>" for the comparison with what was
+// committed), the last one holds Totali's generation, none was made by the migration at the next
+// start, and every frozen copy belongs to a revision and holds one generation. Anything else is
+// listed in danni; the number of revisions checked comes back.
+int controllaRevisioni(const QString& percorso, Stato& letto, QStringList& danni) {
+    QMap<qint64, QMap<int, qint64>> revisioni; // code -> number -> generation
     const auto uniforme = [](const QVariantList& r, int da, int a, qint64& gen) {
         if (r.size() < a || r.value(da).isNull())
             return false;
@@ -137,55 +147,56 @@ int controllaRevisioni(const QString& percorso, const Stato& letto, QStringList&
                 return false;
         return true;
     };
+    int quante = 0;
     for (const QVariantList& r : Verifiche::righe(percorso, QStringLiteral("Revisioni"))) {
         // codice, revisione, data, utente, v1 .. v11, migrazione
         const qint64 codice = r.value(0).toLongLong();
+        const int numero = r.value(1).toInt();
         qint64 gen = 0;
         if (!uniforme(r, 4, 15, gen))
-            danni << QStringLiteral("Revisioni/%1: importi misti").arg(codice);
-        if (r.value(1).toInt() != 1 || r.value(15).toInt() != 0)
-            danni << QStringLiteral("Revisioni/%1: revisione %2, migrazione %3")
-                         .arg(codice)
-                         .arg(r.value(1).toInt())
-                         .arg(r.value(15).toInt());
-        if (revisioni.contains(codice))
-            danni << QStringLiteral("Revisioni/%1: due righe").arg(codice);
-        revisioni.insert(codice, gen);
+            danni << QStringLiteral("Revisioni/%1/%2: importi misti").arg(codice).arg(numero);
+        if (r.value(15).toInt() != 0)
+            danni << QStringLiteral("Revisioni/%1/%2 fatta dalla migrazione").arg(codice).arg(numero);
+        if (revisioni[codice].contains(numero))
+            danni << QStringLiteral("Revisioni/%1/%2: due righe").arg(codice).arg(numero);
+        revisioni[codice].insert(numero, gen);
+        ++quante;
     }
-    for (auto it = letto.cbegin(); it != letto.cend(); ++it) {
-        if (!it.key().startsWith(QLatin1String("Totali/")))
-            continue;
-        const qint64 codice = it.key().section(QLatin1Char('/'), 1).toLongLong();
-        if (!revisioni.contains(codice))
-            danni << QStringLiteral("%1 senza revisione").arg(it.key());
-        else if (revisioni.value(codice) != it.value())
-            danni << QStringLiteral("%1: gen %2, la revisione %3")
+    for (auto it = revisioni.cbegin(); it != revisioni.cend(); ++it) {
+        const QString totali = chiave(QStringLiteral("Totali"), it.key());
+        if (it->lastKey() != it->size() || it->firstKey() != 1)
+            danni << QStringLiteral("Revisioni/%1: numeri da %2 a %3 per %4 revisioni")
                          .arg(it.key())
-                         .arg(it.value())
-                         .arg(revisioni.value(codice));
-    }
-    for (auto it = revisioni.cbegin(); it != revisioni.cend(); ++it)
-        if (!letto.contains(QStringLiteral("Totali/%1").arg(it.key())))
+                         .arg(it->firstKey())
+                         .arg(it->lastKey())
+                         .arg(it->size());
+        if (!letto.contains(totali))
             danni << QStringLiteral("Revisioni/%1 senza Totali").arg(it.key());
+        else if (it->last() != letto.value(totali))
+            danni << QStringLiteral("%1: gen %2, l'ultima revisione %3")
+                         .arg(totali)
+                         .arg(letto.value(totali))
+                         .arg(it->last());
+        letto.insert(chiave(QStringLiteral("Revisioni"), it.key()), it->size());
+    }
     for (const QString& copia :
          {QStringLiteral("RevLavorazioni"), QStringLiteral("RevMateriali"), QStringLiteral("RevCosti")}) {
-        QMap<qint64, qint64> copie;
+        QSet<QString> viste;
         for (const QVariantList& r : Verifiche::righe(percorso, copia)) {
             const qint64 codice = r.value(0).toLongLong();
+            const int numero = r.value(1).toInt();
+            const QString k = QStringLiteral("%1/%2/%3").arg(copia).arg(codice).arg(numero);
             qint64 gen = 0;
             if (!uniforme(r, 2, int(r.size()), gen))
-                danni << QStringLiteral("%1/%2: valori misti").arg(copia).arg(codice);
-            if (copie.contains(codice))
-                danni << QStringLiteral("%1/%2: due righe").arg(copia).arg(codice);
-            copie.insert(codice, gen);
+                danni << k + QStringLiteral(": valori misti");
+            if (viste.contains(k))
+                danni << k + QStringLiteral(": due righe");
+            viste.insert(k);
+            if (!revisioni.value(codice).contains(numero))
+                danni << k + QStringLiteral(" senza la sua revisione");
         }
-        if (copie != revisioni)
-            danni << QStringLiteral("%1: %2 copie per %3 revisioni, o di un'altra generazione")
-                         .arg(copia)
-                         .arg(copie.size())
-                         .arg(revisioni.size());
     }
-    return int(revisioni.size());
+    return quante;
 }
 
 // How the file differs from what was committed: keys lost, keys with other values.
@@ -310,7 +321,7 @@ void TestInterruzioni::uccisoDuranteLeScritture() {
         }
         const QString integro = Verifiche::integrita(percorso, false);
         QStringList danni;
-        const Stato letto = leggiFile(percorso, danni);
+        Stato letto = leggiFile(percorso, danni);
         revisioniControllate += controllaRevisioni(percorso, letto, danni);
         Stato conInVolo = atteso;
         if (inVolo)
@@ -354,8 +365,9 @@ void TestInterruzioni::uccisoDuranteLeScritture() {
             .arg(perse)
             .arg(danneggiate));
     Verifiche::cifre(QStringLiteral("interruzioni"),
-                     QStringLiteral("revisioni controllate dopo le uccisioni: %1, ciascuna con il suo "
-                                    "Totali e le sue tre copie, scritti insieme o per niente")
+                     QStringLiteral("revisioni controllate dopo le uccisioni: %1, tante quante le "
+                                    "conferme di Totali riuscite, numerate senza buchi, l'ultima uguale a "
+                                    "Totali, ogni copia con la sua revisione")
                          .arg(revisioniControllate));
     QCOMPARE(uccisioni, esecuzioni);
     QVERIFY(revisioniControllate > esecuzioni);

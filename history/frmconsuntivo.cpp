@@ -87,11 +87,10 @@ frmConsuntivo::frmConsuntivo(Archivio& archivio, Messaggi& messaggi, const Revis
             griglia->setRowMinimumHeight(n, 30);
     }
     auto* totale = new QLabel(QStringLiteral("<b>Totale</b>"), this);
-    totale->setToolTip(QStringLiteral(
-        "Il consuntivo di «Costo totale compreso aggiuntivi» quando è dato; altrimenti la somma delle voci "
-        "date "
-        "(«Costo totale stampo» al posto delle otto voci dello stampo), confrontata con il preventivo delle "
-        "stesse voci"));
+    totale->setToolTip(
+        QStringLiteral("Il consuntivo di «Costo totale compreso aggiuntivi» quando è dato; altrimenti la "
+                       "somma delle voci date («Costo totale stampo» al posto delle otto voci dello "
+                       "stampo), confrontata con il preventivo delle stesse voci"));
     griglia->addWidget(totale, 12, 0);
     m_totalePreventivo = cifra(this, QStringLiteral("lblPreventivoTotale"));
     m_totaleConsuntivo = cifra(this, QStringLiteral("lblConsuntivoTotale"));

@@ -5,10 +5,10 @@
 // file at fault and tells the truth about what happened to it. Damage met while the program
 // runs stops every write and ends the program, leaving the file as it is.
 
-#include "store/archivio.h"
 #include "app/avvio.h"
-#include "tests/support/fintimessaggi.h"
+#include "store/archivio.h"
 #include "tests/reliability/verifiche.h"
+#include "tests/support/fintimessaggi.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -429,6 +429,15 @@ Esito<void> creaFile(const QString& percorso, int attesaMs, Apertura& resoconto)
 
 } // namespace
 
+QStringList tabelleDelProgramma() {
+    QStringList n;
+    for (const Tabella& t : tabelle())
+        n << QLatin1String(t.nome);
+    for (const char* altra : {"Offerta", "Azienda", "Conferme"})
+        n << QLatin1String(altra);
+    return n;
+}
+
 QString motivoSql(const QSqlError& e, bool server) {
     return motivo(e, server);
 }

@@ -178,6 +178,12 @@ public:
     scorriEsportazione(const std::optional<QList<qint32>>& codici,
                        const std::function<bool(const QVariantList& valori, QString& errore)>& riga) const;
 
+    // Copies every table of the program from this register into destinazione (a file or a
+    // server, either way), in one transaction on destinazione: all of it or nothing. Rows keep
+    // their order. Refused, with nothing written, when destinazione already holds models.
+    // Gives the rows copied per table, in the order the tables were copied.
+    Esito<QList<std::pair<QString, qint64>>> trasferisciIn(Archivio& destinazione) const;
+
     // Runs several operations as one transaction: either all of them reach the file or none
     // does. The operations called by lavoro join it instead of committing on their own.
     Esito<void> inUnaTransazione(const std::function<Esito<void>()>& lavoro);

@@ -23,6 +23,9 @@ struct TabellaPerModello {
 // a model walk this one list, so a new per-model table is one more entry here.
 const QList<TabellaPerModello>& tabellePerModello();
 
+// The names of every table the program makes, the six first: what a transfer copies.
+QStringList tabelleDelProgramma();
+
 // The quote's details (Offerta) and the moment a summary was last confirmed (Conferme), made
 // when missing. A file that cannot take them (read-only) still opens; what needs them then
 // reports why it failed.

@@ -70,9 +70,11 @@ list(APPEND ambiente OFFERTIX_PROVA_ARCHIVIO=server OFFERTIX_SERVER_RICHIESTO=1)
 set_tests_properties(test_server PROPERTIES ENVIRONMENT "${ambiente}" LABELS "affidabilita;server" RUN_SERIAL TRUE)
 
 # offertix-trasferisci between a file and the throw-away server, both ways.
-offertix_add_test(test_trasferimento ${affidabilita}/test_trasferimento.cpp LIBS store verifiche)
-target_compile_definitions(test_trasferimento PRIVATE OFFERTIX_TRASFERISCI="$<TARGET_FILE:offertix-trasferisci>")
-add_dependencies(test_trasferimento offertix-trasferisci)
+# With the Access import to the server, where the importer is built.
+offertix_add_test(test_trasferimento ${affidabilita}/test_trasferimento.cpp LIBS store verifiche generatorejet)
+target_compile_definitions(test_trasferimento PRIVATE OFFERTIX_TRASFERISCI="$<TARGET_FILE:offertix-trasferisci>"
+  OFFERTIX_IMPORT="$<TARGET_FILE:offertix-import>")
+add_dependencies(test_trasferimento offertix-trasferisci offertix-import)
 get_test_property(test_trasferimento ENVIRONMENT ambiente)
 list(APPEND ambiente OFFERTIX_PROVA_ARCHIVIO=server OFFERTIX_SERVER_RICHIESTO=1)
 set_tests_properties(test_trasferimento PROPERTIES ENVIRONMENT "${ambiente}" LABELS "server")

@@ -1,8 +1,11 @@
 // offertix-trasferisci and Archivio::trasferisciIn: a register copied from a file to a server and
 // back, every table's rows the same and in the same order; a target that holds models refused;
-// a copy that fails half-way leaves the target as it was.
+// a copy that fails half-way leaves the target as it was. And offertix-import writing an Access
+// file's data straight to the server.
 
 #include "store/archivio.h"
+#include "tests/import/generatorejet.h"
+#include "tests/import/vecchioarchivio.h"
 #include "tests/reliability/verifiche.h"
 #include "tests/support/archiviotemporaneo.h"
 
@@ -88,6 +91,7 @@ private slots:
     void andataERitorno();
     void destinazioneConModelli();
     void fallitoAMetaNonLasciaNulla();
+    void importazioneSulServer();
 };
 
 void TestTrasferimento::andataERitorno() {
@@ -175,6 +179,34 @@ void TestTrasferimento::fallitoAMetaNonLasciaNulla() {
         if (t != QLatin1String("Azienda") && t != QLatin1String("Parametri"))
             QCOMPARE(server.righe(t), 0);
     QCOMPARE(server.righe(QStringLiteral("Parametri")), 0);
+}
+
+void TestTrasferimento::importazioneSulServer() {
+    QTemporaryDir cartella;
+    const QString vecchio = cartella.filePath(QStringLiteral("Vecchio.mdb"));
+    QVERIFY(prova::scriviJet(vecchio, prova::Formato::Jet4, prova::vecchioArchivio(prova::Formato::Jet4)));
+    ArchivioTemporaneo server;
+    const auto importa = [&](int& codice) {
+        QProcess p;
+        p.start(QStringLiteral(OFFERTIX_IMPORT),
+                {vecchio, server.percorso(), QStringLiteral("--decimale=,")});
+        if (!p.waitForFinished(60000))
+            return QString();
+        codice = p.exitCode();
+        return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    };
+    int codice = -1;
+    const QString uscita = importa(codice);
+    QVERIFY2(codice == 0, qPrintable(uscita));
+    QVERIFY2(uscita.contains(QStringLiteral("  Modello: 12\n")), qPrintable(uscita));
+    QCOMPARE(server.righe(QStringLiteral("Modello")), 12);
+    QCOMPARE(server.sql(QStringLiteral("SELECT v1 FROM Costi ORDER BY rowid")), (QVariantList{12.5, 0.1}));
+    // Nothing is left beside the old file, and a second import into the same register is refused.
+    QCOMPARE(QDir(cartella.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Vecchio.mdb"});
+    const QString seconda = importa(codice);
+    QCOMPARE(codice, 1);
+    QVERIFY2(seconda.contains(QStringLiteral("contiene già 12 modelli")), qPrintable(seconda));
+    QCOMPARE(server.righe(QStringLiteral("Modello")), 12);
 }
 
 QTEST_MAIN(TestTrasferimento)

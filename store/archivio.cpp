@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <QVariant>
+#include <charconv>
 
 #ifdef OFFERTIX_LIBPQ
 #include <libpq-fe.h>
@@ -77,7 +78,7 @@ QString creaTabella(const Tabella& t) {
 // English; the few that the user acts on are said in Italian, the rest keep the server's words.
 QString motivoServer(const QSqlError& e) {
     const QString codice = e.nativeErrorCode();
-    const QString testo = (e.databaseText().isEmpty() ? e.text() : e.databaseText()).trimmed();
+    const QString testo = (e.databaseText().isEmpty() ? e.text() : e.databaseText()).simplified();
     if (codice == QLatin1String("42501"))
         return QStringLiteral("l'utente non ha il permesso di creare o modificare le tabelle del registro "
                               "sul server (%1): chi amministra il server deve dargli i diritti sul "
@@ -477,19 +478,83 @@ QString perServer(const QString& sql) {
     return s;
 }
 
+namespace {
+
+// The server's tables as the start found them, while its checks run: one query of the catalog
+// instead of one per table (on a fresh connection each costs about a millisecond).
+struct Catalogo {
+    QString connessione;
+    QMap<QString, TabellaTrovata> tabelle; // by lower-case name
+};
+thread_local const Catalogo* t_catalogo = nullptr;
+
+// The relations of the current schema (only the one named, when nome is given), from the
+// server's own catalog: information_schema's views cost milliseconds each. Names the program
+// does not quote are folded to lower case by the server.
+Esito<QMap<QString, TabellaTrovata>> catalogoServer(const QSqlDatabase& db, const QString& nome = QString()) {
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral(
+        "SELECT c.relname::text, c.relkind::text, a.attname::text, format_type(a.atttypid, a.atttypmod), "
+        "a.attnotnull AND NOT a.atthasdef AND a.attidentity = '', EXISTS (SELECT 1 FROM pg_index i JOIN "
+        "pg_attribute k ON k.attrelid = i.indrelid AND k.attnum = i.indkey[0] WHERE i.indrelid = c.oid AND "
+        "i.indisunique AND i.indnkeyatts = 1 AND i.indpred IS NULL AND k.attname = 'codice') FROM pg_class c "
+        "JOIN pg_namespace n ON n.oid = c.relnamespace LEFT JOIN pg_attribute a ON a.attrelid = c.oid AND "
+        "a.attnum > 0 AND NOT a.attisdropped WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p', "
+        "'v', 'm') AND (? = '' OR c.relname = lower(?)) ORDER BY c.relname, a.attnum"));
+    if (q.lastError().isValid())
+        return erroreDi(q);
+    q.addBindValue(nome.isNull() ? QStringLiteral("") : nome);
+    q.addBindValue(nome.isNull() ? QStringLiteral("") : nome);
+    if (!q.exec())
+        return erroreDi(q);
+    QMap<QString, TabellaTrovata> tutte;
+    while (q.next()) {
+        TabellaTrovata& t = tutte[q.value(0).toString()];
+        const QString tipo = q.value(1).toString();
+        t.genere = tipo == QLatin1String("v") || tipo == QLatin1String("m") ? QStringLiteral("view")
+                                                                            : QStringLiteral("table");
+        t.codiceUnico = q.value(5).toBool();
+        if (q.value(2).isNull())
+            continue;
+        t.tipi.insert(q.value(2).toString().toLower(), q.value(3).toString());
+        if (q.value(4).toBool())
+            t.obbligatorie << q.value(2).toString();
+    }
+    if (q.lastError().isValid())
+        return erroreDi(q);
+    return tutte;
+}
+
+// Holds the snapshot for the checks of one start.
+struct Fotografia {
+    Catalogo catalogo;
+    explicit Fotografia(QString connessione, QMap<QString, TabellaTrovata> tabelle)
+        : catalogo{std::move(connessione), std::move(tabelle)} {
+        t_catalogo = &catalogo;
+    }
+    ~Fotografia() { t_catalogo = nullptr; }
+    Fotografia(const Fotografia&) = delete;
+    Fotografia& operator=(const Fotografia&) = delete;
+};
+
+} // namespace
+
 Esito<TabellaTrovata> trovaTabella(const QSqlDatabase& db, const QString& nome) {
     TabellaTrovata t;
     QSqlQuery q(db);
     q.setForwardOnly(true);
     const bool server = suServer(db);
     if (server) {
-        // Names the program does not quote are folded to lower case by the server.
-        q.prepare(QStringLiteral("SELECT table_type FROM information_schema.tables WHERE table_schema = "
-                                 "current_schema() AND table_name = lower(?)"));
-    } else {
-        q.prepare(QStringLiteral("SELECT type FROM sqlite_master WHERE name = ? COLLATE NOCASE AND type IN "
-                                 "('table', 'view') LIMIT 1"));
+        if (t_catalogo && t_catalogo->connessione == db.connectionName())
+            return t_catalogo->tabelle.value(nome.toLower());
+        auto tutte = catalogoServer(db, nome);
+        if (!tutte)
+            return Errore{tutte.errore()};
+        return tutte->value(nome.toLower());
     }
+    q.prepare(QStringLiteral("SELECT type FROM sqlite_master WHERE name = ? COLLATE NOCASE AND type IN "
+                             "('table', 'view') LIMIT 1"));
     if (q.lastError().isValid())
         return erroreDi(q); // the prepare's: the file cannot be read at all
     q.addBindValue(nome);
@@ -497,19 +562,9 @@ Esito<TabellaTrovata> trovaTabella(const QSqlDatabase& db, const QString& nome) 
         return erroreDi(q);
     if (!q.next())
         return q.lastError().isValid() ? Esito<TabellaTrovata>(erroreDi(q)) : t;
-    const QString genere = q.value(0).toString();
-    t.genere = server ? (genere == QLatin1String("VIEW") ? QStringLiteral("view") : QStringLiteral("table"))
-                      : genere;
+    t.genere = q.value(0).toString();
     q.finish();
-    if (server)
-        q.prepare(
-            QStringLiteral("SELECT column_name, data_type, is_nullable = 'NO' AND column_default IS NULL "
-                           "AND is_identity = 'NO', NULL FROM information_schema.columns WHERE "
-                           "table_schema = current_schema() AND table_name = lower(?) ORDER BY "
-                           "ordinal_position"));
-    else
-        q.prepare(
-            QStringLiteral("SELECT name, type, \"notnull\" <> 0, dflt_value FROM pragma_table_info(?)"));
+    q.prepare(QStringLiteral("SELECT name, type, \"notnull\" <> 0, dflt_value FROM pragma_table_info(?)"));
     q.addBindValue(nome);
     if (!q.exec())
         return erroreDi(q);
@@ -527,16 +582,53 @@ Esito<TabellaTrovata> trovaTabella(const QSqlDatabase& db, const QString& nome) 
 Archivio::Archivio(QString connessione, QString percorso, bool server)
     : m_connessione(std::move(connessione)), m_percorso(std::move(percorso)), m_server(server) {}
 
+#ifdef OFFERTIX_LIBPQ
+namespace {
+
+// libpq's own connection under a Qt connection to a server, or none.
+PGconn* connessionePg(const QSqlDatabase& db) {
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    // Qt's driver names the handle by the struct behind libpq's typedef.
+    const bool pg =
+        h.isValid() && (qstrcmp(h.typeName(), "PGconn*") == 0 || qstrcmp(h.typeName(), "pg_conn*") == 0);
+    return pg ? *static_cast<PGconn* const*>(h.constData()) : nullptr;
+}
+
+// The list of models read straight through libpq, in one result: Qt's driver reads a
+// forward-only query a row at a time, each its own result, which for a large register costs
+// several times the reading itself.
+Esito<QList<Modello>> modelliPg(PGconn* c) {
+    PGresult* r = PQexecParams(c, "SELECT codice, descr FROM Modello ORDER BY ordine", 0, nullptr, nullptr,
+                               nullptr, nullptr, 0);
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+        const char* stato = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+        const QSqlError e(QString(), QString::fromUtf8(PQerrorMessage(c)), QSqlError::StatementError,
+                          stato ? QString::fromLatin1(stato) : QString());
+        PQclear(r);
+        return Errore{motivoServer(e)};
+    }
+    QList<Modello> elenco;
+    const int righe = PQntuples(r);
+    elenco.reserve(righe);
+    for (int i = 0; i < righe; ++i) {
+        const char* codice = PQgetvalue(r, i, 0);
+        qint32 n = 0;
+        std::from_chars(codice, codice + PQgetlength(r, i, 0), n);
+        elenco.append(Modello{n, QString::fromUtf8(PQgetvalue(r, i, 1), PQgetlength(r, i, 1))});
+    }
+    PQclear(r);
+    return elenco;
+}
+
+} // namespace
+#endif
+
 void Archivio::ricollegaSeServe() const {
 #ifdef OFFERTIX_LIBPQ
     if (!m_server || m_inTransazione)
         return;
     QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
-    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-    // Qt's driver names the handle by the struct behind libpq's typedef.
-    const bool pg =
-        h.isValid() && (qstrcmp(h.typeName(), "PGconn*") == 0 || qstrcmp(h.typeName(), "pg_conn*") == 0);
-    PGconn* c = pg ? *static_cast<PGconn* const*>(h.constData()) : nullptr;
+    PGconn* c = connessionePg(db);
     if (db.isOpen() && (!c || PQstatus(c) == CONNECTION_OK))
         return;
     // The statements prepared belong to the connection that is gone.
@@ -609,7 +701,8 @@ Esito<std::unique_ptr<Archivio>> Archivio::apriServer(const QString& stringa, co
         // libpq knows (service, sslmode, passfile...) works as libpq defines it.
         db.setConnectOptions(stringa);
         if (!db.open()) {
-            const QString testo = db.lastError().databaseText().trimmed();
+            // libpq's reason comes over several lines, indented: one line reads better in a box.
+            const QString testo = db.lastError().databaseText().simplified();
             return Errore{QStringLiteral("il server non risponde (%1)")
                               .arg(testo.isEmpty() ? db.lastError().text() : testo)};
         }
@@ -622,19 +715,29 @@ Esito<std::unique_ptr<Archivio>> Archivio::apriServer(const QString& stringa, co
 // The program's tables on the server: each one there checked as on a file (kind, columns,
 // types, the unique code, plus the order column), the missing ones made in one transaction.
 Esito<void> Archivio::preparaServer() {
+    const QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
+    auto catalogo = catalogoServer(db);
+    if (!catalogo)
+        return Errore{catalogo.errore()};
+    std::optional<Fotografia> fotografia(std::in_place, m_connessione, std::move(catalogo).valore());
     QStringList mancanti;
     if (auto e = controllaSchema(mancanti); !e)
         return e;
-    const QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
     const auto mancantiOfferta = tabelleOffertaMancanti(db);
     if (!mancantiOfferta)
         return Errore{mancantiOfferta.errore()};
+    // What is made from here on is not in the snapshot.
+    if (!mancanti.isEmpty() || !mancantiOfferta->isEmpty())
+        fotografia.reset();
     if (auto e = creaMancanti(mancanti); !e)
         return e;
-    creaTabelleAggiunte(db);
     creaTabelleOfferta(*mancantiOfferta);
+    creaTabelleAggiunte(db);
+    // The search by description takes the first in table order: on the server the order is a
+    // column of its own, which the index carries, or the planner may walk the whole table in
+    // that order looking for the description.
     if (!mancanti.isEmpty())
-        (void)esegui(QStringLiteral("CREATE INDEX IF NOT EXISTS Modello_descr ON Modello (descr)"));
+        (void)esegui(QStringLiteral("CREATE INDEX IF NOT EXISTS Modello_descr ON Modello (descr, ordine)"));
     return {};
 }
 
@@ -756,6 +859,13 @@ Esito<void> Archivio::controllaSchema(QStringList& mancanti) const {
                                   .arg(nome, c)};
         if (!t.codiceUnico)
             continue;
+        if (m_server) {
+            if (!trovata.t.codiceUnico)
+                return Errore{QStringLiteral("nella tabella %1 il codice non è unico: manca l'indice che "
+                                             "tiene una sola riga per modello")
+                                  .arg(nome)};
+            continue;
+        }
         if (m_server)
             q.prepare(QStringLiteral("SELECT count(*) FROM pg_index i JOIN pg_attribute a ON a.attrelid = "
                                      "i.indrelid AND a.attnum = "
@@ -945,6 +1055,13 @@ Esito<bool> Archivio::scriviRiga(const QString& tabella, const QString& dove, co
 }
 
 Esito<QList<Modello>> Archivio::modelli() const {
+#ifdef OFFERTIX_LIBPQ
+    if (m_server) {
+        ricollegaSeServe();
+        if (PGconn* c = connessionePg(QSqlDatabase::database(m_connessione, false)))
+            return modelliPg(c);
+    }
+#endif
     QSqlQuery& q = istruzione(QStringLiteral("SELECT codice, descr FROM Modello ORDER BY rowid"));
     const Finisci fine{q};
     if (!esegui(q))

@@ -55,6 +55,7 @@ struct TabellaTrovata {
     QString genere;              // "table", "view"; empty when there is none
     QMap<QString, QString> tipi; // column (lower case) -> declared type
     QStringList obbligatorie;    // columns that refuse an empty value and have no default
+    bool codiceUnico = false;    // on a server: a unique index on codice alone (a file's is checked apart)
 };
 Esito<TabellaTrovata> trovaTabella(const QSqlDatabase& db, const QString& nome);
 

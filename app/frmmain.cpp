@@ -3,10 +3,10 @@
 #include "core/messaggi.h"
 #include "core/numeri.h"
 #include "core/statopreventivo.h"
-#include "register/duplicazione.h"
-#include "register/frmelenco.h"
 #include "store/archivio.h"
 #include "ui/aspetto.h"
+#include "register/duplicazione.h"
+#include "register/frmelenco.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -2,10 +2,10 @@
 // folder when it cannot or when the program is installed, the file named with --archivio; and
 // what follows the register there (its creation, the Access conversion offer).
 
-#include "app/avvio.h"
-#include "app/sedearchivio.h"
 #include "store/archivio.h"
+#include "app/avvio.h"
 #include "tests/support/fintimessaggi.h"
+#include "app/sedearchivio.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,10 +5,10 @@
 // file at fault and tells the truth about what happened to it. Damage met while the program
 // runs stops every write and ends the program, leaving the file as it is.
 
-#include "app/avvio.h"
 #include "store/archivio.h"
-#include "tests/reliability/verifiche.h"
+#include "app/avvio.h"
 #include "tests/support/fintimessaggi.h"
+#include "tests/reliability/verifiche.h"
 
 #include <QCoreApplication>
 #include <QDir>

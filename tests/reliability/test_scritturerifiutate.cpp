@@ -5,9 +5,9 @@
 
 #include "core/parametri.h"
 #include "store/archivio.h"
+#include "tests/support/banco.h"
 #include "tests/reliability/condizioni.h"
 #include "tests/reliability/verifiche.h"
-#include "tests/support/banco.h"
 
 #include <QDir>
 #include <QLineEdit>

@@ -9,8 +9,8 @@
 #include "core/numeri.h"
 #include "core/parametri.h"
 #include "store/archivio.h"
-#include "tests/reliability/verifiche.h"
 #include "tests/support/banco.h"
+#include "tests/reliability/verifiche.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -26,7 +26,12 @@ endfunction()
 # scripts/postgres-prova.sh makes around CTest (scripts/offertix.sh test does): the same cases
 # on the server's store, as TEST_server with the label "server". Without a server named in
 # OFFERTIX_PROVA_PG it fails, so that a suite run without one cannot look green.
+# The throw-away server is made by a shell script for Linux: elsewhere (the Windows runner) the
+# server runs are not registered.
 function(offertix_add_server_test name)
+  if(WIN32)
+    return()
+  endif()
   add_test(NAME ${name}_server COMMAND ${name})
   get_test_property(${name} ENVIRONMENT ambiente)
   list(APPEND ambiente OFFERTIX_PROVA_ARCHIVIO=server OFFERTIX_SERVER_RICHIESTO=1)

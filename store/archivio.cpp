@@ -98,7 +98,7 @@ QString motivoServer(const QSqlError& e) {
             .arg(testo);
     if (codice.startsWith(QLatin1String("08")) || codice.startsWith(QLatin1String("57P")) || codice.isEmpty())
         return QStringLiteral("il collegamento al server si è interrotto (%1): l'operazione non è stata "
-                              "eseguita; la prossima ricollegherà il programma da sola")
+                              "eseguita; alla prossima il programma si ricollega da solo")
             .arg(testo.isEmpty() ? QStringLiteral("nessuna risposta") : testo);
     return QStringLiteral("errore del server (%1)").arg(testo);
 }

@@ -61,7 +61,7 @@ offertix_add_server_test(test_dueutenti)
 
 # The register on a PostgreSQL server at its faults (unreachable, no rights, restarted, killed):
 # only against the throw-away server, so only under the label "server".
-offertix_add_test(test_server ${affidabilita}/test_server.cpp LIBS mainwindow verifiche)
+offertix_add_test(test_server ${affidabilita}/test_server.cpp LIBS mainwindow bancofinestre verifiche)
 target_compile_definitions(test_server PRIVATE OFFERTIX_SCRITTORE="$<TARGET_FILE:scrittore>")
 add_dependencies(test_server scrittore)
 get_test_property(test_server ENVIRONMENT ambiente)

@@ -5,15 +5,18 @@
 // scripts/postgres-prova.sh; figures on CIFRE lines.
 
 #include "app/frmmain.h"
+#include "core/parametri.h"
 #include "core/statopreventivo.h"
 #include "store/archivio.h"
 #include "tests/reliability/verifiche.h"
 #include "tests/support/archiviotemporaneo.h"
+#include "tests/support/banco.h"
 #include "tests/support/fintimessaggi.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 #include <QSet>
 #include <QSqlDatabase>
@@ -104,6 +107,7 @@ private slots:
     void tabelleNonDelProgramma();
     void senzaDirittoDiCreare();
     void collegamentoPerso();
+    void finestraDopoIlRiavvio();
     void uccisoDuranteLeScritture();
 };
 
@@ -207,6 +211,32 @@ void TestServer::collegamentoPerso() {
         QStringLiteral("server riavviato"),
         QStringLiteral("2 riavvii sotto un registro aperto: l'operazione in corso rifiutata con il "
                        "motivo, la successiva ricollegata da sola"));
+}
+
+// The same at a real window: the confirm under way says why and keeps the window with its
+// texts; the next confirm stores.
+void TestServer::finestraDopoIlRiavvio() {
+    ArchivioTemporaneo t;
+    QVERIFY(t.archivio().salvaParametri(Parametri::predefiniti()).ok());
+    QVERIFY(t.archivio().salvaModello({1, QStringLiteral("Stampo")}).ok());
+    Banco b(t.archivio());
+    b.messaggi.permettiAvvisi(true);
+    b.stato.CodiceModello = 1;
+    b.stato.DescrModello = QStringLiteral("Stampo");
+    b.apri(Finestra::Costi);
+    b.scrivi({{QStringLiteral("txt1"), QStringLiteral("7")}});
+    QVERIFY(riavvia());
+    b.conferma();
+    const QStringList detti = b.messaggi.prendi();
+    QCOMPARE(detti.size(), 1);
+    QVERIFY2(detti[0].contains(QStringLiteral("collegamento al server si è interrotto")),
+             qPrintable(detti[0]));
+    QVERIFY(b.finestra()->isVisible());
+    QCOMPARE(b.campo(QStringLiteral("txt1"))->text(), QStringLiteral("7"));
+    QCOMPARE(t.righe(QStringLiteral("Costi")), 0);
+    b.conferma();
+    QVERIFY2(b.messaggi.prendi().isEmpty(), "la seconda conferma");
+    QCOMPARE(t.sql(QStringLiteral("SELECT v1 FROM Costi WHERE codice = 1")), QVariantList{7.0});
 }
 
 // A real program writes generation after generation (a model with its four sheet rows in one

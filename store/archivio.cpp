@@ -96,7 +96,11 @@ QString motivoServer(const QSqlError& e) {
         return QStringLiteral("il registro sul server non ha le tabelle o le colonne che il programma si "
                               "aspetta (%1)")
             .arg(testo);
-    if (codice.startsWith(QLatin1String("08")) || codice.startsWith(QLatin1String("57P")) || codice.isEmpty())
+    // A connection that broke leaves no result, hence no SQLSTATE; libpq's text names it.
+    const bool senzaRisposta =
+        codice.isEmpty() &&
+        (testo.isEmpty() || testo.contains(QLatin1String("connection"), Qt::CaseInsensitive));
+    if (codice.startsWith(QLatin1String("08")) || codice.startsWith(QLatin1String("57P")) || senzaRisposta)
         return QStringLiteral("il collegamento al server si è interrotto (%1): l'operazione non è stata "
                               "eseguita; alla prossima il programma si ricollega da solo")
             .arg(testo.isEmpty() ? QStringLiteral("nessuna risposta") : testo);

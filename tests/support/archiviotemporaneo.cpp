@@ -105,10 +105,14 @@ QVariantList ArchivioTemporaneo::sql(const QString& istruzione, const QVariantLi
             qFatal("verifica: %s", qPrintable(db.lastError().text()));
         {
             QSqlQuery q(db);
-            q.prepare(m_schema.isEmpty() ? istruzione : perServer(istruzione));
+            // The server prepares only queries and data changes: a statement with no values
+            // (a DROP TABLE of a test) goes as it is.
+            const bool diretta = !m_schema.isEmpty() && valori.isEmpty();
+            if (!diretta)
+                q.prepare(m_schema.isEmpty() ? istruzione : perServer(istruzione));
             for (const QVariant& v : valori)
                 q.addBindValue(v);
-            if (!q.exec())
+            if (!(diretta ? q.exec(perServer(istruzione)) : q.exec()))
                 qFatal("verifica: %s: %s", qPrintable(istruzione), qPrintable(q.lastError().text()));
             while (q.next())
                 risultato << q.value(0);

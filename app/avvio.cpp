@@ -3,6 +3,7 @@
 #include "core/messaggi.h"
 #include "import/conversione.h"
 #include "store/archivio.h"
+#include "store/collegamento.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,6 +40,17 @@ std::unique_ptr<Archivio> apriArchivio(const QString& cartella, Messaggi& messag
     std::unique_ptr<Archivio> aperto = std::move(archivio).valore();
     sorveglia(*aperto, messaggi, [] { QCoreApplication::exit(1); });
     return aperto;
+}
+
+std::unique_ptr<Archivio> apriServer(const Collegamento& server, Messaggi& messaggi) {
+    auto archivio = Archivio::apriServer(server.stringa, server.nome);
+    if (!archivio) {
+        messaggi.avvisa(
+            QStringLiteral("Impossibile aprire il registro sul server %1: %2.\nIl programma si chiude.")
+                .arg(server.nome, archivio.errore()));
+        return nullptr;
+    }
+    return std::move(archivio).valore();
 }
 
 void sorveglia(Archivio& archivio, Messaggi& messaggi, std::function<void()> chiudi) {

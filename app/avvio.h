@@ -15,6 +15,7 @@ namespace offertix {
 
 class Archivio;
 class Messaggi;
+struct Collegamento;
 
 namespace Avvio {
 
@@ -27,6 +28,11 @@ inline constexpr const char* NomeFile = "Offertix.mdb";
 std::unique_ptr<Archivio> apriArchivio(const QString& cartella, Messaggi& messaggi,
                                        const QString& importatore,
                                        const QString& nome = QString::fromLatin1(NomeFile));
+
+// Connects to the register on the server. When the server cannot be reached or its tables
+// cannot serve, one message says why (libpq's reason included) and nullptr comes back: the
+// program is to end, and nothing was created.
+std::unique_ptr<Archivio> apriServer(const Collegamento& server, Messaggi& messaggi);
 
 // When the file turns out damaged during a session, every write is already refused; this says
 // so once, from the event loop, and then calls chiudi.

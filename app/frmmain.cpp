@@ -61,7 +61,9 @@ frmMain::~frmMain() {
 
 void frmMain::costruisci() {
     setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(QStringLiteral("Preventivo"));
+    // On a shop's server the title also says which register is open.
+    setWindowTitle(m_archivio.suServer() ? QStringLiteral("Preventivo — ") + m_archivio.percorso()
+                                         : QStringLiteral("Preventivo"));
 
     auto* centro = new QWidget(this);
     centro->setObjectName(QStringLiteral("centro"));

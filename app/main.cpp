@@ -63,16 +63,34 @@ int main(int argc, char* argv[]) {
 #endif
 
     MessaggiQt messaggi;
-    // Chosen before Avvio moves the current directory, against which --archivio is read. An
-    // importer beside the program converts an Access file left by the program this one replaces.
-    const auto sede = SedeArchivio::scegli(QCoreApplication::applicationDirPath(), richiesta.archivio);
-    if (!sede) {
-        messaggi.avvisa(sede.errore());
+    // A shop's server named in the settings, unless the command line names a file.
+    const auto server = richiesta.archivio.isEmpty()
+                            ? SedeArchivio::server(QCoreApplication::applicationDirPath())
+                            : Esito<std::optional<Collegamento>>(std::nullopt);
+    if (!server) {
+        messaggi.avvisa(server.errore());
         return 1;
     }
-    std::unique_ptr<Archivio> db = Avvio::apriArchivio(
-        sede->cartella, messaggi,
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("offertix-import")), sede->nome);
+    std::unique_ptr<Archivio> db;
+    QString percorso;
+    if (*server) {
+        db = Avvio::apriServer(**server, messaggi);
+        percorso = (*server)->nome;
+    } else {
+        // Chosen before Avvio moves the current directory, against which --archivio is read. An
+        // importer beside the program converts an Access file left by the program this one
+        // replaces.
+        const auto sede = SedeArchivio::scegli(QCoreApplication::applicationDirPath(), richiesta.archivio);
+        if (!sede) {
+            messaggi.avvisa(sede.errore());
+            return 1;
+        }
+        db = Avvio::apriArchivio(
+            sede->cartella, messaggi,
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("offertix-import")),
+            sede->nome);
+        percorso = QDir::toNativeSeparators(sede->percorso());
+    }
     if (!db)
         return 1;
     StatoPreventivo stato;
@@ -110,7 +128,6 @@ int main(int argc, char* argv[]) {
         finestra->carica();
         return finestra;
     };
-    const QString percorso = QDir::toNativeSeparators(sede->percorso());
     finestre.informazioni = [percorso](QWidget* principale) {
         frmInformazioni informazioni(percorso, principale);
         informazioni.exec();

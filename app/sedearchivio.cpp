@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
@@ -68,6 +69,36 @@ Esito<Sede> scegli(const QString& cartellaProgramma, const QString& richiesto, c
         return Errore{QStringLiteral("Impossibile creare la cartella dei dati %1.\nIl programma si chiude.")
                           .arg(QDir::toNativeSeparators(*dati))};
     return Sede{*dati, nomeFile};
+}
+
+Esito<std::optional<Collegamento>> server(const QString& cartellaProgramma) {
+    QString stringa;
+    QString fonte;
+    if (qEnvironmentVariableIsSet("OFFERTIX_DATABASE")) {
+        stringa = qEnvironmentVariable("OFFERTIX_DATABASE");
+        fonte = QStringLiteral("La variabile OFFERTIX_DATABASE");
+    } else {
+        const QString ini = QDir(cartellaProgramma).filePath(QString::fromLatin1(NomeImpostazioni));
+        if (!QFileInfo::exists(ini))
+            return std::optional<Collegamento>();
+        QSettings impostazioni(ini, QSettings::IniFormat);
+        if (impostazioni.status() != QSettings::NoError)
+            return Errore{QStringLiteral("Il file delle impostazioni %1 non si può leggere.\nIl programma si "
+                                         "chiude.")
+                              .arg(QDir::toNativeSeparators(ini))};
+        // A value with commas (a list of hosts) comes back from QSettings as a list.
+        const QVariant valore = impostazioni.value(QStringLiteral("database"));
+        stringa = valore.typeId() == QMetaType::QStringList ? valore.toStringList().join(QLatin1Char(','))
+                                                            : valore.toString();
+        fonte = QStringLiteral("Il file delle impostazioni %1").arg(QDir::toNativeSeparators(ini));
+    }
+    if (stringa.trimmed().isEmpty())
+        return std::optional<Collegamento>();
+    auto letto = Collegamento::leggi(stringa);
+    if (!letto)
+        return Errore{
+            QStringLiteral("%1 non si può usare: %2.\nIl programma si chiude.").arg(fonte, letto.errore())};
+    return std::optional<Collegamento>(*letto);
 }
 
 } // namespace SedeArchivio

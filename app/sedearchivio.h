@@ -9,11 +9,17 @@
 //      ~/.local/share/Offertix), created here when missing.
 // What follows the register (the Access conversion, the rules for an unusable file, a settings
 // file) works in the folder chosen here. A failure comes back as a text for the user.
+//
+// A shop's PostgreSQL server takes the place of the file when one is named (see server()):
+// the variable OFFERTIX_DATABASE, which wins, or the key "database" of Offertix.ini beside
+// the executable, each a libpq connection string. --archivio still opens the file it names.
 
 #include "core/esito.h"
+#include "store/collegamento.h"
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace offertix {
 
@@ -43,6 +49,14 @@ Esito<QString> cartellaDati();
 // none was given.
 Esito<Sede> scegli(const QString& cartellaProgramma, const QString& richiesto,
                    const Scrivibile& scrivibile = cartellaScrivibile);
+
+// The settings file beside the executable that may name a server.
+inline constexpr const char* NomeImpostazioni = "Offertix.ini";
+
+// The server named by OFFERTIX_DATABASE or by Offertix.ini in cartellaProgramma; nullopt when
+// neither names one (the file, as without settings). A string that names a password, or that
+// libpq cannot read, is refused with a message for the user.
+Esito<std::optional<Collegamento>> server(const QString& cartellaProgramma);
 
 } // namespace SedeArchivio
 } // namespace offertix

@@ -18,7 +18,9 @@ risultati="$build/bench/risultati"
 pacchetti=(cmake g++ make qt6-base-dev libqt6sql6-sqlite libgl-dev fonts-dejavu-core fonts-liberation2
   libbenchmark-dev libsqlite3-dev qt6-svg-dev libxlsxwriter-dev libocct-data-exchange-dev libtbb-dev
   # the Access import: libmdb to build it, mdb-export as its reference
-  mdbtools-dev mdbtools)
+  mdbtools-dev mdbtools
+  # the register on a server: Qt's driver, libpq for the bare client, a throw-away server
+  libqt6sql6-psql libpq-dev postgresql)
 mancanti=()
 for p in "${pacchetti[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || mancanti+=("$p")
@@ -103,4 +105,17 @@ grep -q '^| Quote.*| ok |$' "$risultati/bench_offerta.txt" || esito=1
 # processes run in turn (OFFERTIX_BENCH_COPPIE pairs, 15 by default): its rows end the table.
 echo "Eseguo bench_importazione ..." >&2
 "$build/bench/bench_importazione" --coppie "${OFFERTIX_BENCH_COPPIE:-15}" || esito=1
+# ---- The register on a PostgreSQL server (bench_server) ------------------------------------
+# Each store operation and the start-up beside a bare libpq client, on a throw-away server made
+# for this run (scripts/postgres-prova.sh), when PostgreSQL is installed; left out otherwise.
+if [ -x "$build/bench/bench_server" ] && ls /usr/lib/postgresql/*/bin/initdb >/dev/null 2>&1; then
+  echo "Eseguo bench_server ..." >&2
+  echo
+  echo "The register on a PostgreSQL server:"
+  echo
+  "$root/scripts/postgres-prova.sh" "$build/bench/bench_server" || esito=1
+else
+  echo "bench_server: nessun server PostgreSQL (pacchetto postgresql), riga non misurata" >&2
+fi
+# ---- end of the server's block ---------------------------------------------------------------
 exit "$esito"

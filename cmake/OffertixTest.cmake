@@ -20,3 +20,25 @@ function(offertix_add_test name)
   endif()
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ambiente}" TIMEOUT 300)
 endfunction()
+
+# offertix_add_server_test(TEST)
+# TEST's executable run once more against the throw-away PostgreSQL server that
+# scripts/postgres-prova.sh makes around CTest (scripts/offertix.sh test does): the same cases
+# on the server's store, as TEST_server with the label "server". Without a server named in
+# OFFERTIX_PROVA_PG it fails, so that a suite run without one cannot look green.
+# The throw-away server is made by a shell script for Linux: elsewhere (the Windows runner) the
+# server runs are not registered.
+function(offertix_add_server_test name)
+  if(WIN32)
+    return()
+  endif()
+  add_test(NAME ${name}_server COMMAND ${name})
+  get_test_property(${name} ENVIRONMENT ambiente)
+  list(APPEND ambiente OFFERTIX_PROVA_ARCHIVIO=server OFFERTIX_SERVER_RICHIESTO=1)
+  get_test_property(${name} LABELS etichette)
+  if(NOT etichette)
+    set(etichette "")
+  endif()
+  list(APPEND etichette server)
+  set_tests_properties(${name}_server PROPERTIES ENVIRONMENT "${ambiente}" TIMEOUT 300 LABELS "${etichette}")
+endfunction()

@@ -2,6 +2,7 @@
 
 #include "store/archivio.h"
 #include "store/caricamento.h"
+#include "store/collegamento.h"
 
 #include <QDir>
 #include <QFile>
@@ -368,8 +369,29 @@ Esito<void> carica(Caricamento& c, const Jet::Sorgente& dati, const QList<Mappa>
     return c.concludi();
 }
 
+// The register on a PostgreSQL server: its tables made or checked as the program does, then
+// every row in one transaction, into a register that holds no model yet.
+Esito<void> scriviSulServer(const Jet::Sorgente& dati, const QList<Mappa>& mappe, QChar decimale,
+                            const Collegamento& server) {
+    if (auto aperto = Archivio::apriServer(server.stringa, server.nome); !aperto)
+        return Errore{QStringLiteral("il registro sul server %1 non si può usare: %2")
+                          .arg(server.nome, aperto.errore())};
+    auto caricamento = Caricamento::apriServer(server.stringa);
+    if (!caricamento)
+        return Errore{caricamento.errore()};
+    if (auto e = carica(**caricamento, dati, mappe, decimale); !e)
+        return Errore{QStringLiteral("sul server non è stato scritto nulla: %1").arg(e.errore())};
+    return {};
+}
+
 Esito<void> scrivi(const Jet::Sorgente& dati, const QList<Mappa>& mappe, QChar decimale,
                    const QString& destinazione) {
+    if (Importazione::suServer(destinazione)) {
+        const auto server = Collegamento::leggi(destinazione);
+        if (!server)
+            return Errore{server.errore()};
+        return scriviSulServer(dati, mappe, decimale, *server);
+    }
     const QFileInfo info(destinazione);
     if (info.exists() || info.isSymLink())
         return Errore{QStringLiteral("il file %1 esiste già: l'importazione non lo sovrascrive")
@@ -457,6 +479,11 @@ QString Resoconto::testo() const {
 }
 
 namespace Importazione {
+
+bool suServer(const QString& destinazione) {
+    return destinazione.contains(QLatin1Char('=')) || destinazione.startsWith(QLatin1String("postgres://")) ||
+           destinazione.startsWith(QLatin1String("postgresql://"));
+}
 
 QStringList tabelle() {
     QStringList nomi;

@@ -42,6 +42,11 @@ struct Resoconto {
 
 namespace Importazione {
 
+// Whether a target is a PostgreSQL server's register, named by a libpq connection string (it
+// holds '=' or begins with postgres:// or postgresql://), rather than a new file. The rows then
+// go to the server in one transaction, and a register there that holds models is refused.
+bool suServer(const QString& destinazione);
+
 // The tables of this program, as the reader is asked for them.
 QStringList tabelle();
 

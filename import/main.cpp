@@ -3,7 +3,10 @@
 //
 //   offertix-import VECCHIO.mdb NUOVO.mdb [--decimale ,|.] [--attesa SECONDI]
 //
-// VECCHIO.mdb is only ever read; NUOVO.mdb must not exist. --decimale is the decimal
+// VECCHIO.mdb is only ever read; NUOVO.mdb must not exist. In its place a libpq connection
+// string ("host=... dbname=...", "service=...") writes to the register of a PostgreSQL server,
+// which must hold no model yet; what the reading process hands over then lives beside
+// VECCHIO.mdb. --decimale is the decimal
 // separator of the machine that wrote the texts holding numbers (by default the user's).
 // --attesa is how long the reading may take before the file is taken as damaged (by default
 // a minute plus five seconds per megabyte, far more than a sound file needs).
@@ -217,13 +220,19 @@ int main(int argc, char* argv[]) {
         return fallita(QStringLiteral("il file %1 non c'è").arg(nomeVecchio));
     if (!Jet::haIntestazione(vecchio))
         return fallita(QStringLiteral("il file %1 non è un database di Microsoft Access").arg(nomeVecchio));
-    if (QFileInfo(nuovo).exists() || QFileInfo(nuovo).isSymLink())
+    // NUOVO may name a PostgreSQL server's register instead of a new file.
+    const bool server = Importazione::suServer(nuovo);
+    if (!server && (QFileInfo(nuovo).exists() || QFileInfo(nuovo).isSymLink()))
         return fallita(QStringLiteral("il file %1 esiste già: l'importazione non lo sovrascrive")
                            .arg(QDir::toNativeSeparators(nuovo)));
 
     if (attesa == 0)
         attesa = 60 + int(qMin<qint64>(infoVecchio.size() / (1024 * 1024) * 5, 24 * 3600));
-    const auto letto = leggiAParte(infoVecchio.absoluteFilePath(), attesa, nuovo);
+    // What the reading process hands over lives beside the target; for a server, beside the
+    // old file.
+    const auto letto =
+        leggiAParte(infoVecchio.absoluteFilePath(), attesa,
+                    server ? infoVecchio.absoluteFilePath() + QStringLiteral(".offertix") : nuovo);
     if (!letto)
         return fallita(QStringLiteral("%1: %2").arg(nomeVecchio, letto.errore()));
     const Resoconto r = Importazione::importa(*letto->sorgente, nuovo, decimale);

@@ -23,8 +23,9 @@ if(UNIX AND NOT APPLE)
   set(CPACK_DEBIAN_PACKAGE_SECTION misc)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  # Plugins are loaded at run time, so dpkg-shlibdeps cannot see them: Qt's SQLite driver.
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite")
+  # Plugins are loaded at run time, so dpkg-shlibdeps cannot see them: Qt's SQLite driver, and
+  # its PostgreSQL driver for a register on a shop's server.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6sql6-psql")
   set(CPACK_DEBIAN_PACKAGE_SUGGESTS "freecad")
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
   # lintian wants 0755 folders; cmake --install would otherwise keep the umask's.

@@ -2,7 +2,8 @@
 # Installs what the build needs (only what is missing), builds incrementally,
 # then starts the program or runs the whole test suite.
 #   scripts/offertix.sh avvia      build and start Offertix
-#   scripts/offertix.sh test       build and run every test through CTest
+#   scripts/offertix.sh test       build and run every test through CTest, beside a throw-away
+#                                  PostgreSQL server for the tests labelled "server"
 #   scripts/offertix.sh test-asan  the same in build-asan/, everything built with AddressSanitizer
 #                                  and UndefinedBehaviorSanitizer; any report fails it
 set -euo pipefail
@@ -40,7 +41,11 @@ pacchetti=(cmake g++ make pkg-config qt6-base-dev libqt6sql6-sqlite libgl-dev fo
   clang libclang-rt-14-dev libfuzzer-14-dev xxd
 
   # part files (STEP, IGES, BREP) read through Open CASCADE; its CMake targets need TBB
-  libocct-data-exchange-dev libtbb-dev)
+  libocct-data-exchange-dev libtbb-dev
+
+  # the register on a shop's PostgreSQL server: Qt's driver, libpq for connection strings and the
+  # benchmarks' bare client, and the throw-away server the tests run against
+  libqt6sql6-psql libpq-dev postgresql)
 
 come_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -84,7 +89,9 @@ case "${1:-}" in
     installa_mancanti
     compila
     cd "$build"
-    ctest --output-on-failure --parallel "$(nproc)"
+    # The tests labelled "server" need a PostgreSQL server: a throw-away one is made around the
+    # run and removed after it (scripts/postgres-prova.sh).
+    "$root/scripts/postgres-prova.sh" ctest --output-on-failure --parallel "$(nproc)"
     ;;
   test-asan)
     installa_mancanti
@@ -95,7 +102,7 @@ case "${1:-}" in
     mkdir -p "$rapporti"
     cd "$build_asan"
     esito=0
-    ctest --output-on-failure --parallel "$(nproc)" || esito=$?
+    "$root/scripts/postgres-prova.sh" ctest --output-on-failure --parallel "$(nproc)" || esito=$?
     if compgen -G "$rapporti/*" >/dev/null; then
       echo "Rapporti dei sanitizer:" >&2
       for r in "$rapporti"/*; do

@@ -6,11 +6,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 #include <QVariant>
+#include <charconv>
+
+#ifdef OFFERTIX_LIBPQ
+#include <libpq-fe.h>
+#endif
 
 namespace offertix {
 
@@ -67,9 +74,44 @@ QString creaTabella(const Tabella& t) {
     return sql + QLatin1Char(')');
 }
 
+// The reason of a failed statement on the server, by its SQLSTATE: PostgreSQL's texts are
+// English; the few that the user acts on are said in Italian, the rest keep the server's words.
+QString motivoServer(const QSqlError& e) {
+    const QString codice = e.nativeErrorCode();
+    const QString testo = (e.databaseText().isEmpty() ? e.text() : e.databaseText()).simplified();
+    if (codice == QLatin1String("42501"))
+        return QStringLiteral("l'utente non ha il permesso di creare o modificare le tabelle del registro "
+                              "sul server (%1): chi amministra il server deve dargli i diritti sul "
+                              "database, o creare le tabelle una volta come proprietario")
+            .arg(testo);
+    if (codice == QLatin1String("23505"))
+        return QStringLiteral("il registro ha già una riga con lo stesso codice");
+    if (codice == QLatin1String("23502"))
+        return QStringLiteral("una colonna del registro non ammette valori vuoti");
+    if (codice == QLatin1String("40P01") || codice == QLatin1String("40001"))
+        return QStringLiteral("un altro utente stava scrivendo lo stesso dato; riprovare");
+    if (codice == QLatin1String("53100"))
+        return QStringLiteral("il disco del server è pieno");
+    if (codice == QLatin1String("42P01") || codice == QLatin1String("42703"))
+        return QStringLiteral("il registro sul server non ha le tabelle o le colonne che il programma si "
+                              "aspetta (%1)")
+            .arg(testo);
+    // A connection that broke leaves no result, hence no SQLSTATE; libpq's text names it.
+    const bool senzaRisposta =
+        codice.isEmpty() &&
+        (testo.isEmpty() || testo.contains(QLatin1String("connection"), Qt::CaseInsensitive));
+    if (codice.startsWith(QLatin1String("08")) || codice.startsWith(QLatin1String("57P")) || senzaRisposta)
+        return QStringLiteral("il collegamento al server si è interrotto (%1): l'operazione non è stata "
+                              "eseguita; alla prossima il programma si ricollega da solo")
+            .arg(testo.isEmpty() ? QStringLiteral("nessuna risposta") : testo);
+    return QStringLiteral("errore del server (%1)").arg(testo);
+}
+
 // The reason of a failed statement, in the user's words: SQLite's own texts are English and
 // name its inner workings.
-QString motivo(const QSqlError& e) {
+QString motivo(const QSqlError& e, bool server = false) {
+    if (server)
+        return motivoServer(e);
     bool ok = false;
     const int esteso = e.nativeErrorCode().toInt(&ok);
     const QString testo = e.databaseText().isEmpty() ? e.text() : e.databaseText();
@@ -125,8 +167,12 @@ QString motivo(const QSqlError& e) {
     return QStringLiteral("errore del database");
 }
 
+bool suServerQ(const QSqlQuery& q) {
+    return q.driver() && q.driver()->dbmsType() == QSqlDriver::PostgreSQL;
+}
+
 Errore erroreDi(const QSqlQuery& q) {
-    return Errore{motivo(q.lastError())};
+    return Errore{motivo(q.lastError(), suServerQ(q))};
 }
 
 bool corruzione(const QSqlError& e) {
@@ -150,6 +196,13 @@ QVariant comeValore(const std::optional<double>& v) {
 }
 
 QAtomicInt contatoreConnessioni;
+
+// A kept statement is reset when the operation is done with it: on a file an unfinished read
+// would hold its lock, and keep other programs from writing.
+struct Finisci {
+    QSqlQuery& q;
+    ~Finisci() { q.finish(); }
+};
 
 // The quote's tables missing from the file; a table there without one of its columns is the
 // reason the file is refused. Defined with the quote's operations.
@@ -381,14 +434,250 @@ Esito<void> creaFile(const QString& percorso, int attesaMs, Apertura& resoconto)
 
 } // namespace
 
-QString motivoSql(const QSqlError& e) {
-    return motivo(e);
+QStringList tabelleDelProgramma() {
+    QStringList n;
+    for (const Tabella& t : tabelle())
+        n << QLatin1String(t.nome);
+    for (const char* altra : {"Offerta", "Azienda", "Conferme"})
+        n << QLatin1String(altra);
+    for (const TabellaRevisione& r : tabelleRevisione())
+        n << QLatin1String(r.nome);
+    return n;
 }
 
-Archivio::Archivio(QString connessione, QString percorso)
-    : m_connessione(std::move(connessione)), m_percorso(std::move(percorso)) {}
+QString motivoSql(const QSqlError& e, bool server) {
+    return motivo(e, server);
+}
+
+bool suServer(const QSqlDatabase& db) {
+    return db.driver() && db.driver()->dbmsType() == QSqlDriver::PostgreSQL;
+}
+
+QString tipoServer(const QString& tipoSqlite) {
+    const QString t = tipoSqlite.trimmed().toUpper();
+    if (t == QLatin1String("REAL"))
+        return QStringLiteral("double precision");
+    if (t == QLatin1String("BLOB"))
+        return QStringLiteral("bytea");
+    return t.toLower();
+}
+
+QString perServer(const QString& sql) {
+    static const QRegularExpression reale(QStringLiteral("\\bREAL\\b"));
+    static const QRegularExpression binario(QStringLiteral("\\bBLOB\\b"));
+    static const QRegularExpression riga(QStringLiteral("\\browid\\b"));
+    static const QRegularExpression temporanea(QStringLiteral("\\btemp\\."));
+    static const QRegularExpression tabella(QStringLiteral("^\\s*CREATE\\s+TABLE\\s"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QString s = sql;
+    s.replace(reale, QStringLiteral("double precision"));
+    s.replace(binario, QStringLiteral("bytea"));
+    s.replace(riga, QStringLiteral("ordine"));
+    s.replace(temporanea, QStringLiteral("pg_temp."));
+    // The server keeps no order of its own: the order of insertion is this column's.
+    if (tabella.match(s).hasMatch()) {
+        const qsizetype aperta = s.indexOf(QLatin1Char('('));
+        if (aperta > 0)
+            s.insert(aperta + 1,
+                     QStringLiteral("ordine bigint GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, "));
+    }
+    return s;
+}
+
+namespace {
+
+// The server's tables as the start found them, while its checks run: one query of the catalog
+// instead of one per table (on a fresh connection each costs about a millisecond).
+struct Catalogo {
+    QString connessione;
+    QMap<QString, TabellaTrovata> tabelle; // by lower-case name
+};
+thread_local const Catalogo* t_catalogo = nullptr;
+
+// The relations of the current schema (only the one named, when nome is given), from the
+// server's own catalog: information_schema's views cost milliseconds each. Names the program
+// does not quote are folded to lower case by the server.
+Esito<QMap<QString, TabellaTrovata>> catalogoServer(const QSqlDatabase& db, const QString& nome = QString()) {
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral(
+        "SELECT c.relname::text, c.relkind::text, a.attname::text, format_type(a.atttypid, a.atttypmod), "
+        "a.attnotnull AND NOT a.atthasdef AND a.attidentity = '', EXISTS (SELECT 1 FROM pg_index i JOIN "
+        "pg_attribute k ON k.attrelid = i.indrelid AND k.attnum = i.indkey[0] WHERE i.indrelid = c.oid AND "
+        "i.indisunique AND i.indnkeyatts = 1 AND i.indpred IS NULL AND k.attname = 'codice') FROM pg_class c "
+        "JOIN pg_namespace n ON n.oid = c.relnamespace LEFT JOIN pg_attribute a ON a.attrelid = c.oid AND "
+        "a.attnum > 0 AND NOT a.attisdropped WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p', "
+        "'v', 'm') AND (? = '' OR c.relname = lower(?)) ORDER BY c.relname, a.attnum"));
+    if (q.lastError().isValid())
+        return erroreDi(q);
+    q.addBindValue(nome.isNull() ? QStringLiteral("") : nome);
+    q.addBindValue(nome.isNull() ? QStringLiteral("") : nome);
+    if (!q.exec())
+        return erroreDi(q);
+    QMap<QString, TabellaTrovata> tutte;
+    while (q.next()) {
+        TabellaTrovata& t = tutte[q.value(0).toString()];
+        const QString tipo = q.value(1).toString();
+        t.genere = tipo == QLatin1String("v") || tipo == QLatin1String("m") ? QStringLiteral("view")
+                                                                            : QStringLiteral("table");
+        t.codiceUnico = q.value(5).toBool();
+        if (q.value(2).isNull())
+            continue;
+        t.tipi.insert(q.value(2).toString().toLower(), q.value(3).toString());
+        if (q.value(4).toBool())
+            t.obbligatorie << q.value(2).toString();
+    }
+    if (q.lastError().isValid())
+        return erroreDi(q);
+    return tutte;
+}
+
+// Holds the snapshot for the checks of one start.
+struct Fotografia {
+    Catalogo catalogo;
+    explicit Fotografia(QString connessione, QMap<QString, TabellaTrovata> tabelle)
+        : catalogo{std::move(connessione), std::move(tabelle)} {
+        t_catalogo = &catalogo;
+    }
+    ~Fotografia() { t_catalogo = nullptr; }
+    Fotografia(const Fotografia&) = delete;
+    Fotografia& operator=(const Fotografia&) = delete;
+};
+
+} // namespace
+
+Esito<TabellaTrovata> trovaTabella(const QSqlDatabase& db, const QString& nome) {
+    TabellaTrovata t;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    const bool server = suServer(db);
+    if (server) {
+        if (t_catalogo && t_catalogo->connessione == db.connectionName())
+            return t_catalogo->tabelle.value(nome.toLower());
+        auto tutte = catalogoServer(db, nome);
+        if (!tutte)
+            return Errore{tutte.errore()};
+        return tutte->value(nome.toLower());
+    }
+    q.prepare(QStringLiteral("SELECT type FROM sqlite_master WHERE name = ? COLLATE NOCASE AND type IN "
+                             "('table', 'view') LIMIT 1"));
+    if (q.lastError().isValid())
+        return erroreDi(q); // the prepare's: the file cannot be read at all
+    q.addBindValue(nome);
+    if (!q.exec())
+        return erroreDi(q);
+    if (!q.next())
+        return q.lastError().isValid() ? Esito<TabellaTrovata>(erroreDi(q)) : t;
+    t.genere = q.value(0).toString();
+    q.finish();
+    q.prepare(QStringLiteral("SELECT name, type, \"notnull\" <> 0, dflt_value FROM pragma_table_info(?)"));
+    q.addBindValue(nome);
+    if (!q.exec())
+        return erroreDi(q);
+    while (q.next()) {
+        const QString colonna = q.value(0).toString().toLower();
+        t.tipi.insert(colonna, q.value(1).toString().trimmed());
+        if (q.value(2).toBool() && q.value(3).isNull())
+            t.obbligatorie << q.value(0).toString();
+    }
+    if (q.lastError().isValid())
+        return erroreDi(q);
+    return t;
+}
+
+Archivio::Archivio(QString connessione, QString percorso, bool server)
+    : m_connessione(std::move(connessione)), m_percorso(std::move(percorso)), m_server(server) {}
+
+#ifdef OFFERTIX_LIBPQ
+namespace {
+
+// libpq's own connection under a Qt connection to a server, or none.
+PGconn* connessionePg(const QSqlDatabase& db) {
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    // Qt's driver names the handle by the struct behind libpq's typedef.
+    const bool pg =
+        h.isValid() && (qstrcmp(h.typeName(), "PGconn*") == 0 || qstrcmp(h.typeName(), "pg_conn*") == 0);
+    return pg ? *static_cast<PGconn* const*>(h.constData()) : nullptr;
+}
+
+// The list of models read straight through libpq, in one result: Qt's driver reads a
+// forward-only query a row at a time, each its own result, which for a large register costs
+// several times the reading itself.
+Esito<QList<Modello>> modelliPg(PGconn* c) {
+    PGresult* r = PQexecParams(c, "SELECT codice, descr FROM Modello ORDER BY ordine", 0, nullptr, nullptr,
+                               nullptr, nullptr, 0);
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+        const char* stato = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+        const QSqlError e(QString(), QString::fromUtf8(PQerrorMessage(c)), QSqlError::StatementError,
+                          stato ? QString::fromLatin1(stato) : QString());
+        PQclear(r);
+        return Errore{motivoServer(e)};
+    }
+    QList<Modello> elenco;
+    const int righe = PQntuples(r);
+    elenco.reserve(righe);
+    for (int i = 0; i < righe; ++i) {
+        const char* codice = PQgetvalue(r, i, 0);
+        qint32 n = 0;
+        std::from_chars(codice, codice + PQgetlength(r, i, 0), n);
+        elenco.append(Modello{n, QString::fromUtf8(PQgetvalue(r, i, 1), PQgetlength(r, i, 1))});
+    }
+    PQclear(r);
+    return elenco;
+}
+
+} // namespace
+#endif
+
+void Archivio::ricollegaSeServe() const {
+#ifdef OFFERTIX_LIBPQ
+    if (!m_server || m_inTransazione)
+        return;
+    QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
+    PGconn* c = connessionePg(db);
+    if (db.isOpen() && (!c || PQstatus(c) == CONNECTION_OK))
+        return;
+    // The statements prepared belong to the connection that is gone.
+    m_istruzioni.clear();
+    m_fallita.reset();
+    db.close();
+    db.open();
+#endif
+}
+
+QSqlQuery& Archivio::istruzione(const QString& sql) const {
+    ricollegaSeServe();
+    if (auto trovata = m_istruzioni.constFind(sql); trovata != m_istruzioni.constEnd())
+        return **trovata;
+    auto q = std::make_shared<QSqlQuery>(QSqlDatabase::database(m_connessione, false));
+    q->setForwardOnly(true);
+    if (!q->prepare(m_server ? perServer(sql) : sql)) {
+        m_fallita = q;
+        return *m_fallita;
+    }
+    m_istruzioni.insert(sql, q);
+    return *q;
+}
+
+bool Archivio::esegui(QSqlQuery& q, const QVariantList& valori) const {
+    if (m_fallita && &q == m_fallita.get())
+        return false; // its error is the prepare's
+    for (int i = 0; i < valori.size(); ++i)
+        q.bindValue(i, valori[i]);
+    return q.exec();
+}
+
+Esito<void> Archivio::esegui(const QString& sql) const {
+    ricollegaSeServe();
+    QSqlQuery q(QSqlDatabase::database(m_connessione, false));
+    if (!q.exec(m_server ? perServer(sql) : sql))
+        return errore(q);
+    return {};
+}
 
 Archivio::~Archivio() {
+    m_istruzioni.clear();
+    m_fallita.reset();
     {
         QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
         if (db.isOpen())
@@ -404,7 +693,59 @@ Errore Archivio::errore(const QSqlQuery& q) const {
         if (m_avvisoDanno)
             m_avvisoDanno();
     }
-    return Errore{motivo(e)};
+    return Errore{motivo(e, m_server)};
+}
+
+Esito<std::unique_ptr<Archivio>> Archivio::apriServer(const QString& stringa, const QString& nome) {
+    const QString connessione = QStringLiteral("offertix-%1").arg(contatoreConnessioni.fetchAndAddRelaxed(1));
+    std::unique_ptr<Archivio> archivio(new Archivio(connessione, nome, true));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connessione);
+        if (!db.isValid())
+            return Errore{QStringLiteral("manca il driver PostgreSQL di Qt (pacchetto libqt6sql6-psql)")};
+        // The whole libpq string goes through as the driver's options, so that every keyword
+        // libpq knows (service, sslmode, passfile...) works as libpq defines it.
+        db.setConnectOptions(stringa);
+        if (!db.open()) {
+            // libpq's reason comes over several lines, indented: one line reads better in a box.
+            const QString testo = db.lastError().databaseText().simplified();
+            return Errore{QStringLiteral("il server non risponde (%1)")
+                              .arg(testo.isEmpty() ? db.lastError().text() : testo)};
+        }
+    }
+    if (auto e = archivio->preparaServer(); !e)
+        return Errore{e.errore()};
+    return archivio;
+}
+
+// The program's tables on the server: each one there checked as on a file (kind, columns,
+// types, the unique code, plus the order column), the missing ones made in one transaction.
+Esito<void> Archivio::preparaServer() {
+    const QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
+    auto catalogo = catalogoServer(db);
+    if (!catalogo)
+        return Errore{catalogo.errore()};
+    std::optional<Fotografia> fotografia(std::in_place, m_connessione, std::move(catalogo).valore());
+    QStringList mancanti;
+    if (auto e = controllaSchema(mancanti); !e)
+        return e;
+    const auto mancantiOfferta = tabelleOffertaMancanti(db);
+    if (!mancantiOfferta)
+        return Errore{mancantiOfferta.errore()};
+    // What is made from here on is not in the snapshot.
+    if (!mancanti.isEmpty() || !mancantiOfferta->isEmpty())
+        fotografia.reset();
+    if (auto e = creaMancanti(mancanti); !e)
+        return e;
+    creaTabelleOfferta(*mancantiOfferta);
+    creaTabelleAggiunte(db);
+    // The search by description takes the first in table order: on the server the order is a
+    // column of its own, which the index carries, or the planner may walk the whole table in
+    // that order looking for the description.
+    if (!mancanti.isEmpty())
+        (void)esegui(QStringLiteral("CREATE INDEX IF NOT EXISTS Modello_descr ON Modello (descr, ordine)"));
+    preparaRevisioni();
+    return {};
 }
 
 Esito<std::unique_ptr<Archivio>> Archivio::apri(const QString& percorso, int attesaMs, Apertura* resoconto) {
@@ -475,77 +816,75 @@ Esito<std::unique_ptr<Archivio>> Archivio::apri(const QString& percorso, int att
 // are checked on every table first, so the most plain fault is the one reported.
 Esito<void> Archivio::controllaSchema(QStringList& mancanti) const {
     const QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
     struct Trovata {
         const Tabella* tabella;
-        QMap<QString, QString> tipi; // column (lower case) -> declared type
-        QStringList obbligatorie;    // columns of its own that refuse an empty value
+        TabellaTrovata t;
     };
     QList<Trovata> trovate;
     for (const Tabella& t : tabelle()) {
-        if (!q.prepare(QStringLiteral("SELECT type FROM sqlite_master WHERE name = ? COLLATE NOCASE AND "
-                                      "type IN ('table', 'view') LIMIT 1")))
-            return errore(q);
-        q.addBindValue(QLatin1String(t.nome));
-        if (!q.exec())
-            return errore(q);
-        if (!q.next()) {
-            if (q.lastError().isValid())
-                return errore(q);
+        auto trovata = trovaTabella(db, QLatin1String(t.nome));
+        if (!trovata)
+            return Errore{trovata.errore()};
+        if (trovata->genere.isEmpty()) {
             mancanti << QLatin1String(t.nome);
             continue;
         }
-        if (q.value(0).toString() != QLatin1String(t.genere))
-            return Errore{
-                QStringLiteral("al posto della tabella %1 il file ha una vista").arg(QLatin1String(t.nome))};
-        q.finish();
-        if (!q.prepare(
-                QStringLiteral("SELECT name, type, \"notnull\", dflt_value FROM pragma_table_info(?)")))
-            return errore(q);
-        q.addBindValue(QLatin1String(t.nome));
-        if (!q.exec())
-            return errore(q);
-        Trovata trovata{&t, {}, {}};
-        while (q.next()) {
-            const QString colonna = q.value(0).toString().toLower();
-            trovata.tipi.insert(colonna, q.value(1).toString().trimmed());
-            if (q.value(2).toInt() != 0 && q.value(3).isNull())
-                trovata.obbligatorie << q.value(0).toString();
-        }
-        if (q.lastError().isValid())
-            return errore(q);
-        for (const QString& c : QStringList{QStringLiteral("codice")} + nomi(t.colonne))
-            if (!trovata.tipi.contains(c))
+        if (trovata->genere != QLatin1String(t.genere))
+            return Errore{QStringLiteral("al posto della tabella %1 il %2 ha una vista")
+                              .arg(QLatin1String(t.nome),
+                                   m_server ? QStringLiteral("server") : QStringLiteral("file"))};
+        QStringList proprie = QStringList{QStringLiteral("codice")} + nomi(t.colonne);
+        // On the server the order of insertion is a column of its own.
+        if (m_server)
+            proprie << QStringLiteral("ordine");
+        for (const QString& c : proprie)
+            if (!trovata->tipi.contains(c))
                 return Errore{
                     QStringLiteral("nella tabella %1 manca la colonna %2").arg(QLatin1String(t.nome), c)};
-        trovate << trovata;
+        trovate << Trovata{&t, *trovata};
     }
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
     for (const Trovata& trovata : trovate) {
         const Tabella& t = *trovata.tabella;
         const QString nome = QLatin1String(t.nome);
         for (const Colonna& c :
              QList<Colonna>{{QStringLiteral("codice"), QStringLiteral("INTEGER")}} + t.colonne) {
-            const QString dichiarato = trovata.tipi.value(c.nome);
-            if (dichiarato.compare(c.tipo, Qt::CaseInsensitive) != 0)
+            const QString dichiarato = trovata.t.tipi.value(c.nome);
+            const QString atteso = m_server ? tipoServer(c.tipo) : c.tipo;
+            if (dichiarato.compare(atteso, Qt::CaseInsensitive) != 0)
                 return Errore{QStringLiteral("nella tabella %1 la colonna %2 è di tipo %3 invece di %4")
                                   .arg(nome, c.nome,
                                        dichiarato.isEmpty() ? QStringLiteral("non dichiarato") : dichiarato,
-                                       c.tipo)};
+                                       atteso)};
         }
-        const QStringList proprie = QStringList{QStringLiteral("codice")} + nomi(t.colonne);
-        for (const QString& c : trovata.obbligatorie)
+        const QStringList proprie =
+            QStringList{QStringLiteral("codice"), QStringLiteral("ordine")} + nomi(t.colonne);
+        for (const QString& c : trovata.t.obbligatorie)
             if (!proprie.contains(c.toLower()))
                 return Errore{QStringLiteral("la tabella %1 ha una colonna %2 che il programma non conosce e "
                                              "che non ammette valori vuoti")
                                   .arg(nome, c)};
         if (!t.codiceUnico)
             continue;
-        if (!q.prepare(QStringLiteral(
+        if (m_server) {
+            if (!trovata.t.codiceUnico)
+                return Errore{QStringLiteral("nella tabella %1 il codice non è unico: manca l'indice che "
+                                             "tiene una sola riga per modello")
+                                  .arg(nome)};
+            continue;
+        }
+        if (m_server)
+            q.prepare(QStringLiteral("SELECT count(*) FROM pg_index i JOIN pg_attribute a ON a.attrelid = "
+                                     "i.indrelid AND a.attnum = "
+                                     "i.indkey[0] WHERE i.indrelid = to_regclass(lower(?)) AND i.indisunique "
+                                     "AND i.indnkeyatts = 1 "
+                                     "AND i.indpred IS NULL AND a.attname = 'codice'"));
+        else
+            q.prepare(QStringLiteral(
                 "SELECT count(*) FROM pragma_index_list(?) AS l WHERE l.\"unique\" = 1 AND l.partial = 0 "
                 "AND (SELECT count(*) FROM pragma_index_info(l.name)) = 1 "
-                "AND (SELECT name FROM pragma_index_info(l.name)) = 'codice' COLLATE NOCASE")))
-            return errore(q);
+                "AND (SELECT name FROM pragma_index_info(l.name)) = 'codice' COLLATE NOCASE"));
         q.addBindValue(nome);
         if (!q.exec() || !q.next())
             return errore(q);
@@ -626,14 +965,12 @@ Esito<void> Archivio::controllaIntegrita() const {
 Esito<void> Archivio::creaMancanti(const QStringList& mancanti) {
     if (mancanti.isEmpty())
         return {};
-    const QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
     return inTransazione([&]() -> Esito<void> {
         for (const Tabella& t : tabelle()) {
             if (!mancanti.contains(QLatin1String(t.nome)))
                 continue;
-            QSqlQuery q(db);
-            if (!q.exec(creaTabella(t)))
-                return errore(q);
+            if (auto e = esegui(creaTabella(t)); !e)
+                return e;
         }
         return {};
     });
@@ -656,23 +993,21 @@ Esito<void> Archivio::inTransazione(const std::function<Esito<void>()>& lavoro) 
         explicit Aperta(bool& s) : stato(s) { stato = true; }
         ~Aperta() { stato = false; }
     };
-    QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
-    QSqlQuery q(db);
     // IMMEDIATE takes the write lock at once, so two programs queue on the busy timeout
-    // instead of one of them failing when it upgrades a read lock.
-    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        return errore(q);
+    // instead of one of them failing when it upgrades a read lock. The server locks rows and
+    // keys as the statements reach them.
+    if (auto e = esegui(m_server ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")); !e)
+        return e;
     const Esito<void> esito = [&] {
         const Aperta aperta(m_inTransazione);
         return lavoro();
     }();
     if (!esito) {
-        q.exec(QStringLiteral("ROLLBACK"));
+        (void)esegui(QStringLiteral("ROLLBACK"));
         return esito;
     }
-    if (!q.exec(QStringLiteral("COMMIT"))) {
-        const Errore e = errore(q);
-        q.exec(QStringLiteral("ROLLBACK"));
+    if (auto e = esegui(QStringLiteral("COMMIT")); !e) {
+        (void)esegui(QStringLiteral("ROLLBACK"));
         return e;
     }
     return {};
@@ -680,39 +1015,64 @@ Esito<void> Archivio::inTransazione(const std::function<Esito<void>()>& lavoro) 
 
 Esito<bool> Archivio::scriviRiga(const QString& tabella, const QString& dove, const QVariantList& chiave,
                                  const QStringList& colonne, const QVariantList& valori) {
-    QSqlQuery q(QSqlDatabase::database(m_connessione, false));
-    if (!dove.isEmpty()) {
+    const auto aggiorna = [&]() -> Esito<bool> {
         QStringList assegna;
         for (const QString& c : colonne)
             assegna << c + QStringLiteral(" = ?");
-        if (!q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                           .arg(tabella, assegna.join(QStringLiteral(", ")), dove)))
+        QSqlQuery& q = istruzione(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                      .arg(tabella, assegna.join(QStringLiteral(", ")), dove));
+        if (!esegui(q, valori + chiave))
             return errore(q);
-        for (const QVariant& v : valori)
-            q.addBindValue(v);
-        for (const QVariant& v : chiave)
-            q.addBindValue(v);
-        if (!q.exec())
-            return errore(q);
-        if (q.numRowsAffected() > 0)
+        return q.numRowsAffected() > 0;
+    };
+    if (!dove.isEmpty()) {
+        const auto aggiornata = aggiorna();
+        if (!aggiornata)
+            return Errore{aggiornata.errore()};
+        if (*aggiornata)
             return false;
     }
     const QStringList segnaposti(colonne.size(), QStringLiteral("?"));
-    if (!q.prepare(
-            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(tabella, colonne.join(QStringLiteral(", ")), segnaposti.join(QStringLiteral(", ")))))
-        return errore(q);
-    for (const QVariant& v : valori)
-        q.addBindValue(v);
-    if (!q.exec())
-        return errore(q);
+    QSqlQuery& q = istruzione(
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(tabella, colonne.join(QStringLiteral(", ")), segnaposti.join(QStringLiteral(", "))));
+    // On the server another program may add the same code between the update and the insert
+    // (SQLite's write lock rules that out). A failed statement spoils the whole transaction
+    // there, so the insert runs under a savepoint and, when the code was taken, the update
+    // goes over the other program's row, as it would have a moment later.
+    const bool salvagente = m_server && !dove.isEmpty();
+    if (salvagente)
+        if (auto e = esegui(QStringLiteral("SAVEPOINT scrivi_riga")); !e)
+            return Errore{e.errore()};
+    if (!esegui(q, valori)) {
+        const bool preso = salvagente && q.lastError().nativeErrorCode() == QLatin1String("23505");
+        const Errore e = errore(q);
+        if (!preso)
+            return e;
+        if (auto r = esegui(QStringLiteral("ROLLBACK TO SAVEPOINT scrivi_riga")); !r)
+            return Errore{r.errore()};
+        const auto aggiornata = aggiorna();
+        if (!aggiornata)
+            return Errore{aggiornata.errore()};
+        return false;
+    }
+    if (salvagente)
+        if (auto e = esegui(QStringLiteral("RELEASE SAVEPOINT scrivi_riga")); !e)
+            return Errore{e.errore()};
     return true;
 }
 
 Esito<QList<Modello>> Archivio::modelli() const {
-    QSqlQuery q(QSqlDatabase::database(m_connessione, false));
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT codice, descr FROM Modello ORDER BY rowid")))
+#ifdef OFFERTIX_LIBPQ
+    if (m_server) {
+        ricollegaSeServe();
+        if (PGconn* c = connessionePg(QSqlDatabase::database(m_connessione, false)))
+            return modelliPg(c);
+    }
+#endif
+    QSqlQuery& q = istruzione(QStringLiteral("SELECT codice, descr FROM Modello ORDER BY rowid"));
+    const Finisci fine{q};
+    if (!esegui(q))
         return errore(q);
     QList<Modello> elenco;
     // The driver hands integers over as 64-bit: taking them so skips a conversion per row.
@@ -725,12 +1085,11 @@ Esito<QList<Modello>> Archivio::modelli() const {
 
 // The first model in table order whose column (a constant of this file) holds the value.
 Esito<std::optional<Modello>> Archivio::primoModello(const char* colonna, const QVariant& valore) const {
-    QSqlQuery q(QSqlDatabase::database(m_connessione, false));
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT codice, descr FROM Modello WHERE %1 = ? ORDER BY rowid LIMIT 1")
-                  .arg(QLatin1String(colonna)));
-    q.addBindValue(valore);
-    if (!q.exec())
+    QSqlQuery& q =
+        istruzione(QStringLiteral("SELECT codice, descr FROM Modello WHERE %1 = ? ORDER BY rowid LIMIT 1")
+                       .arg(QLatin1String(colonna)));
+    const Finisci fine{q};
+    if (!esegui(q, {valore}))
         return errore(q);
     if (!q.next())
         return q.lastError().isValid() ? Esito<std::optional<Modello>>(errore(q)) : std::optional<Modello>();
@@ -748,6 +1107,19 @@ Esito<std::optional<Modello>> Archivio::trovaPerDescrizione(const QString& descr
 }
 
 Esito<bool> Archivio::modelloEsiste(qint32 codice) const {
+    if (m_server) {
+        // Inside a write: the model's row stays until this transaction ends, so a deletion by
+        // another program waits for it, or is seen when it came first. (SQLite's write lock does
+        // the same for the whole file.)
+        QSqlQuery& q = istruzione(QStringLiteral("SELECT 1 FROM Modello WHERE codice = ? FOR SHARE"));
+        const Finisci fine{q};
+        if (!esegui(q, {codice}))
+            return errore(q);
+        const bool c = q.next();
+        if (q.lastError().isValid())
+            return errore(q);
+        return c;
+    }
     const auto trovato = trovaPerCodice(codice);
     if (!trovato)
         return Errore{trovato.errore()};
@@ -773,18 +1145,13 @@ Esito<bool> Archivio::salvaModello(const Modello& modello) {
 Esito<bool> Archivio::aggiungiModello(const Modello& modello) {
     bool aggiunto = false;
     const auto esito = inTransazione([&]() -> Esito<void> {
-        // Under the write lock: no other program can take the code between the look and the add.
-        const auto esiste = modelloEsiste(modello.codice);
-        if (!esiste)
-            return Errore{esiste.errore()};
-        if (*esiste)
-            return {};
-        const auto scritto =
-            scriviRiga(QStringLiteral("Modello"), QString(), {},
-                       {QStringLiteral("codice"), QStringLiteral("descr")}, {modello.codice, modello.descr});
-        if (!scritto)
-            return Errore{scritto.errore()};
-        aggiunto = true;
+        // One statement that adds only when the code is still free: no other program can take
+        // it between the look and the add, on a file (under the write lock) or on a server.
+        QSqlQuery& q = istruzione(QStringLiteral(
+            "INSERT INTO Modello (codice, descr) VALUES (?, ?) ON CONFLICT (codice) DO NOTHING"));
+        if (!esegui(q, {modello.codice, modello.descr}))
+            return errore(q);
+        aggiunto = q.numRowsAffected() == 1;
         return {};
     });
     if (!esito)
@@ -793,22 +1160,19 @@ Esito<bool> Archivio::aggiungiModello(const Modello& modello) {
 }
 
 Esito<bool> Archivio::eliminaModello(qint32 codice) {
-    QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
     bool eliminato = false;
     const auto esito = inTransazione([&]() -> Esito<void> {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("DELETE FROM Modello WHERE codice = ?"));
-        q.addBindValue(codice);
-        if (!q.exec())
+        QSqlQuery& q = istruzione(QStringLiteral("DELETE FROM Modello WHERE codice = ?"));
+        if (!esegui(q, {codice}))
             return errore(q);
         if (q.numRowsAffected() <= 0)
             return {};
         eliminato = true;
         for (const TabellaPerModello& t : tabellePerModello()) {
-            q.prepare(QStringLiteral("DELETE FROM %1 WHERE codice = ?").arg(QLatin1String(t.nome)));
-            q.addBindValue(codice);
-            if (!q.exec())
-                return errore(q);
+            QSqlQuery& r =
+                istruzione(QStringLiteral("DELETE FROM %1 WHERE codice = ?").arg(QLatin1String(t.nome)));
+            if (!esegui(r, {codice}))
+                return errore(r);
         }
         return {};
     });
@@ -818,9 +1182,9 @@ Esito<bool> Archivio::eliminaModello(qint32 codice) {
 }
 
 Esito<qint64> Archivio::prossimoCodice() const {
-    QSqlQuery q(QSqlDatabase::database(m_connessione, false));
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT MAX(codice) FROM Modello")))
+    QSqlQuery& q = istruzione(QStringLiteral("SELECT MAX(codice) FROM Modello"));
+    const Finisci fine{q};
+    if (!esegui(q))
         return errore(q);
     if (!q.next() || q.value(0).isNull())
         return qint64(1);
@@ -851,12 +1215,10 @@ QStringList Archivio::colonne(Foglio foglio) {
 
 Esito<std::optional<Riga>> Archivio::caricaRiga(Foglio foglio, qint32 codice) const {
     const QStringList nomi = colonne(foglio);
-    QSqlQuery q(QSqlDatabase::database(m_connessione, false));
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE codice = ? ORDER BY rowid LIMIT 1")
-                  .arg(nomi.join(QStringLiteral(", ")), nomeTabella(foglio)));
-    q.addBindValue(codice);
-    if (!q.exec())
+    QSqlQuery& q = istruzione(QStringLiteral("SELECT %1 FROM %2 WHERE codice = ? ORDER BY rowid LIMIT 1")
+                                  .arg(nomi.join(QStringLiteral(", ")), nomeTabella(foglio)));
+    const Finisci fine{q};
+    if (!esegui(q, {codice}))
         return errore(q);
     if (!q.next())
         return q.lastError().isValid() ? Esito<std::optional<Riga>>(errore(q)) : std::optional<Riga>();
@@ -929,6 +1291,14 @@ Esito<Controllo<Riga>> Archivio::salvaRigaControllata(Foglio foglio, qint32 codi
                                                       const Lettura<Riga>& letta) {
     std::optional<Controllo<Riga>> risultato;
     const auto esito = inTransazione([&]() -> Esito<void> {
+        // The look and the store of one sheet's row by two programs on a server follow each
+        // other, as SQLite's write lock makes them on a file.
+        if (m_server) {
+            QSqlQuery& q = istruzione(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(?), ?)"));
+            const Finisci fine{q};
+            if (!esegui(q, {nomeTabella(foglio), codice}))
+                return errore(q);
+        }
         auto r = controllata<Riga>(
             codice, letta, [this](qint32 c) { return modelloEsiste(c); },
             [&] { return caricaRiga(foglio, codice); }, [&] { return salvaRiga(foglio, codice, riga); });
@@ -944,11 +1314,11 @@ Esito<Controllo<Riga>> Archivio::salvaRigaControllata(Foglio foglio, qint32 codi
 }
 
 Esito<std::optional<RigaParametri>> Archivio::leggiParametri() const {
-    QSqlQuery q(QSqlDatabase::database(m_connessione, false));
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT codice, %1 FROM Parametri ORDER BY rowid LIMIT 1")
-                  .arg(nomi(numerate("p", NumeroParametri, "REAL")).join(QStringLiteral(", "))));
-    if (!q.exec())
+    QSqlQuery& q =
+        istruzione(QStringLiteral("SELECT codice, %1 FROM Parametri ORDER BY rowid LIMIT 1")
+                       .arg(nomi(numerate("p", NumeroParametri, "REAL")).join(QStringLiteral(", "))));
+    const Finisci fine{q};
+    if (!esegui(q))
         return errore(q);
     if (!q.next())
         return q.lastError().isValid() ? Esito<std::optional<RigaParametri>>(errore(q))
@@ -977,6 +1347,10 @@ QStringList colonneParametri() {
 
 Esito<void> Archivio::salvaParametri(const RigaParametri& riga) {
     return inTransazione([&]() -> Esito<void> {
+        // Two programs storing the first row of an empty table on a server would add two.
+        if (m_server)
+            if (auto e = esegui(QStringLiteral("LOCK TABLE Parametri IN SHARE ROW EXCLUSIVE MODE")); !e)
+                return e;
         const auto scritto =
             scriviRiga(QStringLiteral("Parametri"),
                        QStringLiteral("rowid = (SELECT rowid FROM Parametri ORDER BY rowid LIMIT 1)"), {},
@@ -1051,15 +1425,10 @@ namespace {
 Esito<QStringList> tabelleOffertaMancanti(const QSqlDatabase& db) {
     QStringList mancanti;
     for (const TabellaOfferta& t : tabelleOfferta()) {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
-        q.addBindValue(QLatin1String(t.nome));
-        if (!q.exec())
-            return erroreDi(q);
-        QStringList presenti;
-        while (q.next())
-            presenti << q.value(0).toString().toLower();
+        const auto trovata = trovaTabella(db, QLatin1String(t.nome));
+        if (!trovata)
+            return Errore{trovata.errore()};
+        const QStringList presenti = trovata->tipi.keys();
         if (presenti.isEmpty()) {
             mancanti << QLatin1String(t.nome);
             continue;
@@ -1077,16 +1446,14 @@ Esito<QStringList> tabelleOffertaMancanti(const QSqlDatabase& db) {
 void Archivio::creaTabelleOfferta(const QStringList& mancanti) {
     if (mancanti.isEmpty())
         return;
-    QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
     // A file that cannot take them now (read-only) still serves the register; the quote's own
     // operations then say why they fail.
     const auto creazione = inTransazione([&]() -> Esito<void> {
         for (const TabellaOfferta& t : tabelleOfferta()) {
             if (!mancanti.contains(QLatin1String(t.nome)))
                 continue;
-            QSqlQuery q(db);
-            if (!q.exec(QLatin1String(t.crea)))
-                return errore(q);
+            if (auto e = esegui(QLatin1String(t.crea)); !e)
+                return e;
         }
         return {};
     });
@@ -1094,12 +1461,10 @@ void Archivio::creaTabelleOfferta(const QStringList& mancanti) {
 }
 
 Esito<std::optional<RigaOfferta>> Archivio::caricaOfferta(qint32 codice) const {
-    QSqlQuery q(QSqlDatabase::database(m_connessione, false));
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT cliente, riferimento, data, validita, note, dettagliato FROM Offerta "
-                             "WHERE codice = ? ORDER BY rowid LIMIT 1"));
-    q.addBindValue(codice);
-    if (!q.exec())
+    QSqlQuery& q = istruzione(QStringLiteral("SELECT cliente, riferimento, data, validita, note, dettagliato "
+                                             "FROM Offerta WHERE codice = ? ORDER BY rowid LIMIT 1"));
+    const Finisci fine{q};
+    if (!esegui(q, {codice}))
         return errore(q);
     if (!q.next())
         return q.lastError().isValid() ? Esito<std::optional<RigaOfferta>>(errore(q))
@@ -1139,10 +1504,10 @@ Esito<void> Archivio::salvaOfferta(const RigaOfferta& riga) {
 }
 
 Esito<std::optional<RigaAzienda>> Archivio::leggiAzienda() const {
-    QSqlQuery q(QSqlDatabase::database(m_connessione, false));
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT nome, indirizzo, partitaiva, telefono, email, logo, condizioni, "
-                               "validita FROM Azienda ORDER BY rowid LIMIT 1")))
+    QSqlQuery& q = istruzione(QStringLiteral("SELECT nome, indirizzo, partitaiva, telefono, email, logo, "
+                                             "condizioni, validita FROM Azienda ORDER BY rowid LIMIT 1"));
+    const Finisci fine{q};
+    if (!esegui(q))
         return errore(q);
     if (!q.next())
         return q.lastError().isValid() ? Esito<std::optional<RigaAzienda>>(errore(q))
@@ -1162,6 +1527,9 @@ Esito<std::optional<RigaAzienda>> Archivio::leggiAzienda() const {
 
 Esito<void> Archivio::salvaAzienda(const RigaAzienda& riga) {
     return inTransazione([&]() -> Esito<void> {
+        if (m_server)
+            if (auto e = esegui(QStringLiteral("LOCK TABLE Azienda IN SHARE ROW EXCLUSIVE MODE")); !e)
+                return e;
         const QVariantList valori = {testoOVuoto(riga.nome),
                                      testoOVuoto(riga.indirizzo),
                                      testoOVuoto(riga.partitaIva),

@@ -12,6 +12,7 @@
 #include "core/righe.h"
 #include "store/datiofferta.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -116,11 +117,19 @@ public:
     // is given, a refusal fills it.
     static Esito<std::unique_ptr<Archivio>> apri(const QString& percorso, int attesaMs = 10000,
                                                  Apertura* resoconto = nullptr);
+    // The same register on a PostgreSQL server, named by a libpq connection string (see
+    // Collegamento). Missing tables are created; a server that cannot be reached, or a table
+    // that is not what the program makes, is refused with the reason and nothing is created.
+    // A connection lost during the session fails the operation under way (a write reaches the
+    // server whole or not at all) and the next operation connects again by itself.
+    static Esito<std::unique_ptr<Archivio>> apriServer(const QString& stringa, const QString& nome);
     ~Archivio();
     Archivio(const Archivio&) = delete;
     Archivio& operator=(const Archivio&) = delete;
 
+    // The file's path, or for a server the name the title bar shows ("offertix@server").
     QString percorso() const { return m_percorso; }
+    bool suServer() const { return m_server; }
 
     // Models in table order (the order in which they were added).
     Esito<QList<Modello>> modelli() const;
@@ -213,13 +222,27 @@ public:
     Esito<QList<ConsuntivoUltimo>> consuntiviUltimeRevisioni() const;
     // The login name revisions are kept under.
     static QString utenteDiSistema();
+    // Copies every table of the program from this register into destinazione (a file or a
+    // server, either way), in one transaction on destinazione: all of it or nothing. Rows keep
+    // their order. Refused, with nothing written, when destinazione already holds models.
+    // Gives the rows copied per table, in the order the tables were copied.
+    Esito<QList<std::pair<QString, qint64>>> trasferisciIn(Archivio& destinazione) const;
 
     // Runs several operations as one transaction: either all of them reach the file or none
     // does. The operations called by lavoro join it instead of committing on their own.
     Esito<void> inUnaTransazione(const std::function<Esito<void>()>& lavoro);
 
 private:
-    explicit Archivio(QString connessione, QString percorso);
+    explicit Archivio(QString connessione, QString percorso, bool server = false);
+    // Every statement of an operation, prepared once per connection and kept: the text is the
+    // key. On a server a connection found lost is opened again first, outside a transaction.
+    QSqlQuery& istruzione(const QString& sql) const;
+    // Runs a statement prepared by istruzione with the values bound in order.
+    bool esegui(QSqlQuery& q, const QVariantList& valori = {}) const;
+    // Runs a statement once, unprepared (transaction control, set-up).
+    Esito<void> esegui(const QString& sql) const;
+    void ricollegaSeServe() const;
+    Esito<void> preparaServer();
     Esito<void> inTransazione(const std::function<Esito<void>()>& lavoro);
     void creaTabelleOfferta(const QStringList& mancanti);
     // The steps of apri past the header and the files beside it, on the open connection.
@@ -243,6 +266,9 @@ private:
 
     QString m_connessione;
     QString m_percorso;
+    bool m_server = false;
+    mutable QHash<QString, std::shared_ptr<QSqlQuery>> m_istruzioni;
+    mutable std::shared_ptr<QSqlQuery> m_fallita; // a statement that could not be prepared
     bool m_inTransazione = false;
     mutable bool m_danneggiato = false;
     std::function<void()> m_avvisoDanno;

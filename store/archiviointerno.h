@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -31,6 +32,8 @@ struct TabellaRevisione {
     QList<QPair<QString, QString>> colonne; // name, declared type (INTEGER, REAL, TEXT)
 };
 const QList<TabellaRevisione>& tabelleRevisione();
+// The names of every table the program makes, the six first: what a transfer copies.
+QStringList tabelleDelProgramma();
 
 // The quote's details (Offerta) and the moment a summary was last confirmed (Conferme), made
 // when missing. A file that cannot take them (read-only) still opens; what needs them then
@@ -41,7 +44,28 @@ void creaTabelleAggiunte(const QSqlDatabase& db);
 // the caller's transaction.
 Esito<void> registraConferma(const QSqlDatabase& db, qint32 codice);
 
-// The reason of a failed statement, in the user's words.
-QString motivoSql(const QSqlError& e);
+// The reason of a failed statement, in the user's words; server: the error is PostgreSQL's.
+QString motivoSql(const QSqlError& e, bool server = false);
+
+// Whether the connection is to a PostgreSQL server.
+bool suServer(const QSqlDatabase& db);
+
+// A statement written for SQLite, as the server takes it: the table order (rowid) is the
+// column "ordine" that every table made on the server has, numbers are double precision,
+// binary values bytea, this connection's temporary tables live in pg_temp. A CREATE TABLE gets
+// the "ordine" column first. Every statement of the store passes here, so a table described
+// once serves both.
+QString perServer(const QString& sql);
+// The type a server column of the declared SQLite type has (as information_schema names it).
+QString tipoServer(const QString& tipoSqlite);
+
+// What the database holds under a table's name.
+struct TabellaTrovata {
+    QString genere;              // "table", "view"; empty when there is none
+    QMap<QString, QString> tipi; // column (lower case) -> declared type
+    QStringList obbligatorie;    // columns that refuse an empty value and have no default
+    bool codiceUnico = false;    // on a server: a unique index on codice alone (a file's is checked apart)
+};
+Esito<TabellaTrovata> trovaTabella(const QSqlDatabase& db, const QString& nome);
 
 } // namespace offertix

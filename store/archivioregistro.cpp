@@ -22,8 +22,14 @@ namespace offertix {
 namespace {
 
 Errore errore(const QSqlQuery& q) {
-    return Errore{motivoSql(q.lastError())};
+    return Errore{motivoSql(q.lastError(), q.driver() && q.driver()->dbmsType() == QSqlDriver::PostgreSQL)};
 }
+
+// A kept statement is reset once read: on a file an unfinished read holds its lock.
+struct Finisci {
+    QSqlQuery& q;
+    ~Finisci() { q.finish(); }
+};
 
 struct TabellaAggiunta {
     const char* nome;
@@ -74,16 +80,14 @@ const QList<TabellaPerModello>& tabellePerModello() {
 }
 
 void creaTabelleAggiunte(const QSqlDatabase& db) {
+    const bool server = suServer(db);
     for (const TabellaAggiunta& t : Aggiunte) {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        q.prepare(
-            QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
-        q.addBindValue(QLatin1String(t.nome));
-        if (!q.exec() || q.next())
+        const auto trovata = trovaTabella(db, QLatin1String(t.nome));
+        if (!trovata || !trovata->genere.isEmpty())
             continue;
-        q.finish();
-        q.exec(QLatin1String(t.creazione));
+        QSqlQuery q(db);
+        const QString crea = QLatin1String(t.creazione);
+        q.exec(server ? perServer(crea) : crea);
     }
 }
 
@@ -228,26 +232,42 @@ Esito<void> Archivio::scorriElenco(const std::function<void(const VoceElenco&)>&
         return scorriSqlite(h, voce);
 #endif
     ColonneElenco c;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(QLatin1String(LetturaClienti)))
-        return errore(q);
-    while (q.next())
-        c.clienti.voci.emplace_back(qint32(q.value(0).toLongLong()), q.value(1).toString());
-    if (!q.exec(QLatin1String(LetturaTotali)))
-        return errore(q);
-    while (q.next())
-        c.totali.voci.emplace_back(qint32(q.value(0).toLongLong()), q.value(1).toDouble());
-    if (!q.exec(QLatin1String(LetturaConferme)))
-        return errore(q);
-    while (q.next())
-        c.conferme.voci.emplace_back(qint32(q.value(0).toLongLong()), q.value(1).toString());
-    if (q.lastError().isValid())
-        return errore(q);
+    {
+        QSqlQuery& q = istruzione(QLatin1String(LetturaClienti));
+        const Finisci fine{q};
+        if (!esegui(q))
+            return errore(q);
+        while (q.next())
+            c.clienti.voci.emplace_back(qint32(q.value(0).toLongLong()), q.value(1).toString());
+        if (q.lastError().isValid())
+            return errore(q);
+    }
+    {
+        QSqlQuery& q = istruzione(QLatin1String(LetturaTotali));
+        const Finisci fine{q};
+        if (!esegui(q))
+            return errore(q);
+        while (q.next())
+            c.totali.voci.emplace_back(qint32(q.value(0).toLongLong()), q.value(1).toDouble());
+        if (q.lastError().isValid())
+            return errore(q);
+    }
+    {
+        QSqlQuery& q = istruzione(QLatin1String(LetturaConferme));
+        const Finisci fine{q};
+        if (!esegui(q))
+            return errore(q);
+        while (q.next())
+            c.conferme.voci.emplace_back(qint32(q.value(0).toLongLong()), q.value(1).toString());
+        if (q.lastError().isValid())
+            return errore(q);
+    }
     c.clienti.ordina();
     c.totali.ordina();
     c.conferme.ordina();
-    if (!q.exec(QLatin1String(LetturaModelli)))
+    QSqlQuery& q = istruzione(QLatin1String(LetturaModelli));
+    const Finisci fine{q};
+    if (!esegui(q))
         return errore(q);
     VoceElenco v;
     while (q.next()) {
@@ -267,47 +287,49 @@ Esito<void> Archivio::scorriElenco(const std::function<void(const VoceElenco&)>&
 }
 
 Esito<int> Archivio::contaModelli() const {
-    QSqlQuery q(QSqlDatabase::database(m_connessione, false));
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM Modello")) || !q.next())
+    QSqlQuery& q = istruzione(QStringLiteral("SELECT COUNT(*) FROM Modello"));
+    const Finisci fine{q};
+    if (!esegui(q) || !q.next())
         return errore(q);
     return q.value(0).toInt();
 }
 
 Esito<std::optional<qint32>> Archivio::duplicaModello(qint32 codice) {
-    QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
     std::optional<qint32> nuovo;
     const auto esito = inTransazione([&]() -> Esito<void> {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT descr FROM Modello WHERE codice = ? ORDER BY rowid LIMIT 1"));
-        q.addBindValue(codice);
-        if (!q.exec())
-            return errore(q);
-        if (!q.next())
-            return q.lastError().isValid() ? errore(q)
-                                           : Errore{QStringLiteral("il modello %1 non c'è più").arg(codice)};
-        const QString descr = q.value(0).toString() + QStringLiteral(" (copia)");
-        q.finish();
-        if (!q.exec(QStringLiteral("SELECT MAX(codice) FROM Modello")) || !q.next())
-            return errore(q);
-        const qint64 prossimo = q.value(0).toLongLong() + 1;
-        q.finish();
+        QString descr;
+        {
+            QSqlQuery& q = istruzione(
+                QStringLiteral("SELECT descr FROM Modello WHERE codice = ? ORDER BY rowid LIMIT 1"));
+            const Finisci fine{q};
+            if (!esegui(q, {codice}))
+                return errore(q);
+            if (!q.next())
+                return q.lastError().isValid()
+                           ? errore(q)
+                           : Errore{QStringLiteral("il modello %1 non c'è più").arg(codice)};
+            descr = q.value(0).toString() + QStringLiteral(" (copia)");
+        }
+        qint64 prossimo = 0;
+        {
+            QSqlQuery& q = istruzione(QStringLiteral("SELECT MAX(codice) FROM Modello"));
+            const Finisci fine{q};
+            if (!esegui(q) || !q.next())
+                return errore(q);
+            prossimo = q.value(0).toLongLong() + 1;
+        }
         if (prossimo > std::numeric_limits<qint32>::max())
             return {}; // no free code: nothing written
-        q.prepare(QStringLiteral("INSERT INTO Modello (codice, descr) VALUES (?, ?)"));
-        q.addBindValue(qint32(prossimo));
-        q.addBindValue(descr);
-        if (!q.exec())
+        QSqlQuery& q = istruzione(QStringLiteral("INSERT INTO Modello (codice, descr) VALUES (?, ?)"));
+        if (!esegui(q, {qint32(prossimo), descr}))
             return errore(q);
         for (const TabellaPerModello& t : tabellePerModello()) {
             const QString colonne = t.colonne.join(QStringLiteral(", "));
-            q.prepare(QStringLiteral("INSERT INTO %1 (codice, %2) SELECT ?, %2 FROM %1 WHERE codice = ?")
-                          .arg(QLatin1String(t.nome), colonne));
-            q.addBindValue(qint32(prossimo));
-            q.addBindValue(codice);
-            if (!q.exec())
-                return errore(q);
+            QSqlQuery& r =
+                istruzione(QStringLiteral("INSERT INTO %1 (codice, %2) SELECT ?, %2 FROM %1 WHERE codice = ?")
+                               .arg(QLatin1String(t.nome), colonne));
+            if (!esegui(r, {qint32(prossimo), codice}))
+                return errore(r);
         }
         nuovo = qint32(prossimo);
         return {};
@@ -364,6 +386,8 @@ Esito<void> Archivio::scorriEsportazione(
     const QString ordine =
         codici ? QStringLiteral("ScelteEsportazione.posizione") : QStringLiteral("Modello.rowid");
 
+    const bool server = m_server;
+    const auto sql = [server](const QString& s) { return server ? perServer(s) : s; };
     QSqlQuery q(db);
     // The chosen models and their order go into a table of this connection only, so that one
     // query walks them; it holds nothing of the file and is emptied afterwards.
@@ -372,21 +396,25 @@ Esito<void> Archivio::scorriEsportazione(
         bool attiva = false;
         ~Svuota() {
             if (attiva)
-                q.exec(QStringLiteral("DELETE FROM temp.ScelteEsportazione"));
+                q.exec(svuota);
         }
-    } svuota{q};
+        QString svuota;
+    } svuota{q, false, sql(QStringLiteral("DELETE FROM temp.ScelteEsportazione"))};
     if (codici) {
-        if (!q.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ScelteEsportazione "
-                                   "(posizione INTEGER PRIMARY KEY, codice INTEGER NOT NULL)")) ||
-            !q.exec(QStringLiteral("DELETE FROM temp.ScelteEsportazione")))
+        if (!q.exec(sql(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ScelteEsportazione "
+                                       "(posizione INTEGER PRIMARY KEY, codice INTEGER NOT NULL)"))) ||
+            !q.exec(sql(QStringLiteral("DELETE FROM temp.ScelteEsportazione"))))
             return errore(q);
         svuota.attiva = true;
         // A deferred transaction that writes only the temporary table takes no lock on the file.
         if (!q.exec(QStringLiteral("BEGIN")))
             return errore(q);
-        q.prepare(QStringLiteral("INSERT INTO temp.ScelteEsportazione (codice) VALUES (?)"));
+        q.prepare(
+            sql(QStringLiteral("INSERT INTO temp.ScelteEsportazione (posizione, codice) VALUES (?, ?)")));
+        int posizione = 0;
         for (qint32 c : *codici) {
-            q.bindValue(0, c);
+            q.bindValue(0, ++posizione);
+            q.bindValue(1, c);
             if (!q.exec()) {
                 const Errore e = errore(q);
                 q.exec(QStringLiteral("ROLLBACK"));
@@ -398,8 +426,8 @@ Esito<void> Archivio::scorriEsportazione(
     }
     QSqlQuery lettura(db);
     lettura.setForwardOnly(true);
-    if (!lettura.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                          .arg(scelte.join(QStringLiteral(", ")), da, ordine)))
+    if (!lettura.exec(sql(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                              .arg(scelte.join(QStringLiteral(", ")), da, ordine))))
         return errore(lettura);
     QVariantList valori;
     valori.resize(colonne.size());

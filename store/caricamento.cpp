@@ -1,4 +1,5 @@
 #include "store/caricamento.h"
+#include "store/archiviointerno.h"
 
 #include <QAtomicInt>
 #include <QSqlDatabase>
@@ -42,7 +43,8 @@ QString inserimento(const QString& tabella, const QStringList& colonne) {
 
 } // namespace
 
-Caricamento::Caricamento(QString connessione) : m_connessione(std::move(connessione)) {}
+Caricamento::Caricamento(QString connessione, bool server)
+    : m_connessione(std::move(connessione)), m_server(server) {}
 
 Caricamento::~Caricamento() {
     {
@@ -63,14 +65,44 @@ Caricamento::~Caricamento() {
 Esito<std::unique_ptr<Caricamento>> Caricamento::apri(const QString& percorso) {
     const QString nome = QStringLiteral("offertix-caricamento-%1").arg(contatore.fetchAndAddRelaxed(1));
     std::unique_ptr<Caricamento> c(new Caricamento(nome));
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
-    db.setDatabaseName(percorso);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+        db.setDatabaseName(percorso);
+    }
+    return inizia(std::move(c), false);
+}
+
+Esito<std::unique_ptr<Caricamento>> Caricamento::apriServer(const QString& stringa) {
+    const QString nome = QStringLiteral("offertix-caricamento-%1").arg(contatore.fetchAndAddRelaxed(1));
+    std::unique_ptr<Caricamento> c(new Caricamento(nome, true));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), nome);
+        db.setConnectOptions(stringa);
+    }
+    return inizia(std::move(c), true);
+}
+
+Esito<std::unique_ptr<Caricamento>> Caricamento::inizia(std::unique_ptr<Caricamento> c, bool server) {
+    QSqlDatabase db = QSqlDatabase::database(c->m_connessione, false);
     if (!db.open())
-        return errore(db.lastError());
+        return server ? Errore{motivoSql(db.lastError(), true)} : errore(db.lastError());
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        return errore(q);
+    // On the server the rows go to a register that must be empty: checked inside the
+    // transaction that adds them, under a lock that keeps another program from adding a model
+    // meanwhile.
+    if (!q.exec(server ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")))
+        return server ? Errore{motivoSql(q.lastError(), true)} : errore(q);
     c->m_aperta = true;
+    if (server) {
+        if (!q.exec(QStringLiteral("LOCK TABLE Modello IN SHARE ROW EXCLUSIVE MODE")) ||
+            !q.exec(QStringLiteral("SELECT count(*) FROM Modello")) || !q.next())
+            return Errore{motivoSql(q.lastError(), true)};
+        if (q.value(0).toLongLong() > 0)
+            return Errore{QStringLiteral("il registro sul server contiene già %1 modelli: l'importazione va "
+                                         "fatta in un registro vuoto")
+                              .arg(q.value(0).toLongLong())};
+        q.finish();
+    }
     if (auto e = c->prepara(); !e)
         return Errore{e.errore()};
     return c;
@@ -80,8 +112,8 @@ Esito<void> Caricamento::prepara() {
     const QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
     auto una = [&](std::optional<QSqlQuery>& q, const QString& sql) -> Esito<void> {
         q.emplace(db);
-        if (!q->prepare(sql))
-            return errore(*q);
+        if (!q->prepare(m_server ? perServer(sql) : sql))
+            return m_server ? Errore{motivoSql(q->lastError(), true)} : errore(*q);
         return {};
     };
     if (auto e = una(m_modello, inserimento(QStringLiteral("Modello"),

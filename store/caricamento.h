@@ -7,8 +7,8 @@
 // given, so table order is call order. It only adds: a code already in a table of the sheets
 // or of Modello is refused (by the tables' uniqueness), never overwritten.
 
-#include "store/archivio.h"
 #include "core/esito.h"
+#include "store/archivio.h"
 
 #include <QSqlQuery>
 #include <QString>
@@ -23,6 +23,9 @@ class Caricamento {
 public:
     // Opens the file, which Archivio::apri has made or checked, and begins the transaction.
     static Esito<std::unique_ptr<Caricamento>> apri(const QString& percorso);
+    // The same on a PostgreSQL server (a libpq connection string) whose tables
+    // Archivio::apriServer has made or checked. Refused when the register there holds models.
+    static Esito<std::unique_ptr<Caricamento>> apriServer(const QString& stringa);
     ~Caricamento();
     Caricamento(const Caricamento&) = delete;
     Caricamento& operator=(const Caricamento&) = delete;
@@ -35,10 +38,12 @@ public:
     Esito<void> concludi();
 
 private:
-    explicit Caricamento(QString connessione);
+    explicit Caricamento(QString connessione, bool server = false);
+    static Esito<std::unique_ptr<Caricamento>> inizia(std::unique_ptr<Caricamento> c, bool server);
     Esito<void> prepara();
 
     QString m_connessione;
+    bool m_server = false;
     bool m_aperta = false; // a transaction is open
     std::optional<QSqlQuery> m_modello;
     std::optional<QSqlQuery> m_parametri;

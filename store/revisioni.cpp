@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -25,6 +26,15 @@
 namespace offertix {
 
 namespace {
+
+// The statement as the connection's engine takes it: the server has its own names for types.
+bool suServer(const QSqlQuery& q) {
+    return q.driver() && q.driver()->dbmsType() == QSqlDriver::PostgreSQL;
+}
+
+QString per(const QSqlQuery& q, const QString& sql) {
+    return suServer(q) ? perServer(sql) : sql;
+}
 
 QList<QPair<QString, QString>> numerate(const char* prefisso, int quante, const char* tipo) {
     QList<QPair<QString, QString>> c;
@@ -82,7 +92,7 @@ QString indice(const TabellaRevisione& t) {
 }
 
 Errore erroreDi(const QSqlQuery& q) {
-    return Errore{motivoSql(q.lastError())};
+    return Errore{motivoSql(q.lastError(), suServer(q))};
 }
 
 QVariant valore(const std::optional<double>& v) {
@@ -102,9 +112,9 @@ Esito<void> inserisci(const QSqlDatabase& db, const QString& tabella, const QStr
                       const QVariantList& valori) {
     QSqlQuery q(db);
     const QStringList segnaposti(colonne.size(), QStringLiteral("?"));
-    if (!q.prepare(
-            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(tabella, colonne.join(QStringLiteral(", ")), segnaposti.join(QStringLiteral(", ")))))
+    if (!q.prepare(per(
+            q, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                   .arg(tabella, colonne.join(QStringLiteral(", ")), segnaposti.join(QStringLiteral(", "))))))
         return erroreDi(q);
     for (const QVariant& v : valori)
         q.addBindValue(v);
@@ -118,8 +128,8 @@ Esito<std::optional<Riga>> rigaRevisione(const QSqlDatabase& db, const QString& 
                                          const QStringList& colonne, qint32 codice, int numero) {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE codice = ? AND revisione = ?")
-                  .arg(colonne.join(QStringLiteral(", ")), tabella));
+    q.prepare(per(q, QStringLiteral("SELECT %1 FROM %2 WHERE codice = ? AND revisione = ?")
+                         .arg(colonne.join(QStringLiteral(", ")), tabella)));
     q.addBindValue(codice);
     q.addBindValue(numero);
     if (!q.exec())
@@ -188,7 +198,7 @@ Esito<void> Archivio::registraRevisione(qint32 codice, const Riga& importi) {
     QSqlQuery q(db);
     q.setForwardOnly(true);
     // Under the transaction's write lock: no other program can take the number meanwhile.
-    q.prepare(QStringLiteral("SELECT MAX(revisione) FROM Revisioni WHERE codice = ?"));
+    q.prepare(per(q, QStringLiteral("SELECT MAX(revisione) FROM Revisioni WHERE codice = ?")));
     q.addBindValue(codice);
     if (!q.exec() || !q.next())
         return errore(q);
@@ -238,7 +248,7 @@ void Archivio::preparaRevisioni() {
     {
         QSqlQuery q(db);
         for (const TabellaRevisione& t : tabelleRevisione())
-            if (!q.exec(creazione(t)) || !q.exec(indice(t)))
+            if (!q.exec(per(q, creazione(t))) || !q.exec(per(q, indice(t))))
                 return; // read-only, or held: the operations on revisions say why they fail
     }
     // Models confirmed before revisions were kept: revision 1 from their Totali row, copies of
@@ -255,13 +265,13 @@ void Archivio::preparaRevisioni() {
         // summaries under a model code say that none is missing (the program never keeps a
         // revision without its Totali row), two counts over indexes, a third of the exact
         // look (34 against 91 ms for 100,000 models).
-        if (!q.exec(
-                QStringLiteral("SELECT (SELECT COUNT(*) FROM Totali WHERE codice <> 0) - (SELECT COUNT(*) "
-                               "FROM Revisioni WHERE revisione = 1)")) ||
+        if (!q.exec(per(
+                q, QStringLiteral("SELECT (SELECT COUNT(*) FROM Totali WHERE codice <> 0) - (SELECT COUNT(*) "
+                                  "FROM Revisioni WHERE revisione = 1)"))) ||
             !q.next() || q.value(0).toLongLong() <= 0)
             return;
         q.finish();
-        if (!q.exec(QStringLiteral("SELECT 1 ") + senza + QStringLiteral(" LIMIT 1")) || !q.next())
+        if (!q.exec(per(q, QStringLiteral("SELECT 1 ") + senza + QStringLiteral(" LIMIT 1"))) || !q.next())
             return;
     }
     const auto migrazione = inTransazione([&]() -> Esito<void> {
@@ -271,11 +281,11 @@ void Archivio::preparaRevisioni() {
             QStringList prese;
             for (const QString& col : Archivio::colonne(c.foglio))
                 prese << QStringLiteral("s.") + col;
-            if (!q.exec(
-                    QStringLiteral("INSERT INTO %1 (codice, revisione, %2) SELECT s.codice, 1, %3 FROM %4 s "
+            if (!q.exec(per(q, QStringLiteral(
+                                   "INSERT INTO %1 (codice, revisione, %2) SELECT s.codice, 1, %3 FROM %4 s "
                                    "WHERE s.codice IN (SELECT t.codice %5)")
-                        .arg(QLatin1String(c.tabella), colonne, prese.join(QStringLiteral(", ")),
-                             Archivio::nomeTabella(c.foglio), senza)))
+                                   .arg(QLatin1String(c.tabella), colonne, prese.join(QStringLiteral(", ")),
+                                        Archivio::nomeTabella(c.foglio), senza))))
                 return errore(q);
         }
         const auto parametri = leggiParametri();
@@ -286,9 +296,10 @@ void Archivio::preparaRevisioni() {
             // A bound value in a SELECT's list has no type of its own on every engine (PostgreSQL
             // would take it for text): the cast says it is a number, of double precision.
             const QStringList segnaposti(colonne.size(), QStringLiteral("CAST(? AS DOUBLE PRECISION)"));
-            q.prepare(
+            q.prepare(per(
+                q,
                 QStringLiteral("INSERT INTO RevParametri (codice, revisione, %1) SELECT t.codice, 1, %2 %3")
-                    .arg(colonne.join(QStringLiteral(", ")), segnaposti.join(QStringLiteral(", ")), senza));
+                    .arg(colonne.join(QStringLiteral(", ")), segnaposti.join(QStringLiteral(", ")), senza)));
             for (const auto& p : (*parametri)->p)
                 q.addBindValue(valore(p));
             if (!q.exec())
@@ -298,11 +309,12 @@ void Archivio::preparaRevisioni() {
         QStringList prese;
         for (const QString& col : colonneImporti())
             prese << QStringLiteral("t.") + col;
-        q.prepare(
+        q.prepare(per(
+            q,
             QStringLiteral("INSERT INTO Revisioni (codice, revisione, data, utente, %1, migrazione) "
                            "SELECT t.codice, 1, COALESCE((SELECT c.data FROM Conferme c WHERE c.codice = "
                            "t.codice), ?), NULL, %2, 1 %3")
-                .arg(colonneImporti().join(QStringLiteral(", ")), prese.join(QStringLiteral(", ")), senza));
+                .arg(colonneImporti().join(QStringLiteral(", ")), prese.join(QStringLiteral(", ")), senza)));
         q.addBindValue(QDateTime::currentDateTime().toString(Qt::ISODate));
         if (!q.exec())
             return errore(q);
@@ -314,7 +326,7 @@ void Archivio::preparaRevisioni() {
 Esito<QList<Revisione>> Archivio::revisioni(qint32 codice) const {
     QSqlQuery q(QSqlDatabase::database(m_connessione, false));
     q.setForwardOnly(true);
-    q.prepare(selezioneRevisione() + QStringLiteral(" WHERE codice = ? ORDER BY revisione"));
+    q.prepare(per(q, selezioneRevisione() + QStringLiteral(" WHERE codice = ? ORDER BY revisione")));
     q.addBindValue(codice);
     if (!q.exec())
         return errore(q);
@@ -330,7 +342,7 @@ Esito<std::optional<CopiaRevisione>> Archivio::caricaRevisione(qint32 codice, in
     const QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    q.prepare(selezioneRevisione() + QStringLiteral(" WHERE codice = ? AND revisione = ?"));
+    q.prepare(per(q, selezioneRevisione() + QStringLiteral(" WHERE codice = ? AND revisione = ?")));
     q.addBindValue(codice);
     q.addBindValue(numero);
     if (!q.exec())
@@ -371,7 +383,8 @@ Esito<void> Archivio::salvaConsuntivo(qint32 codice, int numero, const Riga& eff
     return inTransazione([&]() -> Esito<void> {
         QSqlQuery q(QSqlDatabase::database(m_connessione, false));
         q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT COUNT(*) FROM Revisioni WHERE codice = ? AND revisione = ?"));
+        q.prepare(
+            per(q, QStringLiteral("SELECT COUNT(*) FROM Revisioni WHERE codice = ? AND revisione = ?")));
         q.addBindValue(codice);
         q.addBindValue(numero);
         if (!q.exec() || !q.next())
@@ -402,11 +415,12 @@ Esito<QList<ConsuntivoUltimo>> Archivio::consuntiviUltimeRevisioni() const {
     q.setForwardOnly(true);
     // Walked from the actual costs, which few revisions have: every opening of the register runs
     // it, and from the revisions it would read them all (212 ms for 100,000 models, against none).
-    if (!q.exec(QStringLiteral(
-                    "SELECT c.codice, c.revisione, %1 FROM Consuntivi c JOIN Revisioni r ON r.codice = "
-                    "c.codice AND r.revisione = c.revisione WHERE c.revisione = (SELECT MAX(x.revisione) "
-                    "FROM Revisioni x WHERE x.codice = c.codice) ORDER BY c.codice")
-                    .arg(colonne.join(QStringLiteral(", ")))))
+    if (!q.exec(
+            per(q, QStringLiteral(
+                       "SELECT c.codice, c.revisione, %1 FROM Consuntivi c JOIN Revisioni r ON r.codice = "
+                       "c.codice AND r.revisione = c.revisione WHERE c.revisione = (SELECT MAX(x.revisione) "
+                       "FROM Revisioni x WHERE x.codice = c.codice) ORDER BY c.codice")
+                       .arg(colonne.join(QStringLiteral(", "))))))
         return errore(q);
     QList<ConsuntivoUltimo> elenco;
     const QStringList importi = colonneImporti();

@@ -90,7 +90,9 @@ void TestFrmMain::aspetto() {
     Banco b;
     b.apri();
     QCOMPARE(b.finestra->objectName(), QStringLiteral("frmMain"));
-    QCOMPARE(b.finestra->windowTitle(), QStringLiteral("Preventivo"));
+    // On a server the title also names the register.
+    QCOMPARE(b.finestra->windowTitle(), ArchivioTemporaneo::suServer() ? QStringLiteral("Preventivo — prova@server")
+                                                                       : QStringLiteral("Preventivo"));
     const QList<QPair<const char*, const char*>> pulsanti = {
         {"cmdNuovo", "&Nuovo"},
         {"cmdSalva", "&Salva"},
@@ -277,6 +279,7 @@ void TestFrmMain::sceltaPerCodiceEPerDescrizione() {
 }
 
 void TestFrmMain::salvaFallitaTieneITesti() {
+    OFFERTIX_SOLO_FILE(); // the failure is made in the file itself
     Banco b;
     b.apri();
     {

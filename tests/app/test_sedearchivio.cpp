@@ -63,6 +63,8 @@ private slots:
     void scrivibilitaVera();
     void installazioneCreaIlDatabaseNeiDati();
     void conversioneSegueIlDatabase();
+    void server_data();
+    void server();
 
 private:
     std::unique_ptr<QTemporaryDir> m_radice;
@@ -221,6 +223,68 @@ void TestSedeArchivio::conversioneSegueIlDatabase() {
     QVERIFY2(testi.first().contains(QLatin1String("Vuoi convertirlo")), qPrintable(testi.first()));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), access);
+}
+
+void TestSedeArchivio::server_data() {
+    QTest::addColumn<QByteArray>("variabile"); // OFFERTIX_DATABASE; unset when null
+    QTest::addColumn<QByteArray>("ini");       // Offertix.ini beside the program; none when null
+    QTest::addColumn<QString>("nome");         // the server's name in the title; empty: the file
+    QTest::addColumn<QString>("errore");       // a part of the refusal; empty: no refusal
+
+    QTest::newRow("nessuna impostazione") << QByteArray() << QByteArray() << ""
+                                          << "";
+    QTest::newRow("ini senza server") << QByteArray() << QByteArray("[altro]\nx=1\n") << ""
+                                      << "";
+    QTest::newRow("ini con server") << QByteArray()
+                                    << QByteArray("database=host=db.officina dbname=offertix user=mario\n")
+                                    << "offertix@db.officina"
+                                    << "";
+    QTest::newRow("ini con più server")
+        << QByteArray() << QByteArray("database=\"host=a,b dbname=registro sslmode=require\"\n")
+        << "registro@a,b"
+        << "";
+    QTest::newRow("servizio") << QByteArray("service=offertix") << QByteArray() << "offertix"
+                              << "";
+    QTest::newRow("la variabile vince") << QByteArray("host=/run/pg dbname=prova")
+                                        << QByteArray("database=host=altro dbname=x\n") << "prova@/run/pg"
+                                        << "";
+    QTest::newRow("password nell'ini")
+        << QByteArray() << QByteArray("database=host=db dbname=offertix password=segreta\n") << ""
+        << "password";
+    QTest::newRow("password nella variabile") << QByteArray("host=db password=x") << QByteArray() << ""
+                                              << "non tiene password";
+    QTest::newRow("stringa illeggibile") << QByteArray("host=db nonsochiave=1") << QByteArray() << ""
+                                         << "non è valida";
+}
+
+void TestSedeArchivio::server() {
+    QFETCH(QByteArray, variabile);
+    QFETCH(QByteArray, ini);
+    QFETCH(QString, nome);
+    QFETCH(QString, errore);
+    const Ambiente era("OFFERTIX_DATABASE");
+    if (variabile.isNull())
+        qunsetenv("OFFERTIX_DATABASE");
+    else
+        qputenv("OFFERTIX_DATABASE", variabile);
+    const QString programma = percorso(QStringLiteral("copia"));
+    if (!ini.isNull()) {
+        QFile f(QDir(programma).filePath(QStringLiteral("Offertix.ini")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(ini);
+    }
+    const auto scelto = SedeArchivio::server(programma);
+    if (!errore.isEmpty()) {
+        QVERIFY(!scelto.ok());
+        QVERIFY2(scelto.errore().contains(errore), qPrintable(scelto.errore()));
+        QVERIFY2(scelto.errore().contains(QLatin1String("Il programma si chiude")),
+                 qPrintable(scelto.errore()));
+        return;
+    }
+    QVERIFY2(scelto.ok(), qPrintable(scelto.errore()));
+    QCOMPARE(scelto->has_value(), !nome.isEmpty());
+    if (!nome.isEmpty())
+        QCOMPARE((*scelto)->nome, nome);
 }
 
 QTEST_GUILESS_MAIN(TestSedeArchivio)

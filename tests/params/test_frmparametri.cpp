@@ -624,6 +624,7 @@ void TestFrmParametri::salvataggioFallito_data() {
 }
 
 void TestFrmParametri::salvataggioFallito() {
+    OFFERTIX_SOLO_FILE(); // the failure is made in the file itself
     QFETCH(bool, conRiga);
     ArchivioTemporaneo db;
     if (conRiga)

@@ -325,6 +325,7 @@ void TestGestoreParametri::distruzioneSenzaChiusura() {
 }
 
 void TestGestoreParametri::letturaFallitaNonApre() {
+    OFFERTIX_SOLO_FILE(); // the failure is made in the file itself
     // A sheet that could not read the row is not shown: a confirm would overwrite rates it
     // never saw.
     ArchivioTemporaneo db;

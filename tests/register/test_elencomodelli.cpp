@@ -230,6 +230,7 @@ void TestElencoModelli::semplifica() {
 }
 
 void TestElencoModelli::registroVuotoEIlleggibile() {
+    OFFERTIX_SOLO_FILE(); // the failure is made in the file itself
     ArchivioTemporaneo vuoto;
     ElencoModelli m;
     QCOMPARE(m.carica(vuoto.archivio()), std::nullopt);

@@ -56,3 +56,25 @@ add_dependencies(test_dueutenti utente)
 offertix_affidabilita(test_filedanneggiati LIBS mainwindow)
 target_compile_definitions(test_filedanneggiati PRIVATE OFFERTIX_IMPORT="$<TARGET_FILE:offertix-import>")
 add_dependencies(test_filedanneggiati offertix-import)
+# The same two programs on the register of a PostgreSQL server.
+offertix_add_server_test(test_dueutenti)
+
+# The register on a PostgreSQL server at its faults (unreachable, no rights, restarted, killed):
+# only against the throw-away server, so only under the label "server".
+offertix_add_test(test_server ${affidabilita}/test_server.cpp LIBS mainwindow bancofinestre verifiche)
+target_compile_definitions(test_server PRIVATE OFFERTIX_SCRITTORE="$<TARGET_FILE:scrittore>")
+add_dependencies(test_server scrittore)
+get_test_property(test_server ENVIRONMENT ambiente)
+list(APPEND ambiente OFFERTIX_PROVA_ARCHIVIO=server OFFERTIX_SERVER_RICHIESTO=1)
+# It restarts and kills the one server the whole run shares: no other test runs beside it.
+set_tests_properties(test_server PROPERTIES ENVIRONMENT "${ambiente}" LABELS "affidabilita;server" RUN_SERIAL TRUE)
+
+# offertix-trasferisci between a file and the throw-away server, both ways.
+# With the Access import to the server, where the importer is built.
+offertix_add_test(test_trasferimento ${affidabilita}/test_trasferimento.cpp LIBS store verifiche generatorejet)
+target_compile_definitions(test_trasferimento PRIVATE OFFERTIX_TRASFERISCI="$<TARGET_FILE:offertix-trasferisci>"
+  OFFERTIX_IMPORT="$<TARGET_FILE:offertix-import>")
+add_dependencies(test_trasferimento offertix-trasferisci offertix-import)
+get_test_property(test_trasferimento ENVIRONMENT ambiente)
+list(APPEND ambiente OFFERTIX_PROVA_ARCHIVIO=server OFFERTIX_SERVER_RICHIESTO=1)
+set_tests_properties(test_trasferimento PROPERTIES ENVIRONMENT "${ambiente}" LABELS "server")

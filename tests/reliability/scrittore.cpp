@@ -10,6 +10,7 @@
 // so a row that mixes two writes shows at once. Before each write it prints "W <op>", after its
 // commit "C <op>", straight to the file descriptor with no buffer, so a test that kills it knows
 // which write was in flight, and when it committed. A write that fails prints "E <op>: <reason>".
+// FILE may be a libpq connection string ("host=... dbname=..."): the register on that server.
 
 #include "store/archivio.h"
 
@@ -204,8 +205,12 @@ int main(int argc, char* argv[]) {
         std::fputs("uso: scrittore interrotto FILE GEN | concorrente FILE ID N\n", stderr);
         return 64;
     }
-    // The program's own wait for a file another program holds.
-    auto aperto = Archivio::apri(argomenti.at(2));
+    // The program's own wait for a file another program holds. A libpq connection string in
+    // place of FILE names a register on a PostgreSQL server.
+    const QString registro = argomenti.at(2);
+    auto aperto = registro.contains(QLatin1String("dbname="))
+                      ? Archivio::apriServer(registro, QStringLiteral("prova@server"))
+                      : Archivio::apri(registro);
     if (!aperto) {
         scrivi("E apri: " + aperto.errore().toStdString());
         return 2;

@@ -3,9 +3,10 @@
 // has a sheet of it open; both edit the same sheet. Nothing either of them stored is lost
 // without a word, and no sheet row outlives its model.
 
-#include "store/archivio.h"
 #include "core/parametri.h"
+#include "store/archivio.h"
 #include "tests/reliability/verifiche.h"
+#include "tests/support/archiviotemporaneo.h"
 
 #include <QProcess>
 #include <QSet>
@@ -22,7 +23,9 @@ class Utente {
 public:
     explicit Utente(const QString& percorso) {
         m_processo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_processo.start(QStringLiteral(OFFERTIX_UTENTE), {percorso});
+        m_processo.start(QStringLiteral(OFFERTIX_UTENTE),
+                         Verifiche::suServer(percorso) ? QStringList{QStringLiteral("--server"), percorso}
+                                                       : QStringList{percorso});
         attendi("pronto");
     }
     ~Utente() {
@@ -94,6 +97,7 @@ class TestDueUtenti : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { OFFERTIX_RICHIEDI_SERVER(); }
     void init();
     void stessoCodiceNuovo();
     void centinaiaDiNuovi();
@@ -103,18 +107,17 @@ private slots:
     void rigaCambiataDaAltri();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_cartella;
+    // A file, or a schema of its own on the server when the run is for the server.
+    std::unique_ptr<ArchivioTemporaneo> m_registro;
     QString m_percorso;
 };
 
 void TestDueUtenti::init() {
-    m_cartella = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_cartella->isValid());
-    m_percorso = m_cartella->filePath(QStringLiteral("Offertix.mdb"));
-    auto archivio = Archivio::apri(m_percorso);
-    QVERIFY(archivio.ok());
+    m_registro.reset();
+    m_registro = std::make_unique<ArchivioTemporaneo>();
+    m_percorso = m_registro->percorso();
     // The rates every calculation needs, as a first confirm of the parameter sheet leaves them.
-    QVERIFY(archivio->get()->salvaParametri(Parametri::predefiniti()).ok());
+    QVERIFY(m_registro->archivio().salvaParametri(Parametri::predefiniti()).ok());
 }
 
 void TestDueUtenti::stessoCodiceNuovo() {
@@ -171,7 +174,8 @@ void TestDueUtenti::centinaiaDiNuovi() {
     QCOMPARE(int(codici.size()), 2 * Giri);
     QCOMPARE(int(descrizioni.size()), 2 * Giri);
     Verifiche::cifre(
-        QStringLiteral("due utenti"),
+        ArchivioTemporaneo::suServer() ? QStringLiteral("due utenti sul server")
+                                       : QStringLiteral("due utenti"),
         QStringLiteral("%1 modelli salvati da due programmi con \"&Nuovo\" e \"&Salva\", %2 persi; "
                        "%3 codici trovati già presi e riproposti")
             .arg(2 * Giri)
@@ -195,11 +199,7 @@ void TestDueUtenti::modelloEliminatoSottoIlFoglio_data() {
 void TestDueUtenti::modelloEliminatoSottoIlFoglio() {
     QFETCH(QString, finestra);
     QFETCH(QString, tabella);
-    {
-        auto archivio = Archivio::apri(m_percorso);
-        QVERIFY(archivio.ok());
-        QVERIFY(archivio->get()->salvaModello({1, QStringLiteral("Stampo")}).ok());
-    }
+    QVERIFY(m_registro->archivio().salvaModello({1, QStringLiteral("Stampo")}).ok());
     Utente a(m_percorso), b(m_percorso);
     b.fai(QStringLiteral("F corrente 1"));
     QVERIFY(b.messaggi(QStringLiteral("F apri ") + finestra).isEmpty());
@@ -253,11 +253,7 @@ void TestDueUtenti::rigaCambiataDaAltri() {
     QFETCH(QString, tabella);
     QFETCH(QString, campo);
     QFETCH(int, colonna);
-    {
-        auto archivio = Archivio::apri(m_percorso);
-        QVERIFY(archivio.ok());
-        QVERIFY(archivio->get()->salvaModello({1, QStringLiteral("Stampo")}).ok());
-    }
+    QVERIFY(m_registro->archivio().salvaModello({1, QStringLiteral("Stampo")}).ok());
     Utente a(m_percorso), b(m_percorso);
     for (Utente* u : {&a, &b}) {
         u->fai(QStringLiteral("F corrente 1"));

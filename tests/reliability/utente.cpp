@@ -12,7 +12,8 @@
 //   nuovi N PREFISSO     N times "&Nuovo", a description, "&Salva", and "&Salva" again for as
 //                        long as the code turns out taken; prints "N <added> <taken>"
 //
-// Every box prints as "M <text>", line breaks as "\n".
+// Every box prints as "M <text>", line breaks as "\n". Started as "utente --server STRINGA" it
+// works on the register of a PostgreSQL server instead.
 
 #include "tests/support/banco.h"
 
@@ -101,11 +102,15 @@ void esegui(Banco& banco, const QStringList& parole, const QString& resto) {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::cerr << "uso: utente FILE\n";
+    // "--server STRINGA": the register on the PostgreSQL server the libpq string names.
+    const bool server = argc == 3 && qstrcmp(argv[1], "--server") == 0;
+    if (argc != 2 && !server) {
+        std::cerr << "uso: utente FILE | utente --server STRINGA\n";
         return 64;
     }
-    auto aperto = Archivio::apri(QString::fromLocal8Bit(argv[1]));
+    auto aperto = server
+                      ? Archivio::apriServer(QString::fromLocal8Bit(argv[2]), QStringLiteral("prova@server"))
+                      : Archivio::apri(QString::fromLocal8Bit(argv[1]));
     if (!aperto) {
         scrivi(QStringLiteral("E ") + aperto.errore());
         return 2;

@@ -13,6 +13,10 @@
 
 namespace offertix::Verifiche {
 
+bool suServer(const QString& percorso) {
+    return percorso.contains(QLatin1String("dbname="));
+}
+
 namespace {
 
 QAtomicInt contatore;
@@ -21,10 +25,17 @@ QAtomicInt contatore;
 template <class Lavoro> void conConnessione(const QString& percorso, bool solaLettura, Lavoro lavoro) {
     const QString nome = QStringLiteral("verifiche-%1").arg(contatore.fetchAndAddRelaxed(1));
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
-        db.setDatabaseName(percorso);
-        db.setConnectOptions(solaLettura ? QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=10000")
-                                         : QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        QSqlDatabase db;
+        if (suServer(percorso)) {
+            db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), nome);
+            db.setConnectOptions(percorso);
+        } else {
+            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+            db.setDatabaseName(percorso);
+            db.setConnectOptions(solaLettura
+                                     ? QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=10000")
+                                     : QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        }
         if (!db.open())
             qFatal("verifiche: %s: %s", qPrintable(percorso), qPrintable(db.lastError().text()));
         lavoro(db);
@@ -71,12 +82,16 @@ QList<QVariantList> righe(const QString& percorso, const QString& tabella, bool 
     conConnessione(percorso, solaLettura, [&](QSqlDatabase& db) {
         QSqlQuery q(db);
         q.setForwardOnly(true);
+        // On the server the table order is a column of its own, the first: it is left out, so
+        // that a row reads alike from both stores.
+        const bool server = suServer(percorso);
         // The table name comes from the test itself, never from data.
-        if (!q.exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(tabella)))
+        if (!q.exec(QStringLiteral("SELECT * FROM %1 ORDER BY %2")
+                        .arg(tabella, server ? QStringLiteral("ordine") : QStringLiteral("rowid"))))
             qFatal("verifiche: %s: %s", qPrintable(tabella), qPrintable(q.lastError().text()));
         while (q.next()) {
             QVariantList riga;
-            for (int i = 0; i < q.record().count(); ++i)
+            for (int i = server ? 1 : 0; i < q.record().count(); ++i)
                 riga << q.value(i);
             tutte << riga;
         }

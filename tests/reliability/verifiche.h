@@ -19,7 +19,11 @@ QMap<QString, QByteArray> fotografia(const QString& cartella);
 // what SQLite found. A read-only connection writes nothing, not even a rollback.
 QString integrita(const QString& percorso, bool solaLettura);
 
-// Every row of a table in table order, each as its columns in table order.
+// Whether percorso is a libpq connection string (a register on a server) rather than a file.
+bool suServer(const QString& percorso);
+
+// Every row of a table in table order, each as its columns in table order (on a server
+// without the order column). On a server solaLettura changes nothing.
 QList<QVariantList> righe(const QString& percorso, const QString& tabella, bool solaLettura = false);
 
 // One line of figures, "CIFRE <area>: <testo>", in the test's output.

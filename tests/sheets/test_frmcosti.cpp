@@ -639,6 +639,7 @@ void TestFrmCosti::confermaConErrore() {
 }
 
 void TestFrmCosti::salvataggioFallito() {
+    OFFERTIX_SOLO_FILE(); // the failure is made in the file itself
     m_db->sql(QStringLiteral("CREATE TRIGGER blocca BEFORE INSERT ON Costi BEGIN "
                              "SELECT RAISE(ABORT, 'disco pieno'); END"));
     m_stato->CodiceModello = 4;

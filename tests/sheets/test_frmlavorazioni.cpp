@@ -849,6 +849,7 @@ void TestFrmLavorazioni::parametriInutilizzabili() {
 }
 
 void TestFrmLavorazioni::salvataggioFallito() {
+    OFFERTIX_SOLO_FILE(); // the failure is made in the file itself
     m_db->sql(
         "CREATE TRIGGER rifiuta BEFORE INSERT ON Lavorazioni BEGIN SELECT RAISE(ABORT, 'rifiutato'); END");
     m_stato->CodiceModello = 5;

@@ -873,6 +873,7 @@ void TestFrmMateriali::parametroVuoto() {
 }
 
 void TestFrmMateriali::salvataggioFallito() {
+    OFFERTIX_SOLO_FILE(); // the failure is made in the file itself
     m_db->sql("CREATE TRIGGER blocca BEFORE INSERT ON Materiali BEGIN SELECT RAISE(ABORT, 'scrittura "
               "negata'); END");
     m_stato.CodiceModello = 5;

@@ -1,1 +1,2 @@
 offertix_add_test(test_archivioregistro ${CMAKE_CURRENT_LIST_DIR}/test_archivioregistro.cpp LIBS store)
+offertix_add_server_test(test_archivioregistro)

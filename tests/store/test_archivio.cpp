@@ -49,6 +49,7 @@ class TestArchivio : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { OFFERTIX_RICHIEDI_SERVER(); }
     void fileNuovoHaLeSeiTabelle();
     void tabellaMancanteVieneCreata();
     void testiInOgniCodifica_data();
@@ -88,6 +89,7 @@ void TestArchivio::fileNuovoHaLeSeiTabelle() {
 }
 
 void TestArchivio::tabellaMancanteVieneCreata() {
+    OFFERTIX_SOLO_FILE();
     QTemporaryDir cartella;
     const QString percorso = cartella.filePath(QStringLiteral("Offertix.mdb"));
     creaSqlite(percorso, {QStringLiteral("CREATE TABLE Modello (codice INTEGER NOT NULL UNIQUE, descr TEXT)"),
@@ -113,6 +115,7 @@ void TestArchivio::testiInOgniCodifica_data() {
 }
 
 void TestArchivio::testiInOgniCodifica() {
+    OFFERTIX_SOLO_FILE();
     QFETCH(QStringList, sql);
     QFETCH(QString, codifica);
     QTemporaryDir cartella;
@@ -168,6 +171,7 @@ void TestArchivio::indiceDelleDescrizioni_data() {
 }
 
 void TestArchivio::indiceDelleDescrizioni() {
+    OFFERTIX_SOLO_FILE();
     QFETCH(QStringList, sql);
     QTemporaryDir cartella;
     const QString percorso = cartella.filePath(QStringLiteral("Offertix.mdb"));
@@ -226,6 +230,7 @@ void TestArchivio::fileInutilizzabile_data() {
 }
 
 void TestArchivio::fileInutilizzabile() {
+    OFFERTIX_SOLO_FILE();
     QFETCH(QByteArray, contenuto);
     QFETCH(QStringList, sql);
     QFETCH(QString, motivo);
@@ -376,6 +381,7 @@ void TestArchivio::parametriPrimaRiga() {
 }
 
 void TestArchivio::scritturaBloccataDaAltroProgramma() {
+    OFFERTIX_SOLO_FILE();
     QTemporaryDir cartella;
     const QString percorso = cartella.filePath(QStringLiteral("Offertix.mdb"));
     auto aperto = Archivio::apri(percorso, 200);
@@ -408,8 +414,13 @@ void TestArchivio::parametriAggiunti() {
     QVERIFY(t.archivio().aggiungiParametri(prima).ok());
     QVERIFY(t.archivio().aggiungiParametri(seconda).ok());
     QCOMPARE(t.sql(QStringLiteral("SELECT codice FROM Parametri ORDER BY rowid")), (QVariantList{3, 0}));
-    QCOMPARE(t.sql(QStringLiteral("SELECT quote(p21) FROM Parametri ORDER BY rowid")),
-             (QVariantList{QStringLiteral("NULL"), QStringLiteral("35.0")}));
+    const QVariantList p21 = t.sql(QStringLiteral("SELECT p21 FROM Parametri ORDER BY rowid"));
+    QCOMPARE(p21.size(), 2);
+    QVERIFY(p21[0].isNull());
+    QCOMPARE(p21[1].toDouble(), 35.0);
+    if (!ArchivioTemporaneo::suServer())
+        QCOMPARE(t.sql(QStringLiteral("SELECT quote(p21) FROM Parametri ORDER BY rowid")),
+                 (QVariantList{QStringLiteral("NULL"), QStringLiteral("35.0")}));
     // The program goes on with the first row.
     QCOMPARE(t.archivio().leggiParametri()->value().codice, 3);
 }
@@ -515,10 +526,12 @@ void TestArchivio::aziendaUnaRiga() {
 }
 
 void TestArchivio::tabelleDellOffertaInUnFileVecchio() {
+    OFFERTIX_SOLO_FILE();
     // A file of the six tables gets the quote's two; one whose Offerta lacks a column is refused.
     QTemporaryDir cartella;
     const QString vecchio = cartella.filePath(QStringLiteral("vecchio.mdb"));
-    creaSqlite(vecchio, {QStringLiteral("CREATE TABLE Modello (codice INTEGER NOT NULL UNIQUE, descr TEXT)")});
+    creaSqlite(vecchio,
+               {QStringLiteral("CREATE TABLE Modello (codice INTEGER NOT NULL UNIQUE, descr TEXT)")});
     {
         auto archivio = Archivio::apri(vecchio);
         QVERIFY2(archivio.ok(), qPrintable(archivio.errore()));

@@ -62,6 +62,7 @@ class TestArchivioRegistro : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { OFFERTIX_RICHIEDI_SERVER(); }
     void tabelleAggiunteSenzaToccareLeAltre();
     void elencoConClienteTotaleEConferma();
     void elencoInOgniCodifica_data();
@@ -76,6 +77,7 @@ private slots:
 };
 
 void TestArchivioRegistro::tabelleAggiunteSenzaToccareLeAltre() {
+    OFFERTIX_SOLO_FILE();
     ArchivioTemporaneo db;
     const QVariantList sql = db.sql(QStringLiteral("SELECT sql FROM sqlite_master WHERE name IN ('Offerta', "
                                                    "'Conferme') ORDER BY name"));
@@ -123,6 +125,7 @@ void TestArchivioRegistro::elencoInOgniCodifica_data() {
 // The list reads its texts as the file holds them: accents, characters outside the basic
 // plane, a long description followed by shorter and empty ones, whole.
 void TestArchivioRegistro::elencoInOgniCodifica() {
+    OFFERTIX_SOLO_FILE();
     QFETCH(bool, utf8);
     QTemporaryDir cartella;
     const QString percorso = cartella.filePath(QStringLiteral("Offertix.mdb"));
@@ -190,6 +193,7 @@ void TestArchivioRegistro::confermaDelRiepilogo() {
     QVERIFY(data >= prima && data <= QDateTime::currentDateTime().addSecs(1));
 
     // The two rows go together: a Conferme that refuses the write refuses the summary too.
+    OFFERTIX_SOLO_FILE();
     db.sql(QStringLiteral(
         "CREATE TRIGGER rifiuta BEFORE UPDATE ON Conferme BEGIN SELECT RAISE(ABORT, 'no'); END"));
     Riga r;
@@ -255,6 +259,7 @@ void TestArchivioRegistro::duplicaModelloInesistente() {
 }
 
 void TestArchivioRegistro::duplicaFallitaAMetaNonLasciaNulla() {
+    OFFERTIX_SOLO_FILE();
     ArchivioTemporaneo db;
     modelloCompleto(db, 5, QStringLiteral("Uno"));
     // Materiali refuses the copy's row, after Modello, Costi and Lavorazioni took theirs.

@@ -570,6 +570,7 @@ void TestFrmCalcolo::nonNumero() {
 }
 
 void TestFrmCalcolo::salvataggioFallito() {
+    OFFERTIX_SOLO_FILE(); // the failure is made in the file itself
     m_stato->CodiceModello = 7;
     pubblica(*m_stato, Esempio);
     m_db->sql(QStringLiteral("CREATE TRIGGER blocca BEFORE INSERT ON Totali "

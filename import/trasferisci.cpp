@@ -1,0 +1,80 @@
+// offertix-trasferisci: copies a register between an SQLite file and a PostgreSQL server, either
+// way (or between two files, or two servers).
+//
+//   offertix-trasferisci DA A
+//
+// DA and A are each a database file or a libpq connection string ("host=... dbname=...",
+// "service=...", "postgresql://..."): an argument holding '=' or beginning with postgres:// or
+// postgresql:// is a connection string. DA must exist and is only read; A is created with its
+// tables when it is a file that does not exist. Everything reaches A in one transaction, or
+// nothing does; A must not hold any model yet. The rows copied per table go to the standard
+// output. Exit status: 0 copied, 1 refused or failed, 2 wrong arguments.
+
+#include "store/archivio.h"
+#include "store/collegamento.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTextStream>
+
+using namespace offertix;
+
+namespace {
+
+bool eServer(const QString& argomento) {
+    return argomento.contains(QLatin1Char('=')) || argomento.startsWith(QLatin1String("postgres://")) ||
+           argomento.startsWith(QLatin1String("postgresql://"));
+}
+
+Esito<std::unique_ptr<Archivio>> apri(const QString& argomento, bool sorgente) {
+    if (eServer(argomento)) {
+        const auto c = Collegamento::leggi(argomento);
+        if (!c)
+            return Errore{c.errore()};
+        auto a = Archivio::apriServer(c->stringa, c->nome);
+        if (!a)
+            return Errore{QStringLiteral("%1: %2").arg(c->nome, a.errore())};
+        return a;
+    }
+    if (sorgente && !QFileInfo(argomento).isFile())
+        return Errore{QStringLiteral("%1: il file non esiste").arg(argomento)};
+    auto a = Archivio::apri(argomento);
+    if (!a)
+        return Errore{QStringLiteral("%1: %2").arg(argomento, a.errore())};
+    return a;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QTextStream uscita(stdout);
+    QTextStream errori(stderr);
+    const QStringList argomenti = QCoreApplication::arguments();
+    if (argomenti.size() != 3) {
+        errori << "uso: offertix-trasferisci DA A\n"
+               << "  DA, A: un file di Offertix o una stringa di collegamento a PostgreSQL "
+                  "(\"host=... dbname=... user=...\", \"service=...\")\n";
+        return 2;
+    }
+    auto da = apri(argomenti.at(1), true);
+    if (!da) {
+        errori << "Impossibile leggere il registro di partenza " << da.errore() << "\n";
+        return 1;
+    }
+    auto a = apri(argomenti.at(2), false);
+    if (!a) {
+        errori << "Impossibile aprire il registro di arrivo " << a.errore() << "\n";
+        return 1;
+    }
+    const auto copiate = (*da)->trasferisciIn(**a);
+    if (!copiate) {
+        errori << "Trasferimento non eseguito, nel registro di arrivo non è stato scritto nulla: "
+               << copiate.errore() << "\n";
+        return 1;
+    }
+    for (const auto& [tabella, righe] : *copiate)
+        uscita << tabella << ": " << righe << (righe == 1 ? " riga" : " righe") << "\n";
+    uscita << "Trasferimento concluso: da " << (*da)->percorso() << " a " << (*a)->percorso() << ".\n";
+    return 0;
+}

@@ -1,0 +1,90 @@
+// Archivio::trasferisciIn: a register copied between a file and a server, either way.
+
+#include "store/archivio.h"
+#include "store/archiviointerno.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+namespace offertix {
+
+Esito<QList<std::pair<QString, qint64>>> Archivio::trasferisciIn(Archivio& destinazione) const {
+    const auto presenti = destinazione.contaModelli();
+    if (!presenti)
+        return Errore{presenti.errore()};
+    if (*presenti > 0)
+        return Errore{
+            QStringLiteral("la destinazione contiene già %1 modelli: il trasferimento va fatto in un "
+                           "registro vuoto")
+                .arg(*presenti)};
+    const QSqlDatabase da = QSqlDatabase::database(m_connessione, false);
+    const QSqlDatabase a = QSqlDatabase::database(destinazione.m_connessione, false);
+    QList<std::pair<QString, qint64>> copiate;
+    const auto esito = destinazione.inTransazione([&]() -> Esito<void> {
+        // Checked again inside the transaction: another program may have added a model since.
+        const auto ancora = destinazione.contaModelli();
+        if (!ancora)
+            return Errore{ancora.errore()};
+        if (*ancora > 0)
+            return Errore{QStringLiteral("un altro programma ha appena aggiunto modelli alla destinazione")};
+        for (const QString& tabella : tabelleDelProgramma()) {
+            const auto sorgente = trovaTabella(da, tabella);
+            if (!sorgente)
+                return Errore{sorgente.errore()};
+            const auto bersaglio = trovaTabella(a, tabella);
+            if (!bersaglio)
+                return Errore{bersaglio.errore()};
+            if (sorgente->genere.isEmpty() || bersaglio->genere.isEmpty())
+                continue;
+            // The columns both have, the order column aside: the target keeps its own order,
+            // which the rows, added in the source's order, follow.
+            QStringList colonne;
+            for (auto c = sorgente->tipi.cbegin(); c != sorgente->tipi.cend(); ++c)
+                if (c.key() != QLatin1String("ordine") && bersaglio->tipi.contains(c.key()))
+                    colonne << c.key();
+            if (colonne.isEmpty())
+                continue;
+            QSqlQuery& leggi = istruzione(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+                                              .arg(colonne.join(QStringLiteral(", ")), tabella));
+            if (!esegui(leggi))
+                return errore(leggi);
+            // A table with a row per model keeps its unique code: the target refuses a
+            // duplicate, which a sound source never holds.
+            const QStringList segnaposti(colonne.size(), QStringLiteral("?"));
+            QSqlQuery& scrivi = destinazione.istruzione(
+                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                    .arg(tabella, colonne.join(QStringLiteral(", ")), segnaposti.join(QStringLiteral(", "))));
+            qint64 righe = 0;
+            QVariantList valori;
+            valori.resize(colonne.size());
+            while (leggi.next()) {
+                for (int i = 0; i < colonne.size(); ++i)
+                    valori[i] = leggi.value(i);
+                if (!destinazione.esegui(scrivi, valori)) {
+                    const Errore e{QStringLiteral("tabella %1, riga %2: %3")
+                                       .arg(tabella)
+                                       .arg(righe + 1)
+                                       .arg(destinazione.errore(scrivi).testo)};
+                    leggi.finish();
+                    return e;
+                }
+                ++righe;
+            }
+            const bool letta = !leggi.lastError().isValid();
+            const Errore motivo = letta ? Errore{} : errore(leggi);
+            leggi.finish();
+            if (!letta)
+                return Errore{QStringLiteral("tabella %1: %2").arg(tabella, motivo.testo)};
+            copiate.append({tabella, righe});
+        }
+        return {};
+    });
+    if (!esito)
+        return Errore{esito.errore()};
+    return copiate;
+}
+
+} // namespace offertix

@@ -37,10 +37,8 @@ def taglio(FreeCAD):
 
 
 def corpo(FreeCAD):
-    # A loose box made first; a PartDesign body holding a solid still comes first.
+    # A PartDesign body of two features: its result is the tip's solid.
     doc = FreeCAD.newDocument("Corpo")
-    sciolta = doc.addObject("Part::Box", "Sciolta")
-    sciolta.Length = sciolta.Width = sciolta.Height = 10
     body = doc.addObject("PartDesign::Body", "Body")
     cil = body.newObject("PartDesign::AdditiveCylinder", "Cilindro")
     cil.Radius, cil.Height = 30, 50
@@ -49,6 +47,26 @@ def corpo(FreeCAD):
     tasca.Placement.Base = FreeCAD.Vector(-10, -10, -10)
     doc.recompute()
     return body
+
+
+def scatola_poi_corpo(FreeCAD):
+    # A loose 100 x 200 x 100 box made before a 100 mm cube body: the box comes first.
+    doc = FreeCAD.newDocument("ScatolaPoiCorpo")
+    sciolta = doc.addObject("Part::Box", "Sciolta")
+    sciolta.Length, sciolta.Width, sciolta.Height = 100, 200, 100
+    _corpo_box(doc, "Cubo", 100, 100, 100)
+    doc.recompute()
+    return sciolta
+
+
+def corpo_poi_scatola(FreeCAD):
+    # The same two made the other way round: the body comes first.
+    doc = FreeCAD.newDocument("CorpoPoiScatola")
+    cubo = _corpo_box(doc, "Cubo", 100, 100, 100)
+    sciolta = doc.addObject("Part::Box", "Sciolta")
+    sciolta.Length, sciolta.Width, sciolta.Height = 100, 200, 100
+    doc.recompute()
+    return cubo
 
 
 def _corpo_box(doc, nome, lato_x, lato_y, lato_z):
@@ -116,6 +134,8 @@ SCENE = {
     "scatola": scatola,
     "taglio": taglio,
     "corpo": corpo,
+    "scatola_poi_corpo": scatola_poi_corpo,
+    "corpo_poi_scatola": corpo_poi_scatola,
     "corpi_tagliati": corpi_tagliati,
     "collegamento": collegamento,
     "grande": grande,

@@ -232,7 +232,7 @@ void TestFreeCAD::figure_data() {
     QTest::newRow("due corpi consumati da un taglio: il taglio") << "corpi_tagliati"
                                                                  << "0.75"
                                                                  << "4.5";
-    // The Link has its target's shape: a 100 x 200 x 100 body.
+    // The Link, made before a loose 10 mm cube, has its target's shape: a 100 x 200 x 100 body.
     QTest::newRow("collegamento: la forma collegata") << "collegamento"
                                                       << "2"
                                                       << "6";

@@ -63,7 +63,7 @@ def corpo_poi_scatola(FreeCAD):
     # The same two made the other way round: the body comes first.
     doc = FreeCAD.newDocument("CorpoPoiScatola")
     cubo = _corpo_box(doc, "Cubo", 100, 100, 100)
-    sciolta = doc.addObject("Part::Box", "Sciolta")
+    sciolta = doc.addObject("Part::Box", "Sciolta")  # made after the body
     sciolta.Length, sciolta.Width, sciolta.Height = 100, 200, 100
     doc.recompute()
     return cubo
@@ -89,8 +89,8 @@ def corpi_tagliati(FreeCAD):
 
 
 def collegamento(FreeCAD):
-    # The active document holds only a Link to a body of another open document; FreeCAD
-    # links across documents only once both are saved.
+    # The active document holds a Link to a body of another open document, then a loose
+    # cube; FreeCAD links across documents only once both are saved.
     cartella = os.path.dirname(os.environ["OFFERTIX_ATTESI"])
     origine = FreeCAD.newDocument("Origine")
     body = _corpo_box(origine, "Pezzo", 100, 200, 100)
@@ -101,6 +101,9 @@ def collegamento(FreeCAD):
     link = doc.addObject("App::Link", "Collegamento")
     link.LinkedObject = body
     link.Placement.Base = FreeCAD.Vector(500, 0, 0)
+    # A loose cube made after the Link: the Link, made first, is the part.
+    dopo = doc.addObject("Part::Box", "Dopo")
+    dopo.Length = dopo.Width = dopo.Height = 10
     doc.recompute()
     FreeCAD.setActiveDocument(doc.Name)
     return body

@@ -311,6 +311,11 @@ int main(int argc, char** argv) {
     }
     std::printf("facce: %d, file %s MB\n", facce,
                 qPrintable(QString::number(QFileInfo(file).size() / 1e6, 'f', 1)));
+    for (size_t i = 0; i < rapporti.size(); ++i)
+        std::printf("coppia %zu: offertix-parte %s s, Open CASCADE da solo %s s, rapporto %s\n", i + 1,
+                    qPrintable(QString::number(letture[i], 'f', 3)),
+                    qPrintable(QString::number(nude[i], 'f', 3)),
+                    qPrintable(QString::number(rapporti[i], 'f', 3)));
     std::printf("lettura tramite offertix-parte (mediana di %d): %s s\n", coppie,
                 qPrintable(QString::number(mediana(letture), 'f', 3)));
     std::printf("Open CASCADE da solo (mediana di %d): %s s\n", coppie,

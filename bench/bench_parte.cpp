@@ -76,10 +76,10 @@ double mediana(std::vector<double> v) {
 // into two triangles at heights between about 14 and 26 mm, its bottom n x n squares and each
 // side n quads: 3 n^2 + 4 n faces. Built edge by edge (no sewing, no Boolean: those take
 // minutes at this size) and written as a faceted B-rep, STEP's form for a solid of planar
-// faces (each face a loop of shared points: a third of the file and of the reading time of
-// the same faces with their edge curves). The faces are listed so that each touches one listed before it:
-// Open CASCADE's shell healing, which every STEP reading runs, grows the shell from the
-// start of the list and would take quadratic time over faces that do not.
+// faces: each face a loop of shared points, less than half the file and about three quarters
+// of the reading time of the same faces with edge curves. The faces are listed so that each
+// touches one listed before it: Open CASCADE's shell healing, which every STEP reading runs,
+// grows the shell from the start of the list and takes quadratic time over faces that do not.
 class Terreno {
 public:
     explicit Terreno(int celle) : m_n(celle) {}

@@ -80,7 +80,7 @@ done
 
 # The part-file reading's benchmark (OFFERTIX_BENCH_STEP names the STEP file to read; by default
 # a 100,100-face solid written once into build-bench/bench/dati, about half a minute). Each
-# reading of it takes about a minute and a half: 3 pairs, about ten minutes.
+# reading of it takes one and a half to two minutes: 3 pairs, about ten minutes.
 parte=()
 if [ -x "$build/bench/bench_parte" ] && esegui bench_parte; then
   parte=("$risultati/bench_parte.json")

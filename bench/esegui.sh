@@ -5,6 +5,7 @@
 #   OFFERTIX_BENCH_MODELLI=1000,10000 bench/esegui.sh      smaller registers only
 #   OFFERTIX_BENCH_RIPETIZIONI=3 bench/esegui.sh           repetitions per figure (median; 5)
 #   OFFERTIX_BENCH_STEP=pezzo.step bench/esegui.sh         the STEP file of the part-file reading
+#   OFFERTIX_BENCH_COPPIE_STEP=5 bench/esegui.sh           its offertix-parte/Open CASCADE pairs (median; 3)
 #   OFFERTIX_BENCH_COPPIE=15 bench/esegui.sh               import/mdb-export pairs (median; 15)
 # The large registers are built on the first run (about ten seconds) and kept in
 # build-bench/bench/dati. Exits with 1 when a target is missed.
@@ -79,7 +80,9 @@ for nome in bench_freecad bench_cad; do
   fi
 done
 
-# The part-file reading's benchmark (OFFERTIX_BENCH_STEP names the STEP file to read).
+# The part-file reading's benchmark (OFFERTIX_BENCH_STEP names the STEP file to read; by default
+# a 100,100-face solid written once into build-bench/bench/dati, about half a minute). Each
+# reading of it takes one and a half to two minutes: 3 pairs, about ten minutes.
 parte=()
 if [ -x "$build/bench/bench_parte" ] && esegui bench_parte; then
   parte=("$risultati/bench_parte.json")

@@ -34,7 +34,9 @@ AutomazioneFile::AutomazioneFile(QString file, QString lettore,
 AutomazioneFile::~AutomazioneFile() = default;
 
 std::chrono::milliseconds AutomazioneFile::limitePer(qint64 byte) {
-    return std::chrono::seconds(60) + std::chrono::milliseconds(std::max<qint64>(byte, 0) / 1000);
+    // A sound 50 MB STEP of 100,000 faces takes a minute and a half on an idle machine and
+    // twice that on a busy one: the limit is for a reader that hangs, never for a slow file.
+    return std::chrono::seconds(120) + std::chrono::milliseconds(std::max<qint64>(byte, 0) / 200);
 }
 
 QString AutomazioneFile::applicazione() const {

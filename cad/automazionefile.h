@@ -29,7 +29,7 @@ public:
     AutomazioneFile(const AutomazioneFile&) = delete;
     AutomazioneFile& operator=(const AutomazioneFile&) = delete;
 
-    // The time limit for a file of that many bytes: one minute, plus a second per MB.
+    // The time limit for a file of that many bytes: two minutes, plus five seconds per MB.
     static std::chrono::milliseconds limitePer(qint64 byte);
 
     QString applicazione() const override;

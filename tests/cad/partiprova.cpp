@@ -39,7 +39,8 @@ TopoDS_Shape forma(Forma f) {
     case Forma::Scatola:
     case Forma::Assieme:
         return scatola();
-    case Forma::Tasca: {
+    case Forma::Tasca:
+    case Forma::Faccette: {
         const TopoDS_Shape tasca = BRepPrimAPI_MakeBox(gp_Pnt(40, 90, 50), 20, 20, 60).Shape();
         return BRepAlgoAPI_Cut(scatola(), tasca).Shape();
     }
@@ -104,7 +105,8 @@ bool scriviParte(Forma f, Unita unita, const std::string& percorso) {
         if (f == Forma::Assieme)
             return assieme(percorso);
         STEPControl_Writer scrittore;
-        return scrittore.Transfer(s, STEPControl_AsIs) == IFSelect_RetDone &&
+        const auto modo = f == Forma::Faccette ? STEPControl_FacetedBrep : STEPControl_AsIs;
+        return scrittore.Transfer(s, modo) == IFSelect_RetDone &&
                scrittore.Write(percorso.c_str()) == IFSelect_RetDone;
     }
     // Solids as IGES solids (mode 1); the surface model as trimmed surfaces (mode 0).

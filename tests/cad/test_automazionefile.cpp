@@ -6,9 +6,9 @@
 #include "cad/automazionefile.h"
 #include "cad/letturecad.h"
 #include "cad/selettore.h"
-#include "tests/support/fintimessaggi.h"
 #include "core/numeri.h"
 #include "tests/cad/partiprova.h"
+#include "tests/support/fintimessaggi.h"
 
 #include <QFile>
 #include <QLocale>
@@ -121,6 +121,10 @@ void TestAutomazioneFile::parti_data() {
                                              << "1.98"
                                              << "6.24"
                                              << "";
+    QTest::newRow("scatola con tasca, STEP a faccette") << Forma::Faccette << Unita::Mm << "faccette.step"
+                                                        << "1.98"
+                                                        << "6.24"
+                                                        << "millimetre";
     // The first solid in the file's order: the 10 mm cube, 1,000 mm3 and 600 mm2.
     QTest::newRow("due solidi, STEP") << Forma::Solidi << Unita::Mm << "solidi.step"
                                       << "0.001"

@@ -172,6 +172,8 @@ void TestFreeCAD::letture_data() {
     QTest::newRow("scatola 100 x 200 x 100") << "scatola" << true;
     QTest::newRow("scatola con un taglio") << "taglio" << true;
     QTest::newRow("corpo PartDesign") << "corpo" << true;
+    QTest::newRow("scatola sciolta, poi un corpo") << "scatola_poi_corpo" << true;
+    QTest::newRow("corpo, poi una scatola sciolta") << "corpo_poi_scatola" << true;
     QTest::newRow("due corpi consumati da un taglio") << "corpi_tagliati" << true;
     QTest::newRow("collegamento a un corpo di un altro documento") << "collegamento" << true;
     QTest::newRow("composto di 12.000 facce") << "grande" << true;
@@ -207,6 +209,9 @@ void TestFreeCAD::letture() {
     QVERIFY(!QFile::exists(socket()));
 }
 
+// The first model is the first result in the document's creation order that holds a solid
+// and that no other feature consumes, whatever its kind. Each case's figures are what the
+// machining sheet shows for the one model FreeCAD's tree presents as the part.
 void TestFreeCAD::figure_data() {
     QTest::addColumn<QString>("scena");
     QTest::addColumn<QString>("volume");
@@ -214,14 +219,23 @@ void TestFreeCAD::figure_data() {
     QTest::newRow("scatola 100 x 200 x 100") << "scatola"
                                              << "2"
                                              << "6";
-    // FreeCAD's tree shows only the Cut: 750,000 mm3 and 75,000 mm2.
-    QTest::newRow("due corpi consumati da un taglio") << "corpi_tagliati"
-                                                      << "0.75"
-                                                      << "4.5";
-    // The Link has its target's shape: a 100 x 200 x 100 body.
-    QTest::newRow("collegamento") << "collegamento"
-                                  << "2"
-                                  << "6";
+    // A loose 100 x 200 x 100 box, then a 100 mm cube body: the box.
+    QTest::newRow("scatola sciolta, poi un corpo: la scatola") << "scatola_poi_corpo"
+                                                               << "2"
+                                                               << "6";
+    // The same made the other way round: the cube body.
+    QTest::newRow("corpo, poi una scatola sciolta: il corpo") << "corpo_poi_scatola"
+                                                              << "1"
+                                                              << "3.6";
+    // Two bodies consumed by a Part Cut: FreeCAD's tree shows only the Cut, 750,000 mm3
+    // and 75,000 mm2.
+    QTest::newRow("due corpi consumati da un taglio: il taglio") << "corpi_tagliati"
+                                                                 << "0.75"
+                                                                 << "4.5";
+    // The Link, made before a loose 10 mm cube, has its target's shape: a 100 x 200 x 100 body.
+    QTest::newRow("collegamento: la forma collegata") << "collegamento"
+                                                      << "2"
+                                                      << "6";
 }
 
 void TestFreeCAD::figure() {

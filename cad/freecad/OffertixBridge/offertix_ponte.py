@@ -133,17 +133,6 @@ def _consumato(oggetto):
     return False
 
 
-def _corpo_attivo(documento):
-    """The PartDesign body active in the GUI's view of the document, if any."""
-    try:
-        import FreeCADGui
-
-        vista = FreeCADGui.getDocument(documento.Name).ActiveView
-        return vista.getActiveObject("pdbody")
-    except Exception:
-        return None
-
-
 def _risultato(oggetto):
     """A result the user sees as a part: a body, a Part feature (Booleans included) or a
     Link; the features inside a body are steps of that body."""
@@ -155,18 +144,10 @@ def _risultato(oggetto):
 
 
 def modelli(documento):
-    """The document's models in order: the results holding a solid that no other feature
-    consumes; the PartDesign bodies first (the active one first, then in creation order),
-    then the others (Part features, Booleans, Links) in creation order."""
-    risultati = [
-        o for o in documento.Objects if _risultato(o) and _ha_solido(o) and not _consumato(o)
-    ]
-    corpi = [o for o in risultati if o.isDerivedFrom("PartDesign::Body")]
-    attivo = _corpo_attivo(documento)
-    if attivo is not None and attivo in corpi:
-        corpi.remove(attivo)
-        corpi.insert(0, attivo)
-    return corpi + [o for o in risultati if not o.isDerivedFrom("PartDesign::Body")]
+    """The document's models in creation order: the results holding a solid that no other
+    feature consumes, whatever their kind (body, Part feature, Boolean, Link). A loose box
+    made before a body comes first; a body cut by a Boolean gives way to the Boolean."""
+    return [o for o in documento.Objects if _risultato(o) and _ha_solido(o) and not _consumato(o)]
 
 
 # --- One connection ---------------------------------------------------------------------

@@ -37,10 +37,8 @@ def taglio(FreeCAD):
 
 
 def corpo(FreeCAD):
-    # A loose box made first; a PartDesign body holding a solid still comes first.
+    # A PartDesign body of two features: its result is the tip's solid.
     doc = FreeCAD.newDocument("Corpo")
-    sciolta = doc.addObject("Part::Box", "Sciolta")
-    sciolta.Length = sciolta.Width = sciolta.Height = 10
     body = doc.addObject("PartDesign::Body", "Body")
     cil = body.newObject("PartDesign::AdditiveCylinder", "Cilindro")
     cil.Radius, cil.Height = 30, 50
@@ -49,6 +47,26 @@ def corpo(FreeCAD):
     tasca.Placement.Base = FreeCAD.Vector(-10, -10, -10)
     doc.recompute()
     return body
+
+
+def scatola_poi_corpo(FreeCAD):
+    # A loose 100 x 200 x 100 box made before a 100 mm cube body: the box comes first.
+    doc = FreeCAD.newDocument("ScatolaPoiCorpo")
+    sciolta = doc.addObject("Part::Box", "Sciolta")
+    sciolta.Length, sciolta.Width, sciolta.Height = 100, 200, 100
+    _corpo_box(doc, "Cubo", 100, 100, 100)
+    doc.recompute()
+    return sciolta
+
+
+def corpo_poi_scatola(FreeCAD):
+    # The same two made the other way round: the body comes first.
+    doc = FreeCAD.newDocument("CorpoPoiScatola")
+    cubo = _corpo_box(doc, "Cubo", 100, 100, 100)
+    sciolta = doc.addObject("Part::Box", "Sciolta")  # made after the body
+    sciolta.Length, sciolta.Width, sciolta.Height = 100, 200, 100
+    doc.recompute()
+    return cubo
 
 
 def _corpo_box(doc, nome, lato_x, lato_y, lato_z):
@@ -71,8 +89,8 @@ def corpi_tagliati(FreeCAD):
 
 
 def collegamento(FreeCAD):
-    # The active document holds only a Link to a body of another open document; FreeCAD
-    # links across documents only once both are saved.
+    # The active document holds a Link to a body of another open document, then a loose
+    # cube; FreeCAD links across documents only once both are saved.
     cartella = os.path.dirname(os.environ["OFFERTIX_ATTESI"])
     origine = FreeCAD.newDocument("Origine")
     body = _corpo_box(origine, "Pezzo", 100, 200, 100)
@@ -83,6 +101,9 @@ def collegamento(FreeCAD):
     link = doc.addObject("App::Link", "Collegamento")
     link.LinkedObject = body
     link.Placement.Base = FreeCAD.Vector(500, 0, 0)
+    # A loose cube made after the Link: the Link, made first, is the part.
+    dopo = doc.addObject("Part::Box", "Dopo")
+    dopo.Length = dopo.Width = dopo.Height = 10
     doc.recompute()
     FreeCAD.setActiveDocument(doc.Name)
     return body
@@ -116,6 +137,8 @@ SCENE = {
     "scatola": scatola,
     "taglio": taglio,
     "corpo": corpo,
+    "scatola_poi_corpo": scatola_poi_corpo,
+    "corpo_poi_scatola": corpo_poi_scatola,
     "corpi_tagliati": corpi_tagliati,
     "collegamento": collegamento,
     "grande": grande,

@@ -160,7 +160,8 @@ void TestServer::tabelleNonDelProgramma() {
     QFETCH(QString, motivo);
     ArchivioTemporaneo t;
     sulRegistro(t.percorso(), {QStringLiteral("DROP TABLE Modello, Parametri, Costi, Lavorazioni, Materiali, "
-                                              "Totali, Offerta, Conferme, Azienda")});
+                                              "Totali, Offerta, Conferme, Azienda, Revisioni, RevLavorazioni, "
+                                              "RevMateriali, RevCosti, RevParametri, Consuntivi")});
     sulRegistro(t.percorso(), sql);
     const auto a = Archivio::apriServer(t.percorso(), QStringLiteral("x"));
     QVERIFY(!a.ok());

@@ -174,6 +174,7 @@ public:
     Esito<void> inUnaTransazione(const std::function<Esito<void>()>& lavoro);
 
 private:
+    friend class ElencoCompatto; // reads the main window's list off this connection
     explicit Archivio(QString connessione, QString percorso);
     Esito<void> inTransazione(const std::function<Esito<void>()>& lavoro);
     void creaTabelleOfferta(const QStringList& mancanti);

@@ -85,10 +85,26 @@ public:
         return rc == SQLITE_DONE;
     }
     bool esegui(const char* sql) { return esegui(istruzione(QString::fromLatin1(sql))); }
+    // The statement for sql, prepared now; each use then only resets it and binds anew.
+    std::function<sqlite3_stmt*()> tieni(const QString& sql) {
+        sqlite3_stmt* s = istruzione(sql);
+        return [s] {
+            sqlite3_reset(s);
+            sqlite3_clear_bindings(s);
+            return s;
+        };
+    }
 
 private:
     sqlite3* m_db = nullptr;
     std::map<QByteArray, sqlite3_stmt*> m_istruzioni;
+};
+
+// Resets a statement at the end of its use: a statement left on a row keeps its read
+// transaction open, and the other connection's commit would wait for it.
+struct Azzera {
+    sqlite3_stmt* s;
+    ~Azzera() { sqlite3_reset(s); }
 };
 
 QString segnaposti(const QStringList& colonne, const QString& forma) {
@@ -172,7 +188,8 @@ Risultato misura(const Operazione& o, int modelli, int coppie, std::mt19937& cas
             const bool ok = f(c);
             t += std::chrono::steady_clock::now() - inizio;
             if (!ok) {
-                std::fprintf(stderr, "bench_archivio: %s non è riuscita\n", qPrintable(o.testo));
+                std::fprintf(stderr, "bench_archivio: %s non è riuscita (%s)\n", qPrintable(o.testo),
+                             &f == &o.programma ? "Offertix" : "SQLite");
                 std::exit(1);
             }
             if (o.dopo)
@@ -207,6 +224,12 @@ Risultato misura(const Operazione& o, int modelli, int coppie, std::mt19937& cas
 std::vector<Operazione> operazioni(Archivio& a, Nudo& n, const Testi& t, int modelli) {
     std::vector<Operazione> o;
     const int nuovo = modelli + 1;
+    const auto caricaLav = n.tieni(t.caricaLav), trovaCodice = n.tieni(t.trovaCodice),
+               massimo = n.tieni(t.massimo), trovaDescr = n.tieni(t.trovaDescr),
+               leggiPar = n.tieni(t.leggiPar), aggiornaModello = n.tieni(t.aggiornaModello),
+               inserisciModello = n.tieni(t.inserisciModello), salvaLav = n.tieni(t.salvaLav),
+               salvaPar = n.tieni(t.salvaPar);
+    const QStringList colonneLav = t.colonneLav;
     const auto leggiModello = [](sqlite3_stmt* s) {
         if (sqlite3_step(s) != SQLITE_ROW)
             return false;
@@ -221,8 +244,9 @@ std::vector<Operazione> operazioni(Archivio& a, Nudo& n, const Testi& t, int mod
                      const auto r = a.caricaRiga(Foglio::Lavorazioni, c);
                      return r && r->has_value();
                  },
-                 [&n, &t](int c) {
-                     sqlite3_stmt* s = n.istruzione(t.caricaLav);
+                 [=, &n](int c) {
+                     sqlite3_stmt* s = caricaLav();
+                     const Azzera azzera{s};
                      sqlite3_bind_int(s, 1, c);
                      if (sqlite3_step(s) != SQLITE_ROW)
                          return false;
@@ -239,8 +263,9 @@ std::vector<Operazione> operazioni(Archivio& a, Nudo& n, const Testi& t, int mod
                      const auto r = a.trovaPerCodice(c);
                      return r && r->has_value();
                  },
-                 [&n, &t, leggiModello](int c) {
-                     sqlite3_stmt* s = n.istruzione(t.trovaCodice);
+                 [=](int c) {
+                     sqlite3_stmt* s = trovaCodice();
+                     const Azzera azzera{s};
                      sqlite3_bind_int(s, 1, c);
                      return leggiModello(s);
                  },
@@ -251,8 +276,9 @@ std::vector<Operazione> operazioni(Archivio& a, Nudo& n, const Testi& t, int mod
                      const auto r = a.prossimoCodice();
                      return r && *r == nuovo;
                  },
-                 [&n, &t, nuovo](int) {
-                     sqlite3_stmt* s = n.istruzione(t.massimo);
+                 [=](int) {
+                     sqlite3_stmt* s = massimo();
+                     const Azzera azzera{s};
                      return sqlite3_step(s) == SQLITE_ROW && sqlite3_column_int64(s, 0) + 1 == nuovo;
                  },
                  {}});
@@ -262,8 +288,9 @@ std::vector<Operazione> operazioni(Archivio& a, Nudo& n, const Testi& t, int mod
                      const auto r = a.trovaPerDescrizione(descrizione(c));
                      return r && r->has_value();
                  },
-                 [&n, &t, leggiModello](int c) {
-                     sqlite3_stmt* s = n.istruzione(t.trovaDescr);
+                 [=](int c) {
+                     sqlite3_stmt* s = trovaDescr();
+                     const Azzera azzera{s};
                      const QString d = descrizione(c);
                      sqlite3_bind_text16(s, 1, d.utf16(), int(d.size() * 2), SQLITE_TRANSIENT);
                      return leggiModello(s);
@@ -275,8 +302,9 @@ std::vector<Operazione> operazioni(Archivio& a, Nudo& n, const Testi& t, int mod
                      const auto r = a.leggiParametri();
                      return r && r->has_value();
                  },
-                 [&n, &t](int) {
-                     sqlite3_stmt* s = n.istruzione(t.leggiPar);
+                 [=, &n](int) {
+                     sqlite3_stmt* s = leggiPar();
+                     const Azzera azzera{s};
                      if (sqlite3_step(s) != SQLITE_ROW)
                          return false;
                      RigaParametri r;
@@ -288,16 +316,16 @@ std::vector<Operazione> operazioni(Archivio& a, Nudo& n, const Testi& t, int mod
                  },
                  {}});
     // The writes: one transaction each, as the store makes them.
-    const auto modello = [&n, &t](int codice, const QString& d) {
+    const auto modello = [=, &n](int codice, const QString& d) {
         if (!n.esegui("BEGIN IMMEDIATE"))
             return false;
-        sqlite3_stmt* s = n.istruzione(t.aggiornaModello);
+        sqlite3_stmt* s = aggiornaModello();
         sqlite3_bind_int(s, 1, codice);
         sqlite3_bind_text16(s, 2, d.utf16(), int(d.size() * 2), SQLITE_TRANSIENT);
         sqlite3_bind_int(s, 3, codice);
         bool ok = n.esegui(s);
         if (ok && sqlite3_changes(n.db()) == 0) {
-            sqlite3_stmt* i = n.istruzione(t.inserisciModello);
+            sqlite3_stmt* i = inserisciModello();
             sqlite3_bind_int(i, 1, codice);
             sqlite3_bind_text16(i, 2, d.utf16(), int(d.size() * 2), SQLITE_TRANSIENT);
             ok = n.esegui(i);
@@ -349,20 +377,20 @@ std::vector<Operazione> operazioni(Archivio& a, Nudo& n, const Testi& t, int mod
         {QStringLiteral("store a `Lavorazioni` row (`salvaRiga`)"),
          false,
          [&a](int c) { return bool(a.salvaRiga(Foglio::Lavorazioni, c, riga(Foglio::Lavorazioni, c))); },
-         [&n, &t](int c) {
+         [=, &n](int c) {
              const Riga r = riga(Foglio::Lavorazioni, c);
              if (!n.esegui("BEGIN IMMEDIATE"))
                  return false;
-             sqlite3_stmt* s = n.istruzione(t.salvaLav);
+             sqlite3_stmt* s = salvaLav();
              sqlite3_bind_int(s, 1, c);
-             for (int i = 0; i < t.colonneLav.size(); ++i) {
-                 const std::optional<double> v = r.value(t.colonneLav[i]);
+             for (int i = 0; i < colonneLav.size(); ++i) {
+                 const std::optional<double> v = r.value(colonneLav[i]);
                  if (v)
                      sqlite3_bind_double(s, i + 2, *v);
                  else
                      sqlite3_bind_null(s, i + 2);
              }
-             sqlite3_bind_int(s, int(t.colonneLav.size()) + 2, c);
+             sqlite3_bind_int(s, int(colonneLav.size()) + 2, c);
              const bool ok = n.esegui(s) && sqlite3_changes(n.db()) == 1;
              return n.esegui("COMMIT") && ok;
          },
@@ -376,10 +404,10 @@ std::vector<Operazione> operazioni(Archivio& a, Nudo& n, const Testi& t, int mod
                          r.p[size_t(i)] = c * 0.5 + i;
                      return bool(a.salvaParametri(r));
                  },
-                 [&n, &t](int c) {
+                 [=, &n](int c) {
                      if (!n.esegui("BEGIN IMMEDIATE"))
                          return false;
-                     sqlite3_stmt* s = n.istruzione(t.salvaPar);
+                     sqlite3_stmt* s = salvaPar();
                      sqlite3_bind_int(s, 1, c);
                      for (int i = 0; i < NumeroParametri; ++i)
                          sqlite3_bind_double(s, i + 2, c * 0.5 + i);

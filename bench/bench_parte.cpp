@@ -1,7 +1,7 @@
 // LeggiSuperficie over a large STEP file, read by offertix-parte through the part-file chain,
 // beside a bare Open CASCADE program (this one, in process) that reads the same file and sums
-// the same areas, in pairs: each reading right after the bare one, the ratio the median of the
-// pairs'. The file is OFFERTIX_BENCH_STEP, or else a prism on a polygon of
+// the same areas, in pairs (OFFERTIX_BENCH_COPPIE, 15 by default, which goes first alternating), the ratio
+// the median of the pairs'. The file is OFFERTIX_BENCH_STEP, or else a prism on a polygon of
 // OFFERTIX_BENCH_FACCE - 2 sides (1,000 faces by default: Open CASCADE's writer takes minutes
 // for a cap of many thousand edges), written on the first run and kept in OFFERTIX_BENCH_DATI
 // (or beside this program).
@@ -56,7 +56,10 @@ double mediana(std::vector<double> v) {
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-constexpr int coppie = 5;
+// Pairs, OFFERTIX_BENCH_COPPIE of them (15 by default), which side goes first alternating.
+const int coppie = qMax(1, qEnvironmentVariableIntValue("OFFERTIX_BENCH_COPPIE") > 0
+                               ? qEnvironmentVariableIntValue("OFFERTIX_BENCH_COPPIE")
+                               : 15);
 
 // A prism 50 mm high on a regular polygon of `lati` sides inscribed in a 100 mm circle.
 bool scriviPrisma(int lati, const QString& percorso) {
@@ -131,19 +134,27 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("ParteSTEP/LeggiSuperficie da file",
                                  [&](benchmark::State& stato) {
                                      for (auto _ : stato) {
-                                         stato.PauseTiming();
-                                         QElapsedTimer n;
-                                         n.start();
-                                         const auto [somma, conteggio] = letturaNuda(file);
-                                         const double nuda = double(n.nsecsElapsed()) / 1e9;
-                                         sommaNuda = somma;
-                                         facce = conteggio;
-                                         stato.ResumeTiming();
+                                         const bool primaNuda = letture.size() % 2 == 0;
+                                         double nuda = 0;
+                                         const auto riferimento = [&] {
+                                             stato.PauseTiming();
+                                             QElapsedTimer n;
+                                             n.start();
+                                             const auto [somma, conteggio] = letturaNuda(file);
+                                             nuda = double(n.nsecsElapsed()) / 1e9;
+                                             sommaNuda = somma;
+                                             facce = conteggio;
+                                             stato.ResumeTiming();
+                                         };
+                                         if (primaNuda)
+                                             riferimento();
                                          QElapsedTimer t;
                                          t.start();
                                          cad::AutomazioneFile cad(file, lettore);
                                          superficie = LeggiSuperficie(cad, messaggi);
                                          const double s = double(t.nsecsElapsed()) / 1e9;
+                                         if (!primaNuda)
+                                             riferimento();
                                          benchmark::DoNotOptimize(superficie);
                                          letture.push_back(s);
                                          nude.push_back(nuda);
@@ -154,6 +165,10 @@ int main(int argc, char** argv) {
                                      stato.counters["OCCT_s"] = mediana(nude);
                                      stato.counters["lettura_s"] = mediana(letture);
                                      stato.counters["rapporto"] = mediana(rapporti);
+                                     stato.counters["rapporto_min"] =
+                                         *std::min_element(rapporti.begin(), rapporti.end());
+                                     stato.counters["rapporto_max"] =
+                                         *std::max_element(rapporti.begin(), rapporti.end());
                                  })
         ->Unit(benchmark::kSecond)
         ->UseRealTime()

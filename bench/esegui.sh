@@ -60,6 +60,7 @@ esegui() {
 }
 
 coppie="${OFFERTIX_BENCH_COPPIE:-15}"
+export OFFERTIX_BENCH_COPPIE="$coppie" # the CAD benchmarks read it too
 if [ "$coppie" -lt 15 ]; then
   echo "OFFERTIX_BENCH_COPPIE: at least 15 pairs" >&2
   exit 2

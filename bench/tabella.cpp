@@ -251,11 +251,15 @@ int main(int argc, char** argv) {
         // The median of the paired runs' ratios, each reading beside FreeCAD's own sum.
         const double rapporto = contatore(*lettura, "rapporto");
         righe << Riga{
-            QStringLiteral("CAD: `LeggiSuperficie` of a large body through the FreeCAD bridge"),
+            QStringLiteral(
+                "CAD: `LeggiSuperficie` of a large body through the FreeCAD bridge, median of the pairs"),
             facce > 0 ? migliaia(int(facce)) + QStringLiteral(" faces") : ND,
             tempo(contatore(*lettura, "lettura_s") > 0 ? contatore(*lettura, "lettura_s") : lettura->secondi),
             freecad > 0 ? QStringLiteral("FreeCAD alone sums the same areas: ") + tempo(freecad) : ND,
-            rapporto > 0 ? QStringLiteral("%1×").arg(numero(rapporto, 2)) : ND,
+            rapporto > 0 ? QStringLiteral("%1× (%2–%3)")
+                               .arg(numero(rapporto, 2), numero(contatore(*lettura, "rapporto_min"), 2),
+                                    numero(contatore(*lettura, "rapporto_max"), 2))
+                         : ND,
             QStringLiteral("≤ 1.15×"),
             esito(true, rapporto > 0 && rapporto <= 1.15)};
     } else {
@@ -277,7 +281,11 @@ int main(int argc, char** argv) {
                       tempo(contatore(*file, "lettura_s")),
                       QStringLiteral("bare Open CASCADE reads it and sums the same areas: ") +
                           tempo(contatore(*file, "OCCT_s")),
-                      rapporto > 0 ? QStringLiteral("%1×").arg(numero(rapporto, 2)) : ND,
+                      rapporto > 0
+                          ? QStringLiteral("%1× (%2–%3)")
+                                .arg(numero(rapporto, 2), numero(contatore(*file, "rapporto_min"), 2),
+                                     numero(contatore(*file, "rapporto_max"), 2))
+                          : ND,
                       QStringLiteral("≤ 1.2×"),
                       esito(true, rapporto > 0 && rapporto <= 1.2)};
     } else {

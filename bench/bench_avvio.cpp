@@ -122,6 +122,10 @@ int main(int argc, char** argv) {
     bool mancato = false;
     const QString cartella = cartellaDati();
     const QList<int> elenco = misure();
+    // The registers built first: a run that built one starts afresh before it measures.
+    for (int n : elenco)
+        registro(n, cartella);
+    ripartiLeggero(argv);
     const QString titolo = QStringLiteral("Start-up as a process, launch to first paint of `frmMain`, "
                                           "median of %1 pairs")
                                .arg(coppie);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <optional>
 #include <spawn.h>
@@ -53,6 +54,27 @@ inline Processo lanciaProcesso(const QStringList& comando) {
     p.piccoMB = double(uso.ru_maxrss) / 1024.0;
     p.riuscito = WIFEXITED(stato) && WEXITSTATUS(stato) == 0;
     return p;
+}
+
+// The kernel counts in a child's peak memory the launcher's own peak at the moment of the
+// child's exec (posix_spawn shares the launcher's memory until then), so a launcher that has
+// just built its data starts afresh, small, before it measures anything. Returns only when
+// the process is already small; otherwise it is replaced by a new run of the same program.
+inline void ripartiLeggero(char** argv, double limiteMB = 16) {
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return;
+    char linea[256];
+    long kb = 0;
+    while (std::fgets(linea, sizeof linea, f))
+        if (std::sscanf(linea, "VmHWM: %ld kB", &kb) == 1)
+            break;
+    std::fclose(f);
+    if (double(kb) / 1024.0 <= limiteMB || std::getenv("OFFERTIX_BENCH_RIPARTITO"))
+        return;
+    setenv("OFFERTIX_BENCH_RIPARTITO", "1", 1);
+    std::fflush(nullptr);
+    execv("/proc/self/exe", argv);
 }
 
 // A series of values (one per pair): the median and the spread.

@@ -4,11 +4,11 @@
 #include "core/messaggi.h"
 #include "core/numeri.h"
 #include "core/statopreventivo.h"
-#include "register/duplicazione.h"
-#include "register/frmelenco.h"
 #include "store/archivio.h"
 #include "store/elencocompatto.h"
 #include "ui/aspetto.h"
+#include "register/duplicazione.h"
+#include "register/frmelenco.h"
 
 #include <QAction>
 #include <QCloseEvent>

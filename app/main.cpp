@@ -30,9 +30,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
-#include <QSettings>
 #include <QTimer>
 #include <cstdio>
+#include <QSettings>
 
 using namespace offertix;
 
@@ -105,9 +105,8 @@ int main(int argc, char* argv[]) {
     cad::AutomazioneFreeCAD applicazioneCad;
 #endif
     // Or a part file dropped on an "Acquisisci" button, read by the reader beside the program.
-    cad::Selettore cad(
-        applicazioneCad,
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("offertix-parte")));
+    cad::Selettore cad(applicazioneCad,
+                       QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("offertix-parte")));
     // Declared before the main window, so it outlives the sheets the main window deletes.
     GestoreParametri parametri(*db, stato, messaggi);
 

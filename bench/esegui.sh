@@ -52,7 +52,8 @@ esegui() {
   local nome=$1
   shift
   echo "Eseguo $nome ..." >&2
-  "$build/bench/$nome" --benchmark_out="$risultati/$nome.json" --benchmark_out_format=json "$@" \
+  "$build/bench/$nome" --benchmark_out="$risultati/$nome.json" --benchmark_out_format=json \
+    --benchmark_color=false "$@" \
     >"$risultati/$nome.txt" 2>&1 || {
     echo "$nome non è riuscito: vedi $risultati/$nome.txt" >&2
     return 1
@@ -105,8 +106,10 @@ fi
 "$build/bench/tabella_prestazioni" "${cad[@]:-/dev/null/nessuno}" "${parte[@]}" >"$risultati/cad.md" || esito=1
 tail -n +3 "$risultati/cad.md" >>"$tabella"
 # The quote's PDF beside a bare QPdfWriter: its row, printed by the benchmark itself.
-grep -h '^| Quote' "$risultati/bench_offerta.txt" >>"$tabella" || esito=1
-grep -q '^| Quote.*| ok |$' "$risultati/bench_offerta.txt" || esito=1
+# (Console colours, should the library still print them, are taken out first.)
+sed 's/\x1b\[[0-9;]*m//g' "$risultati/bench_offerta.txt" >"$risultati/offerta.md"
+grep -h '^| Quote' "$risultati/offerta.md" >>"$tabella" || esito=1
+grep -q '^| Quote.*| ok |$' "$risultati/offerta.md" || esito=1
 # The Access import of a 10,000-model file beside mdb-export of the same six tables, as whole
 # processes run in turn.
 righe bench_importazione --coppie "$coppie"

@@ -1,9 +1,11 @@
 #include "app/frmmain.h"
 
+#include "app/listamodelli.h"
 #include "core/messaggi.h"
 #include "core/numeri.h"
 #include "core/statopreventivo.h"
 #include "store/archivio.h"
+#include "store/elencocompatto.h"
 #include "ui/aspetto.h"
 #include "register/duplicazione.h"
 #include "register/frmelenco.h"
@@ -16,7 +18,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QStringListModel>
 #include <limits>
 
 namespace offertix {
@@ -25,8 +26,7 @@ using namespace Aspetto;
 
 namespace {
 
-QComboBox* casella(QWidget* genitore, const QString& nome, QStringListModel* voci, int l, int t, int w,
-                   int h) {
+QComboBox* casella(QWidget* genitore, const QString& nome, ListaModelli* voci, int l, int t, int w, int h) {
     auto* c = new QComboBox(genitore);
     c->setObjectName(nome);
     c->setModel(voci);
@@ -71,8 +71,8 @@ void frmMain::costruisci() {
 
     QGroupBox* frame1 = cornice(centro, QStringLiteral("Frame1"), QString(), 0, 120, 9855, 2295);
     etichetta(frame1, QStringLiteral("Label1"), QStringLiteral("Codice"), 240, 240, 1455, 255);
-    m_codici = new QStringListModel(this);
-    m_descrizioni = new QStringListModel(this);
+    m_codici = new ListaModelli(ListaModelli::Voce::Codice, this);
+    m_descrizioni = new ListaModelli(ListaModelli::Voce::Descrizione, this);
     m_codice = casella(frame1, QStringLiteral("cboCodice"), m_codici, 240, 480, 1575, 360);
     etichetta(frame1, QStringLiteral("Label2"), QStringLiteral("Descrizione"), 2040, 240, 1575, 255);
     m_descr = casella(frame1, QStringLiteral("cboDescr"), m_descrizioni, 2040, 480, 6135, 360);
@@ -164,25 +164,19 @@ void frmMain::costruisci() {
 
 void frmMain::CaricaTutto() {
     m_proposto.reset();
-    m_codici->setStringList({});
-    m_descrizioni->setStringList({});
+    m_codici->mostra(nullptr);
+    m_descrizioni->mostra(nullptr);
     m_codice->setEditText(QString());
     m_descr->setEditText(QString());
-    const auto modelli = m_archivio.modelli();
-    if (!modelli) {
+    auto elenco = ElencoCompatto::leggi(m_archivio);
+    if (!elenco) {
         m_messaggi.avvisa(
-            QStringLiteral("Impossibile leggere l'elenco dei modelli: %1 !").arg(modelli.errore()));
+            QStringLiteral("Impossibile leggere l'elenco dei modelli: %1 !").arg(elenco.errore()));
         return;
     }
-    QStringList codici, descrizioni;
-    codici.reserve(modelli->size());
-    descrizioni.reserve(modelli->size());
-    for (const Modello& m : *modelli) {
-        codici << QString::number(m.codice);
-        descrizioni << m.descr;
-    }
-    m_codici->setStringList(codici);
-    m_descrizioni->setStringList(descrizioni);
+    const auto voci = std::make_shared<const ElencoCompatto>(std::move(elenco).valore());
+    m_codici->mostra(voci);
+    m_descrizioni->mostra(voci);
     // Filling a list selects its first entry; the text parts stay empty.
     m_codice->setCurrentIndex(-1);
     m_descr->setCurrentIndex(-1);

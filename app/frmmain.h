@@ -10,11 +10,11 @@
 
 class QComboBox;
 class QPushButton;
-class QStringListModel;
 
 namespace offertix {
 
 class Archivio;
+class ListaModelli;
 class Messaggi;
 struct Modello;
 struct StatoPreventivo;
@@ -83,10 +83,11 @@ private:
     FinestreMain m_finestre;
     QComboBox* m_codice = nullptr;
     QComboBox* m_descr = nullptr;
-    // The lists' entries as plain strings: a register of many thousand models fills in one
-    // step and holds one string per entry, not one item object per entry.
-    QStringListModel* m_codici = nullptr;
-    QStringListModel* m_descrizioni = nullptr;
+    // The lists' entries over one compact copy of the register's list that both share: a
+    // register of many thousand models fills in one step, and an entry's text is made only
+    // when it is shown.
+    ListaModelli* m_codici = nullptr;
+    ListaModelli* m_descrizioni = nullptr;
     QPointer<QWidget> m_aperte[4];
     QPointer<QWidget> m_azienda;
     QPointer<QWidget> m_offerta;

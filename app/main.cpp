@@ -29,11 +29,33 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QTimer>
 #include <cstdio>
 #include <QSettings>
 
 using namespace offertix;
+
+namespace {
+
+// Ends the program once the window has been painted, from the event loop after the paint.
+class DopoPrimaPittura : public QObject {
+public:
+    explicit DopoPrimaPittura(QWidget& finestra) : m_finestra(finestra) {}
+    bool eventFilter(QObject* oggetto, QEvent* evento) override {
+        if (evento->type() == QEvent::Paint && !m_dipinta) {
+            m_dipinta = true;
+            QTimer::singleShot(0, this, [this] { QCoreApplication::exit(m_finestra.isVisible() ? 0 : 3); });
+        }
+        return QObject::eventFilter(oggetto, evento);
+    }
+
+private:
+    QWidget& m_finestra;
+    bool m_dipinta = false;
+};
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     // Read before QApplication, which needs a display: "offertix --version" works without one.
@@ -158,11 +180,12 @@ int main(int argc, char* argv[]) {
             .setValue(geometriaElenco, principale.geometriaElenco());
         QCoreApplication::exit(0);
     });
-    principale.show();
-    // For the installed package's check (packaging/prova-pacchetto.sh): end as soon as the main
-    // window is up, with the register opened or created. Nothing else reads this variable.
+    // For the installed package's check (packaging/prova-pacchetto.sh) and the start-up
+    // benchmark: end right after the main window's first paint, with the register opened or
+    // created, so a timed run holds everything a user waits for. Nothing else reads it.
+    DopoPrimaPittura dopo(principale);
     if (qEnvironmentVariableIsSet("OFFERTIX_ESCI_DOPO_AVVIO"))
-        QTimer::singleShot(0, &app,
-                           [&principale] { QCoreApplication::exit(principale.isVisible() ? 0 : 3); });
+        principale.installEventFilter(&dopo);
+    principale.show();
     return app.exec();
 }

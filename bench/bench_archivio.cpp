@@ -1,275 +1,477 @@
-// Each store operation as the register grows: 1,000, 10,000 and 100,000 models, each with its
-// four sheet rows. Every operation works on a random model of the register; the ones that
-// change it put it back outside the timed part, so the register keeps its size.
+// Each store operation beside its physical floor in the same run: the same statements through
+// SQLite's C API, each prepared once on a connection of its own to the same file, with the same
+// transaction (BEGIN IMMEDIATE … COMMIT around every write) and the same sync and journal
+// settings (the library's defaults on both sides, rollback journal). Pair by pair, in turn,
+// on the same random models: the median of the pairs' ratios with its spread. The growth from
+// the smallest register to the largest stays beside it as a second figure.
+//
+//   bench_archivio [--coppie N]
+//
+// OFFERTIX_BENCH_MODELLI picks the register sizes (the largest carries the targets). Prints
+// Markdown rows; exits with 1 when a target is missed.
 
+#include "bench/coppie.h"
 #include "bench/registrogrande.h"
 
 #include <QCoreApplication>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <benchmark/benchmark.h>
+#include <QFile>
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <sqlite3.h>
 
 using namespace offertix;
+using namespace offertix::banco;
 
 namespace {
+
+constexpr double RapportoMassimo = 1.5;
 
 QList<int> misure() {
     QList<int> elenco;
     for (const QByteArray& n : qgetenv("OFFERTIX_BENCH_MODELLI").split(','))
         if (n.toInt() > 0)
             elenco << n.toInt();
-    return elenco.isEmpty() ? QList<int>{1000, 10000, 100000} : elenco;
+    if (elenco.isEmpty())
+        elenco = {1000, 10000, 100000};
+    std::sort(elenco.begin(), elenco.end());
+    return elenco;
 }
 
-// One working copy of a register, opened through the product's store, plus a plain connection
-// that puts back what a timed operation removed.
-struct Banco {
-    int modelli = 0;
-    QString percorso;
-    std::unique_ptr<Archivio> archivio;
-    std::mt19937 caso{20240611};
+[[noreturn]] void fallisci(const char* cosa, sqlite3* db = nullptr) {
+    std::fprintf(stderr, "bench_archivio: %s%s%s\n", cosa, db ? ": " : "", db ? sqlite3_errmsg(db) : "");
+    std::exit(1);
+}
 
-    ~Banco() {
-        archivio.reset();
-        if (QSqlDatabase::contains(connessione()))
-            QSqlDatabase::removeDatabase(connessione());
+// The bare side: one connection, every statement prepared once and kept.
+class Nudo {
+public:
+    explicit Nudo(const QString& percorso) {
+        if (sqlite3_open_v2(QFile::encodeName(percorso).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) !=
+            SQLITE_OK)
+            fallisci("sqlite3_open_v2", m_db);
+        // The program's connection waits for another writer the same way.
+        sqlite3_busy_timeout(m_db, 10000);
+    }
+    ~Nudo() {
+        for (auto& [testo, s] : m_istruzioni)
+            sqlite3_finalize(s);
+        sqlite3_close(m_db);
+    }
+    sqlite3* db() const { return m_db; }
+
+    sqlite3_stmt* istruzione(const QString& sql) {
+        const QByteArray testo = sql.toUtf8();
+        auto it = m_istruzioni.find(testo);
+        if (it != m_istruzioni.end()) {
+            sqlite3_reset(it->second);
+            sqlite3_clear_bindings(it->second);
+            return it->second;
+        }
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(m_db, testo.constData(), -1, &s, nullptr) != SQLITE_OK)
+            fallisci(testo.constData(), m_db);
+        m_istruzioni.emplace(testo, s);
+        return s;
+    }
+    // Steps a statement that returns no row.
+    bool esegui(sqlite3_stmt* s) {
+        const int rc = sqlite3_step(s);
+        sqlite3_reset(s);
+        return rc == SQLITE_DONE;
+    }
+    bool esegui(const char* sql) { return esegui(istruzione(QString::fromLatin1(sql))); }
+    // The statement for sql, prepared now; each use then only resets it and binds anew.
+    std::function<sqlite3_stmt*()> tieni(const QString& sql) {
+        sqlite3_stmt* s = istruzione(sql);
+        return [s] {
+            sqlite3_reset(s);
+            sqlite3_clear_bindings(s);
+            return s;
+        };
     }
 
-    QString connessione() const { return QStringLiteral("banco-ripristino-%1").arg(modelli); }
+private:
+    sqlite3* m_db = nullptr;
+    std::map<QByteArray, sqlite3_stmt*> m_istruzioni;
+};
 
-    int codiceACaso() { return std::uniform_int_distribution<int>(1, modelli)(caso); }
+// Resets a statement at the end of its use: a statement left on a row keeps its read
+// transaction open, and the other connection's commit would wait for it.
+struct Azzera {
+    sqlite3_stmt* s;
+    ~Azzera() { sqlite3_reset(s); }
+};
 
-    // The model and its four rows, as the register holds them, in one transaction.
-    bool ripristina(int codice) {
-        const QString nome = connessione();
-        bool ok = true;
-        {
-            QSqlDatabase db = QSqlDatabase::contains(nome)
-                                  ? QSqlDatabase::database(nome)
-                                  : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
-            if (!db.isOpen()) {
-                db.setDatabaseName(percorso);
-                ok = db.open();
-            }
-            ok = ok && db.transaction();
-            QSqlQuery q(db);
-            q.prepare(QStringLiteral("INSERT INTO Modello (codice, descr) VALUES (?, ?)"));
-            q.addBindValue(codice);
-            q.addBindValue(banco::descrizione(codice));
-            ok = ok && q.exec();
-            for (Foglio f : {Foglio::Costi, Foglio::Lavorazioni, Foglio::Materiali, Foglio::Totali}) {
-                const QStringList colonne = Archivio::colonne(f);
-                const Riga r = banco::riga(f, codice);
-                const QStringList segnaposti(colonne.size() + 1, QStringLiteral("?"));
-                q.prepare(QStringLiteral("INSERT INTO %1 (codice, %2) VALUES (%3)")
-                              .arg(Archivio::nomeTabella(f), colonne.join(QStringLiteral(", ")),
-                                   segnaposti.join(QStringLiteral(", "))));
-                q.addBindValue(codice);
-                for (const QString& c : colonne)
-                    q.addBindValue(*r.value(c));
-                ok = ok && q.exec();
-            }
-            ok = ok && db.commit();
-            if (!ok)
-                db.rollback();
-        }
-        return ok;
+QString segnaposti(const QStringList& colonne, const QString& forma) {
+    QStringList p;
+    for (const QString& c : colonne)
+        p << QString(forma).replace(QLatin1String("%c"), c);
+    return p.join(QStringLiteral(", "));
+}
+
+// The statements the store runs, as text, to prepare once on the bare side.
+struct Testi {
+    QString trovaCodice =
+        QStringLiteral("SELECT codice, descr FROM Modello WHERE codice = ? ORDER BY rowid LIMIT 1");
+    QString trovaDescr =
+        QStringLiteral("SELECT codice, descr FROM Modello WHERE descr = ? ORDER BY rowid LIMIT 1");
+    QString massimo = QStringLiteral("SELECT MAX(codice) FROM Modello");
+    QString aggiornaModello = QStringLiteral("UPDATE Modello SET codice = ?, descr = ? WHERE codice = ?");
+    QString inserisciModello = QStringLiteral("INSERT INTO Modello (codice, descr) VALUES (?, ?)");
+    QString caricaLav, salvaLav, inserisciLav, leggiPar, salvaPar;
+    QStringList colonneLav, colonnePar;
+    Testi() {
+        colonneLav = Archivio::colonne(Foglio::Lavorazioni);
+        caricaLav = QStringLiteral("SELECT %1 FROM Lavorazioni WHERE codice = ? ORDER BY rowid LIMIT 1")
+                        .arg(colonneLav.join(QStringLiteral(", ")));
+        salvaLav = QStringLiteral("UPDATE Lavorazioni SET codice = ?, %1 WHERE codice = ?")
+                       .arg(segnaposti(colonneLav, QStringLiteral("%c = ?")));
+        inserisciLav =
+            QStringLiteral("INSERT INTO Lavorazioni (codice, %1) VALUES (?, %2)")
+                .arg(colonneLav.join(QStringLiteral(", ")), segnaposti(colonneLav, QStringLiteral("?")));
+        for (int i = 1; i <= NumeroParametri; ++i)
+            colonnePar << QStringLiteral("p%1").arg(i);
+        leggiPar = QStringLiteral("SELECT codice, %1 FROM Parametri ORDER BY rowid LIMIT 1")
+                       .arg(colonnePar.join(QStringLiteral(", ")));
+        salvaPar = QStringLiteral("UPDATE Parametri SET codice = ?, %1 WHERE rowid = (SELECT rowid FROM "
+                                  "Parametri ORDER BY rowid LIMIT 1)")
+                       .arg(segnaposti(colonnePar, QStringLiteral("%c = ?")));
     }
 };
 
-std::unique_ptr<Banco> prepara(int modelli) {
-    auto b = std::make_unique<Banco>();
-    b->modelli = modelli;
-    b->percorso = banco::copiaDiLavoro(modelli, banco::cartellaDati());
-    auto archivio = Archivio::apri(b->percorso);
-    if (!archivio) {
-        std::fprintf(stderr, "%s\n", qPrintable(archivio.errore()));
-        std::exit(2);
+// A model and its rows put back as the register held them, through the bare connection,
+// outside the timed part.
+void rimetti(Nudo& n, int codice) {
+    n.esegui("BEGIN IMMEDIATE");
+    sqlite3_stmt* s = n.istruzione(QStringLiteral("INSERT INTO Modello (codice, descr) VALUES (?, ?)"));
+    const QString d = descrizione(codice);
+    sqlite3_bind_int(s, 1, codice);
+    sqlite3_bind_text16(s, 2, d.utf16(), int(d.size() * 2), SQLITE_TRANSIENT);
+    bool ok = n.esegui(s);
+    for (Foglio f : {Foglio::Costi, Foglio::Lavorazioni, Foglio::Materiali, Foglio::Totali}) {
+        const QStringList colonne = Archivio::colonne(f);
+        sqlite3_stmt* q = n.istruzione(QStringLiteral("INSERT INTO %1 (codice, %2) VALUES (?, %3)")
+                                           .arg(Archivio::nomeTabella(f), colonne.join(QStringLiteral(", ")),
+                                                segnaposti(colonne, QStringLiteral("?"))));
+        const Riga r = riga(f, codice);
+        sqlite3_bind_int(q, 1, codice);
+        for (int i = 0; i < colonne.size(); ++i)
+            sqlite3_bind_double(q, i + 2, r.value(colonne[i]).value_or(0));
+        ok = n.esegui(q) && ok;
     }
-    b->archivio = std::move(archivio).valore();
-    return b;
+    if (!ok || !n.esegui("COMMIT"))
+        fallisci("rimettere un modello", n.db());
 }
 
-template <class T> bool fallito(benchmark::State& s, const Esito<T>& esito) {
-    if (esito)
-        return false;
-    s.SkipWithError(qPrintable(esito.errore()));
-    return true;
+struct Operazione {
+    QString testo;
+    bool lettura; // reads run in larger batches
+    std::function<bool(int)> programma, nudo;
+    std::function<void(int)> dopo; // after each run of either side, not timed
+};
+
+struct Risultato {
+    Serie tempo, rif, rapporto;
+};
+
+Risultato misura(const Operazione& o, int modelli, int coppie, std::mt19937& caso) {
+    const int lotto = o.lettura ? 400 : 12;
+    const auto lato = [&](const std::function<bool(int)>& f, const std::vector<int>& codici) {
+        std::chrono::nanoseconds t{0};
+        for (int c : codici) {
+            const auto inizio = std::chrono::steady_clock::now();
+            const bool ok = f(c);
+            t += std::chrono::steady_clock::now() - inizio;
+            if (!ok) {
+                std::fprintf(stderr, "bench_archivio: %s non è riuscita (%s)\n", qPrintable(o.testo),
+                             &f == &o.programma ? "Offertix" : "SQLite");
+                std::exit(1);
+            }
+            if (o.dopo)
+                o.dopo(c);
+        }
+        return std::chrono::duration<double>(t).count() / double(codici.size());
+    };
+    Risultato r;
+    std::uniform_int_distribution<int> dado(1, modelli);
+    // One pair not counted: both connections' caches and the statements warm.
+    for (int i = -1; i < coppie; ++i) {
+        std::vector<int> codici(static_cast<size_t>(lotto));
+        for (int& c : codici)
+            c = dado(caso);
+        double p = 0, n = 0;
+        if (i % 2) {
+            n = lato(o.nudo, codici);
+            p = lato(o.programma, codici);
+        } else {
+            p = lato(o.programma, codici);
+            n = lato(o.nudo, codici);
+        }
+        if (i < 0)
+            continue;
+        r.tempo << p;
+        r.rif << n;
+        r.rapporto << p / n;
+    }
+    return r;
 }
 
-void salvaNuovo(benchmark::State& s, Banco* b) {
-    const int codice = b->modelli + 1;
-    for (auto _ : s) {
-        const auto aggiunto = b->archivio->salvaModello(Modello{codice, banco::descrizione(codice)});
-        if (fallito(s, aggiunto))
-            break;
-        s.PauseTiming();
-        const auto tolto = b->archivio->eliminaModello(codice);
-        if (!*aggiunto || fallito(s, tolto)) {
-            s.SkipWithError("il modello nuovo non è stato aggiunto");
-            break;
+std::vector<Operazione> operazioni(Archivio& a, Nudo& n, const Testi& t, int modelli) {
+    std::vector<Operazione> o;
+    const int nuovo = modelli + 1;
+    const auto caricaLav = n.tieni(t.caricaLav), trovaCodice = n.tieni(t.trovaCodice),
+               massimo = n.tieni(t.massimo), trovaDescr = n.tieni(t.trovaDescr),
+               leggiPar = n.tieni(t.leggiPar), aggiornaModello = n.tieni(t.aggiornaModello),
+               inserisciModello = n.tieni(t.inserisciModello), salvaLav = n.tieni(t.salvaLav),
+               salvaPar = n.tieni(t.salvaPar);
+    const QStringList colonneLav = t.colonneLav;
+    const auto leggiModello = [](sqlite3_stmt* s) {
+        if (sqlite3_step(s) != SQLITE_ROW)
+            return false;
+        const int codice = sqlite3_column_int(s, 0);
+        const QString d(static_cast<const QChar*>(sqlite3_column_text16(s, 1)),
+                        sqlite3_column_bytes16(s, 1) / 2);
+        return codice > 0 && !d.isEmpty();
+    };
+    o.push_back({QStringLiteral("load a `Lavorazioni` row (`caricaRiga`, 35 columns)"),
+                 true,
+                 [&a](int c) {
+                     const auto r = a.caricaRiga(Foglio::Lavorazioni, c);
+                     return r && r->has_value();
+                 },
+                 [=, &n](int c) {
+                     sqlite3_stmt* s = caricaLav();
+                     const Azzera azzera{s};
+                     sqlite3_bind_int(s, 1, c);
+                     if (sqlite3_step(s) != SQLITE_ROW)
+                         return false;
+                     std::array<std::optional<double>, 35> v;
+                     for (int i = 0; i < int(v.size()); ++i)
+                         if (sqlite3_column_type(s, i) != SQLITE_NULL)
+                             v[size_t(i)] = sqlite3_column_double(s, i);
+                     return v[0].has_value();
+                 },
+                 {}});
+    o.push_back({QStringLiteral("find by code (`trovaPerCodice`)"),
+                 true,
+                 [&a](int c) {
+                     const auto r = a.trovaPerCodice(c);
+                     return r && r->has_value();
+                 },
+                 [=](int c) {
+                     sqlite3_stmt* s = trovaCodice();
+                     const Azzera azzera{s};
+                     sqlite3_bind_int(s, 1, c);
+                     return leggiModello(s);
+                 },
+                 {}});
+    o.push_back({QStringLiteral("next free code (`prossimoCodice`)"),
+                 true,
+                 [&a, nuovo](int) {
+                     const auto r = a.prossimoCodice();
+                     return r && *r == nuovo;
+                 },
+                 [=](int) {
+                     sqlite3_stmt* s = massimo();
+                     const Azzera azzera{s};
+                     return sqlite3_step(s) == SQLITE_ROW && sqlite3_column_int64(s, 0) + 1 == nuovo;
+                 },
+                 {}});
+    o.push_back({QStringLiteral("find by description (`trovaPerDescrizione`)"),
+                 true,
+                 [&a](int c) {
+                     const auto r = a.trovaPerDescrizione(descrizione(c));
+                     return r && r->has_value();
+                 },
+                 [=](int c) {
+                     sqlite3_stmt* s = trovaDescr();
+                     const Azzera azzera{s};
+                     const QString d = descrizione(c);
+                     sqlite3_bind_text16(s, 1, d.utf16(), int(d.size() * 2), SQLITE_TRANSIENT);
+                     return leggiModello(s);
+                 },
+                 {}});
+    o.push_back({QStringLiteral("read the parameter row (`leggiParametri`)"),
+                 true,
+                 [&a](int) {
+                     const auto r = a.leggiParametri();
+                     return r && r->has_value();
+                 },
+                 [=, &n](int) {
+                     sqlite3_stmt* s = leggiPar();
+                     const Azzera azzera{s};
+                     if (sqlite3_step(s) != SQLITE_ROW)
+                         return false;
+                     RigaParametri r;
+                     r.codice = sqlite3_column_int(s, 0);
+                     for (int i = 0; i < NumeroParametri; ++i)
+                         if (sqlite3_column_type(s, i + 1) != SQLITE_NULL)
+                             r.p[size_t(i)] = sqlite3_column_double(s, i + 1);
+                     return true;
+                 },
+                 {}});
+    // The writes: one transaction each, as the store makes them.
+    const auto modello = [=, &n](int codice, const QString& d) {
+        if (!n.esegui("BEGIN IMMEDIATE"))
+            return false;
+        sqlite3_stmt* s = aggiornaModello();
+        sqlite3_bind_int(s, 1, codice);
+        sqlite3_bind_text16(s, 2, d.utf16(), int(d.size() * 2), SQLITE_TRANSIENT);
+        sqlite3_bind_int(s, 3, codice);
+        bool ok = n.esegui(s);
+        if (ok && sqlite3_changes(n.db()) == 0) {
+            sqlite3_stmt* i = inserisciModello();
+            sqlite3_bind_int(i, 1, codice);
+            sqlite3_bind_text16(i, 2, d.utf16(), int(d.size() * 2), SQLITE_TRANSIENT);
+            ok = n.esegui(i);
         }
-        s.ResumeTiming();
-    }
-}
-
-void salvaRinomina(benchmark::State& s, Banco* b) {
-    for (auto _ : s) {
-        s.PauseTiming();
-        const int codice = b->codiceACaso();
-        s.ResumeTiming();
-        const auto aggiunto = b->archivio->salvaModello(Modello{codice, banco::descrizione(codice)});
-        if (fallito(s, aggiunto))
-            break;
-        if (*aggiunto) {
-            s.SkipWithError("un modello del registro è stato aggiunto di nuovo");
-            break;
-        }
-    }
-}
-
-void trovaCodice(benchmark::State& s, Banco* b) {
-    for (auto _ : s) {
-        const int codice = b->codiceACaso();
-        const auto trovato = b->archivio->trovaPerCodice(codice);
-        if (fallito(s, trovato) || !trovato->has_value()) {
-            s.SkipWithError("modello non trovato per codice");
-            break;
-        }
-    }
-}
-
-void trovaDescrizione(benchmark::State& s, Banco* b) {
-    for (auto _ : s) {
-        s.PauseTiming();
-        const int codice = b->codiceACaso();
-        const QString descr = banco::descrizione(codice);
-        s.ResumeTiming();
-        const auto trovato = b->archivio->trovaPerDescrizione(descr);
-        if (fallito(s, trovato) || !trovato->has_value() || (*trovato)->codice != codice) {
-            s.SkipWithError("modello non trovato per descrizione");
-            break;
-        }
-    }
-}
-
-void elimina(benchmark::State& s, Banco* b) {
-    for (auto _ : s) {
-        s.PauseTiming();
-        const int codice = b->codiceACaso();
-        s.ResumeTiming();
-        const auto eliminato = b->archivio->eliminaModello(codice);
-        s.PauseTiming();
-        if (fallito(s, eliminato) || !*eliminato) {
-            s.SkipWithError("modello non eliminato");
-            break;
-        }
-        if (!b->ripristina(codice)) {
-            s.SkipWithError("il modello eliminato non si può rimettere");
-            break;
-        }
-        s.ResumeTiming();
-    }
-}
-
-void salvaRiga(benchmark::State& s, Banco* b) {
-    for (auto _ : s) {
-        s.PauseTiming();
-        const int codice = b->codiceACaso();
-        const Riga riga = banco::riga(Foglio::Lavorazioni, codice);
-        s.ResumeTiming();
-        if (fallito(s, b->archivio->salvaRiga(Foglio::Lavorazioni, codice, riga)))
-            break;
-    }
-}
-
-void caricaRiga(benchmark::State& s, Banco* b) {
-    for (auto _ : s) {
-        const int codice = b->codiceACaso();
-        const auto riga = b->archivio->caricaRiga(Foglio::Lavorazioni, codice);
-        if (fallito(s, riga) || !riga->has_value()) {
-            s.SkipWithError("riga di Lavorazioni non trovata");
-            break;
-        }
-    }
-}
-
-void prossimo(benchmark::State& s, Banco* b) {
-    for (auto _ : s) {
-        const auto codice = b->archivio->prossimoCodice();
-        if (fallito(s, codice) || *codice != b->modelli + 1) {
-            s.SkipWithError("prossimo codice sbagliato");
-            break;
-        }
-    }
-}
-
-// What a search without an index costs at least: every row of Modello read through
-// the SQLite C API on an open connection, each description compared with the one sought.
-void scansione(benchmark::State& s, Banco* b) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(b->percorso.toLocal8Bit().constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
-        SQLITE_OK) {
-        s.SkipWithError("sqlite3_open_v2");
-        sqlite3_close(db);
-        return;
-    }
-    sqlite3_stmt* q = nullptr;
-    sqlite3_prepare_v2(db, "SELECT codice, descr FROM Modello", -1, &q, nullptr);
-    for (auto _ : s) {
-        s.PauseTiming();
-        const std::u16string cercata = banco::descrizione(b->codiceACaso()).toStdU16String();
-        s.ResumeTiming();
-        int trovate = 0;
-        while (sqlite3_step(q) == SQLITE_ROW) {
-            const auto* testo = static_cast<const char16_t*>(sqlite3_column_text16(q, 1));
-            const size_t lunghezza = size_t(sqlite3_column_bytes16(q, 1)) / sizeof(char16_t);
-            if (testo && std::u16string_view(testo, lunghezza) == cercata)
-                ++trovate;
-        }
-        sqlite3_reset(q);
-        if (trovate != 1) {
-            s.SkipWithError("la scansione non ha trovato la descrizione");
-            break;
-        }
-    }
-    sqlite3_finalize(q);
-    sqlite3_close(db);
+        return n.esegui("COMMIT") && ok;
+    };
+    o.push_back({QStringLiteral("save an existing model (`salvaModello`)"),
+                 false,
+                 [&a](int c) {
+                     const auto r = a.salvaModello(Modello{c, descrizione(c)});
+                     return r && !*r;
+                 },
+                 [modello](int c) { return modello(c, descrizione(c)); },
+                 {}});
+    o.push_back({QStringLiteral("save a new model (`salvaModello`)"), false,
+                 [&a, nuovo](int) {
+                     const auto r = a.salvaModello(Modello{nuovo, descrizione(nuovo)});
+                     return r && *r;
+                 },
+                 [modello, nuovo](int) { return modello(nuovo, descrizione(nuovo)); },
+                 [&n, nuovo](int) {
+                     sqlite3_stmt* s = n.istruzione(QStringLiteral("DELETE FROM Modello WHERE codice = ?"));
+                     sqlite3_bind_int(s, 1, nuovo);
+                     if (!n.esegui(s))
+                         fallisci("togliere il modello nuovo", n.db());
+                 }});
+    o.push_back({QStringLiteral("delete a model with its rows (`eliminaModello`)"), false,
+                 [&a](int c) {
+                     const auto r = a.eliminaModello(c);
+                     return r && *r;
+                 },
+                 [&n](int c) {
+                     if (!n.esegui("BEGIN IMMEDIATE"))
+                         return false;
+                     sqlite3_stmt* s = n.istruzione(QStringLiteral("DELETE FROM Modello WHERE codice = ?"));
+                     sqlite3_bind_int(s, 1, c);
+                     bool ok = n.esegui(s) && sqlite3_changes(n.db()) == 1;
+                     for (const char* tabella :
+                          {"Costi", "Lavorazioni", "Materiali", "Totali", "Offerta", "Conferme"}) {
+                         sqlite3_stmt* d = n.istruzione(
+                             QStringLiteral("DELETE FROM %1 WHERE codice = ?").arg(QLatin1String(tabella)));
+                         sqlite3_bind_int(d, 1, c);
+                         ok = n.esegui(d) && ok;
+                     }
+                     return n.esegui("COMMIT") && ok;
+                 },
+                 [&n](int c) { rimetti(n, c); }});
+    o.push_back(
+        {QStringLiteral("store a `Lavorazioni` row (`salvaRiga`)"),
+         false,
+         [&a](int c) { return bool(a.salvaRiga(Foglio::Lavorazioni, c, riga(Foglio::Lavorazioni, c))); },
+         [=, &n](int c) {
+             const Riga r = riga(Foglio::Lavorazioni, c);
+             if (!n.esegui("BEGIN IMMEDIATE"))
+                 return false;
+             sqlite3_stmt* s = salvaLav();
+             sqlite3_bind_int(s, 1, c);
+             for (int i = 0; i < colonneLav.size(); ++i) {
+                 const std::optional<double> v = r.value(colonneLav[i]);
+                 if (v)
+                     sqlite3_bind_double(s, i + 2, *v);
+                 else
+                     sqlite3_bind_null(s, i + 2);
+             }
+             sqlite3_bind_int(s, int(colonneLav.size()) + 2, c);
+             const bool ok = n.esegui(s) && sqlite3_changes(n.db()) == 1;
+             return n.esegui("COMMIT") && ok;
+         },
+         {}});
+    o.push_back({QStringLiteral("store the parameter row (`salvaParametri`)"),
+                 false,
+                 [&a](int c) {
+                     RigaParametri r;
+                     r.codice = c;
+                     for (int i = 0; i < NumeroParametri; ++i)
+                         r.p[size_t(i)] = c * 0.5 + i;
+                     return bool(a.salvaParametri(r));
+                 },
+                 [=, &n](int c) {
+                     if (!n.esegui("BEGIN IMMEDIATE"))
+                         return false;
+                     sqlite3_stmt* s = salvaPar();
+                     sqlite3_bind_int(s, 1, c);
+                     for (int i = 0; i < NumeroParametri; ++i)
+                         sqlite3_bind_double(s, i + 2, c * 0.5 + i);
+                     const bool ok = n.esegui(s) && sqlite3_changes(n.db()) == 1;
+                     return n.esegui("COMMIT") && ok;
+                 },
+                 {}});
+    return o;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-
-    std::vector<std::unique_ptr<Banco>> banchi;
-    for (int n : misure()) {
-        Banco* b = banchi.emplace_back(prepara(n)).get();
-        const std::string m = std::to_string(n);
-        const auto registra = [&](const std::string& nome, void (*misura)(benchmark::State&, Banco*)) {
-            benchmark::RegisterBenchmark((nome + '/' + m).c_str(), misura, b)
-                ->Unit(benchmark::kMicrosecond)
-                ->UseRealTime();
-        };
-        registra("Archivio/salvaModello nuovo", salvaNuovo);
-        registra("Archivio/salvaModello esistente", salvaRinomina);
-        registra("Archivio/trovaPerCodice", trovaCodice);
-        registra("Archivio/trovaPerDescrizione", trovaDescrizione);
-        registra("Archivio/eliminaModello", elimina);
-        registra("Archivio/salvaRiga Lavorazioni", salvaRiga);
-        registra("Archivio/caricaRiga Lavorazioni", caricaRiga);
-        registra("Archivio/prossimoCodice", prossimo);
-        registra("Archivio/scansione SQLite", scansione);
+    int coppie = 15;
+    const QStringList argomenti = app.arguments();
+    for (qsizetype i = 1; i + 1 < argomenti.size(); i += 2)
+        if (argomenti[i] == QLatin1String("--coppie"))
+            coppie = qMax(1, argomenti[i + 1].toInt());
+    const QList<int> elenco = misure();
+    const QList<int> taglie = elenco.size() > 1 ? QList<int>{elenco.first(), elenco.last()} : elenco;
+    const Testi testi;
+    std::mt19937 caso(20240611);
+    // The smallest register's figures, for the growth.
+    std::map<QString, double> primi;
+    bool mancato = false;
+    for (int n : taglie) {
+        const QString percorso = copiaDiLavoro(n, cartellaDati());
+        auto aperto = Archivio::apri(percorso);
+        if (!aperto) {
+            std::fprintf(stderr, "%s\n", qPrintable(aperto.errore()));
+            return 1;
+        }
+        std::unique_ptr<Archivio> archivio = std::move(aperto).valore();
+        // The parameter row the sheets read, as a shop's register has it.
+        RigaParametri parametri;
+        for (int i = 0; i < NumeroParametri; ++i)
+            parametri.p[size_t(i)] = 10.0 + i;
+        if (!archivio->salvaParametri(parametri))
+            fallisci("la riga dei parametri");
+        {
+            Nudo nudo(percorso);
+            for (const Operazione& o : operazioni(*archivio, nudo, testi, n)) {
+                const Risultato r = misura(o, n, coppie, caso);
+                const bool ultimo = n == taglie.last();
+                if (!ultimo) {
+                    primi[o.testo] = r.tempo.mediana();
+                    continue;
+                }
+                QString crescita;
+                if (taglie.size() > 1 && primi.count(o.testo))
+                    crescita = QStringLiteral("; growth from %1 models %2×")
+                                   .arg(migliaia(taglie.first()))
+                                   .arg(r.tempo.mediana() / primi[o.testo], 0, 'f', 2);
+                riga(QStringLiteral("Store: %1, median of %2 pairs").arg(o.testo).arg(coppie), migliaia(n),
+                     durata(r.tempo.mediana()),
+                     QStringLiteral("bare SQLite, same statements prepared once: ") +
+                         durata(r.rif.mediana()) + crescita,
+                     r.rapporto.rapporto(), QStringLiteral("≤ %1×").arg(RapportoMassimo, 0, 'f', 1),
+                     r.rapporto.mediana() <= RapportoMassimo, &mancato);
+            }
+        }
+        archivio.reset();
+        QFile::remove(percorso);
     }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    banchi.clear();
-    return 0;
+    return mancato ? 1 : 0;
 }

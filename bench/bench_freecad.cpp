@@ -1,7 +1,7 @@
 // LeggiSuperficie over a body of about 100,000 faces, through a headless FreeCAD serving the
 // Offertix bridge, beside FreeCAD's own time to sum the areas of the same faces, in pairs:
-// each reading right after FreeCAD's own sum, and the ratio is the median of the pairs'. The
-// first run builds the body and keeps it beside this program (corpo-100k.brep).
+// each reading beside FreeCAD's own sum, which goes first alternating, and the ratio is the median of the
+// pairs'. The first run builds the body and keeps it beside this program (corpo-100k.brep).
 
 #include "cad/automazionefreecad.h"
 #include "cad/letturecad.h"
@@ -50,7 +50,10 @@ double mediana(std::vector<double> v) {
 }
 
 // Readings, each paired with FreeCAD's own sum just before it.
-constexpr int coppie = 5;
+// Pairs, OFFERTIX_BENCH_COPPIE of them (15 by default), which side goes first alternating.
+const int coppie = qMax(1, qEnvironmentVariableIntValue("OFFERTIX_BENCH_COPPIE") > 0
+                               ? qEnvironmentVariableIntValue("OFFERTIX_BENCH_COPPIE")
+                               : 15);
 
 struct Misure {
     double freecadSecondi = 0;
@@ -140,13 +143,21 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("LeggiSuperficie/ponte FreeCAD",
                                  [&](benchmark::State& stato) {
                                      for (auto _ : stato) {
-                                         stato.PauseTiming();
-                                         const double propria = sommaFreeCAD();
-                                         stato.ResumeTiming();
+                                         const bool primaPropria = letture.size() % 2 == 0;
+                                         double propria = 0;
+                                         const auto riferimento = [&] {
+                                             stato.PauseTiming();
+                                             propria = sommaFreeCAD();
+                                             stato.ResumeTiming();
+                                         };
+                                         if (primaPropria)
+                                             riferimento();
                                          QElapsedTimer t;
                                          t.start();
                                          m.superficie = LeggiSuperficie(cad, messaggi);
                                          const double s = double(t.nsecsElapsed()) / 1e9;
+                                         if (!primaPropria)
+                                             riferimento();
                                          m.migliore = m.migliore < 0 ? s : std::min(m.migliore, s);
                                          benchmark::DoNotOptimize(m.superficie);
                                          letture.push_back(s);
@@ -157,6 +168,10 @@ int main(int argc, char** argv) {
                                      stato.counters["FreeCAD_s"] = mediana(proprie);
                                      stato.counters["lettura_s"] = mediana(letture);
                                      stato.counters["rapporto"] = mediana(rapporti);
+                                     stato.counters["rapporto_min"] =
+                                         *std::min_element(rapporti.begin(), rapporti.end());
+                                     stato.counters["rapporto_max"] =
+                                         *std::max_element(rapporti.begin(), rapporti.end());
                                  })
         ->Unit(benchmark::kSecond)
         ->UseRealTime()

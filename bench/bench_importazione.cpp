@@ -8,6 +8,7 @@
 // The file is built on the first run by the tests' Jet generator and kept in
 // $OFFERTIX_BENCH_DATI. Prints Markdown rows; exits with 1 when a target is missed.
 
+#include "bench/coppie.h"
 #include "tests/import/archiviogrande.h"
 
 #include <QByteArray>
@@ -116,6 +117,9 @@ int main(int argc, char* argv[]) {
             return 1;
         }
     }
+    // The peak memory of each child counts this launcher's own at the child's start: after
+    // writing the file, a new run of this program measures, small.
+    banco::ripartiLeggero(argv);
     const QString nuovo = QDir(cartella).filePath(QStringLiteral("importazione-%1.sqlite").arg(modelli));
     const QStringList importa{QStringLiteral(OFFERTIX_IMPORT), vecchio, nuovo, QStringLiteral("--decimale"),
                               QStringLiteral(",")};

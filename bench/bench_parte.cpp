@@ -298,6 +298,10 @@ int main(int argc, char** argv) {
                                      stato.counters["lettura_s"] = mediana(letture);
                                      stato.counters["rapporto"] = mediana(rapporti);
                                      stato.counters["coppie"] = double(rapporti.size());
+                                     stato.counters["rapporto_min"] =
+                                         *std::min_element(rapporti.begin(), rapporti.end());
+                                     stato.counters["rapporto_max"] =
+                                         *std::max_element(rapporti.begin(), rapporti.end());
                                  })
         ->Unit(benchmark::kSecond)
         ->UseRealTime()

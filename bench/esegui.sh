@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release, runs them all and prints one table (Markdown): each figure
-# beside its reference measured in the same run, the ratio and the target.
+# beside its physical reference measured in the same run, pair by pair, the median of the
+# pairs' ratios with its spread, the target and whether it is met.
 #   bench/esegui.sh
 #   OFFERTIX_BENCH_MODELLI=1000,10000 bench/esegui.sh      smaller registers only
-#   OFFERTIX_BENCH_RIPETIZIONI=3 bench/esegui.sh           repetitions per figure (median; 5)
+#   OFFERTIX_BENCH_COPPIE=25 bench/esegui.sh               pairs per paired figure (median; 15 at least)
+#   OFFERTIX_BENCH_RIPETIZIONI=3 bench/esegui.sh           repetitions of the register window's figures (5)
 #   OFFERTIX_BENCH_STEP=pezzo.step bench/esegui.sh         the STEP file of the part-file reading
-#   OFFERTIX_BENCH_COPPIE_STEP=5 bench/esegui.sh           its offertix-parte/Open CASCADE pairs (median; 3)
-#   OFFERTIX_BENCH_COPPIE=15 bench/esegui.sh               import/mdb-export pairs (median; 15)
+#   OFFERTIX_BENCH_COPPIE_STEP=5 bench/esegui.sh           its offertix-parte/Open CASCADE pairs (median; 3,
+#                                                          each reading of the 100,100-face file about 100 s)
 # The large registers are built on the first run (about ten seconds) and kept in
 # build-bench/bench/dati. Exits with 1 when a target is missed.
 set -euo pipefail
@@ -54,17 +56,35 @@ esegui() {
   local nome=$1
   shift
   echo "Eseguo $nome ..." >&2
-  "$build/bench/$nome" --benchmark_out="$risultati/$nome.json" --benchmark_out_format=json "$@" \
+  "$build/bench/$nome" --benchmark_out="$risultati/$nome.json" --benchmark_out_format=json \
+    --benchmark_color=false "$@" \
     >"$risultati/$nome.txt" 2>&1 || {
     echo "$nome non è riuscito: vedi $risultati/$nome.txt" >&2
     return 1
   }
 }
 
+coppie="${OFFERTIX_BENCH_COPPIE:-15}"
+export OFFERTIX_BENCH_COPPIE="$coppie" # the CAD benchmarks read it too
+if [ "$coppie" -lt 15 ]; then
+  echo "OFFERTIX_BENCH_COPPIE: at least 15 pairs" >&2
+  exit 2
+fi
+esito=0
+tabella="$risultati/tabella.md"
+: >"$tabella"
+# Paired programs print their rows themselves; a missed target makes them exit with 1.
+righe() {
+  local nome=$1
+  shift
+  echo "Eseguo $nome ..." >&2
+  "$build/bench/$nome" "$@" >>"$tabella" || esito=1
+}
+
+righe bench_avvio --coppie "$coppie"
+righe bench_archivio --coppie "$coppie"
+
 ripeti=(--benchmark_repetitions="$ripetizioni" --benchmark_report_aggregates_only=true)
-esegui bench_registro "${ripeti[@]}"
-esegui bench_archivio "${ripeti[@]}"
-esegui bench_memoria "${ripeti[@]}"
 # Its two figures are a few milliseconds each: their repetitions alternate, so both meet the same load.
 esegui bench_offerta "${ripeti[@]}" --benchmark_enable_random_interleaving=true
 esegui bench_elenco "${ripeti[@]}"
@@ -80,34 +100,40 @@ for nome in bench_freecad bench_cad; do
   fi
 done
 
-# The part-file reading's benchmark (OFFERTIX_BENCH_STEP names the STEP file to read; by default
-# a 100,100-face solid written once into build-bench/bench/dati, about half a minute). Each
-# reading of it takes one and a half to two minutes: 3 pairs, about ten minutes.
+# The part-file reading's benchmark (OFFERTIX_BENCH_STEP names the STEP file to read).
 parte=()
 if [ -x "$build/bench/bench_parte" ] && esegui bench_parte; then
   parte=("$risultati/bench_parte.json")
 fi
 
+# The CAD rows (tail: without the table's head, which is printed once below).
+"$build/bench/tabella_prestazioni" "${cad[@]:-/dev/null/nessuno}" "${parte[@]}" >"$risultati/cad.md" || esito=1
+tail -n +3 "$risultati/cad.md" >>"$tabella"
+# The quote's PDF beside a bare QPdfWriter: its row, printed by the benchmark itself.
+# (Console colours, should the library still print them, are taken out first.)
+sed 's/\x1b\[[0-9;]*m//g' "$risultati/bench_offerta.txt" >"$risultati/offerta.md"
+grep -h '^| Quote' "$risultati/offerta.md" >>"$tabella" || esito=1
+grep -q '^| Quote.*| ok |$' "$risultati/offerta.md" || esito=1
+# The Access import of a 10,000-model file beside mdb-export of the same six tables, as whole
+# processes run in turn.
+righe bench_importazione --coppie "$coppie"
+"$build/bench/tabella_prestazioni" --elenco "$risultati/bench_elenco.json" >"$risultati/elenco.md" || esito=1
+
 modello=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')
 memoria=$(awk '/MemTotal/ { printf "%.0f GB", $2 / 1048576 }' /proc/meminfo)
 echo
 echo "Machine: $(nproc) CPUs, ${modello:-unknown CPU}, $memoria RAM, $(uname -sr); load average at the end:" \
-  "$(cut -d' ' -f1-3 /proc/loadavg). Release build, median of $ripetizioni repetitions."
+  "$(cut -d' ' -f1-3 /proc/loadavg). Release build, Qt platform \`$QT_QPA_PLATFORM\`. Paired rows: the median" \
+  "of $coppie pairs' ratios, program and reference run in turn (which goes first alternating), the spread as" \
+  "the interquartile range, then the lowest and highest pair."
 echo
-esito=0
-"$build/bench/tabella_prestazioni" "$risultati/bench_registro.json" "$risultati/bench_archivio.json" \
-  "$risultati/bench_memoria.json" "${cad[@]:-/dev/null/nessuno}" "${parte[@]}" || esito=$?
+echo "| Measure | Models | Offertix | Reference | Ratio | Target | Met |"
+echo "|---|--:|--:|---|--:|---|---|"
+cat "$tabella"
 echo
-echo "The register window:"
+echo "The register window (median of $ripetizioni repetitions, not paired):"
 echo
-"$build/bench/tabella_prestazioni" --elenco "$risultati/bench_elenco.json" || esito=$?
-# The quote's PDF beside a bare QPdfWriter: its row, printed by the benchmark itself, ends the table.
-grep -h '^| Quote' "$risultati/bench_offerta.txt" || esito=1
-grep -q '^| Quote.*| ok |$' "$risultati/bench_offerta.txt" || esito=1
-# The Access import of a 10,000-model file beside mdb-export of the same six tables, as whole
-# processes run in turn (OFFERTIX_BENCH_COPPIE pairs, 15 by default): its rows end the table.
-echo "Eseguo bench_importazione ..." >&2
-"$build/bench/bench_importazione" --coppie "${OFFERTIX_BENCH_COPPIE:-15}" || esito=1
+cat "$risultati/elenco.md"
 # ---- The register on a PostgreSQL server (bench_server) ------------------------------------
 # Each store operation and the start-up beside a bare libpq client, on a throw-away server made
 # for this run (scripts/postgres-prova.sh), when PostgreSQL is installed; left out otherwise.

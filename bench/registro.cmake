@@ -7,16 +7,11 @@ add_library(banco STATIC
   ${CMAKE_CURRENT_LIST_DIR}/registrogrande.cpp ${CMAKE_CURRENT_LIST_DIR}/registrogrande.h)
 target_link_libraries(banco PUBLIC store Qt6::Widgets Qt6::Sql)
 
-add_executable(bench_registro ${CMAKE_CURRENT_LIST_DIR}/bench_registro.cpp)
-target_link_libraries(bench_registro PRIVATE banco mainwindow SQLite::SQLite3 benchmark::benchmark)
+# Every store operation beside the same statements through SQLite's C API, pair by pair.
+add_executable(bench_archivio ${CMAKE_CURRENT_LIST_DIR}/bench_archivio.cpp ${CMAKE_CURRENT_LIST_DIR}/coppie.h)
+target_link_libraries(bench_archivio PRIVATE banco SQLite::SQLite3)
 
-add_executable(bench_archivio ${CMAKE_CURRENT_LIST_DIR}/bench_archivio.cpp)
-target_link_libraries(bench_archivio PRIVATE banco SQLite::SQLite3 benchmark::benchmark)
-
-add_executable(bench_memoria ${CMAKE_CURRENT_LIST_DIR}/bench_memoria.cpp)
-target_link_libraries(bench_memoria PRIVATE banco mainwindow benchmark::benchmark)
-
-# Gathers the reports of the benchmarks above (and of the CAD bridge's) into one table.
+# Gathers the reports of the CAD bridge's benchmarks and of the register window's into rows.
 add_executable(tabella_prestazioni ${CMAKE_CURRENT_LIST_DIR}/tabella.cpp)
 target_link_libraries(tabella_prestazioni PRIVATE Qt6::Core)
 
@@ -30,3 +25,15 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(XLSXWRITER_BANCO REQUIRED IMPORTED_TARGET xlsxwriter)
 add_executable(bench_elenco ${CMAKE_CURRENT_LIST_DIR}/bench_elenco.cpp)
 target_link_libraries(bench_elenco PRIVATE banco mainwindow register PkgConfig::XLSXWRITER_BANCO benchmark::benchmark)
+
+# The program's start as a whole process beside a bare Qt window process and a bare C scan of
+# Modello, pair by pair; peak memory from the same pairs.
+add_executable(finestra_nuda ${CMAKE_CURRENT_LIST_DIR}/finestranuda.cpp)
+target_link_libraries(finestra_nuda PRIVATE Qt6::Widgets)
+add_executable(scansione_nuda ${CMAKE_CURRENT_LIST_DIR}/scansionenuda.c)
+target_link_libraries(scansione_nuda PRIVATE SQLite::SQLite3)
+add_executable(bench_avvio ${CMAKE_CURRENT_LIST_DIR}/bench_avvio.cpp ${CMAKE_CURRENT_LIST_DIR}/coppie.h)
+target_link_libraries(bench_avvio PRIVATE banco)
+target_compile_definitions(bench_avvio PRIVATE OFFERTIX_PROGRAMMA="$<TARGET_FILE:offertix>"
+  OFFERTIX_FINESTRA_NUDA="$<TARGET_FILE:finestra_nuda>" OFFERTIX_SCANSIONE_NUDA="$<TARGET_FILE:scansione_nuda>")
+add_dependencies(bench_avvio offertix finestra_nuda scansione_nuda)

@@ -2,7 +2,8 @@
 // Markdown table: each figure beside its reference from the same run, the ratio, the target
 // and whether it is met. Exits with 1 when a target is missed, 2 when a report is unreadable.
 //
-//   tabella_prestazioni registro.json archivio.json memoria.json [cad.json]
+//   tabella_prestazioni [cad.json [parte.json]]       the two CAD rows
+//   tabella_prestazioni --elenco elenco.json          the register window's rows
 
 #include <QCoreApplication>
 #include <QFile>
@@ -224,136 +225,13 @@ int main(int argc, char** argv) {
         stampaTabella();
         return mancato ? 1 : 0;
     }
-    if (argomenti.size() < 3) {
-        std::fprintf(
-            stderr,
-            "uso: tabella_prestazioni registro.json archivio.json memoria.json [cad.json [parte.json]]\n");
-        return 2;
-    }
-    for (const QString& a : argomenti.mid(0, 3))
-        leggi(a);
-    const bool cad = argomenti.size() > 3 && QFile::exists(argomenti[3]);
+    // The CAD rows: tabella_prestazioni [cad.json [parte.json]] (a missing report gives n/d).
+    const bool cad = argomenti.size() > 0 && QFile::exists(argomenti[0]);
     if (cad)
-        leggi(argomenti[3]);
-    // The part-file reading's benchmark, when it ran.
-    const bool parte = argomenti.size() > 4 && QFile::exists(argomenti[4]);
+        leggi(argomenti[0]);
+    const bool parte = argomenti.size() > 1 && QFile::exists(argomenti[1]);
     if (parte)
-        leggi(argomenti[4]);
-
-    // Which register sizes were measured, smallest first; targets apply to the largest.
-    QList<int> misure;
-    for (const QJsonObject& o : voci) {
-        const QString run = o.value(QLatin1String("run_name")).toString();
-        if (run.startsWith(QLatin1String("Avvio/Offertix/"))) {
-            const int n = run.section(QLatin1Char('/'), 2, 2).toInt();
-            if (n > 0 && !misure.contains(n))
-                misure << n;
-        }
-    }
-    std::sort(misure.begin(), misure.end());
-    const int massimo = misure.isEmpty() ? 0 : misure.last();
-    const QString base = misure.isEmpty() ? QString() : QString::number(misure.first());
-
-    // 1. Start-up.
-    for (int n : misure) {
-        const QString m = QString::number(n);
-        const auto fill = trova(QStringLiteral("Avvio/Offertix/") + m);
-        const auto scan = trova(QStringLiteral("Avvio/SQLite/") + m);
-        const double r = fill && scan ? fill->secondi / scan->secondi : NAN;
-        righe << Riga{QStringLiteral("Start-up: `Archivio::apri` + `frmMain` with both lists filled"),
-                      migliaia(n),
-                      fill ? tempo(fill->secondi) : ND,
-                      scan ? QStringLiteral("bare scan of `Modello`, SQLite C API: ") + tempo(scan->secondi)
-                           : ND,
-                      std::isnan(r) ? ND : QStringLiteral("%1×").arg(numero(r, 2)),
-                      QStringLiteral("≤ 4×"),
-                      esito(n == massimo, !std::isnan(r) && r <= 4)};
-    }
-    for (int n : misure) {
-        const QString m = QString::number(n);
-        const auto lettura = trova(QStringLiteral("Avvio/Archivio/") + m);
-        const auto scan = trova(QStringLiteral("Avvio/SQLite/") + m);
-        const double r = lettura && scan ? lettura->secondi / scan->secondi : NAN;
-        righe << Riga{QStringLiteral("… of which `Archivio::apri` + `modelli()`"),
-                      migliaia(n),
-                      lettura ? tempo(lettura->secondi) : ND,
-                      scan ? tempo(scan->secondi) : ND,
-                      std::isnan(r) ? ND : QStringLiteral("%1×").arg(numero(r, 2)),
-                      QStringLiteral("–"),
-                      QStringLiteral("–")};
-    }
-    const auto nuda = trova(QStringLiteral("Finestra/QWidget"));
-    for (int n : misure) {
-        const QString m = QString::number(n);
-        const auto finestra = trova(QStringLiteral("Finestra/frmMain/") + m);
-        const auto fill = trova(QStringLiteral("Avvio/Offertix/") + m);
-        const bool tutto = finestra && fill && nuda;
-        const double limite = tutto ? 2 * nuda->secondi + fill->secondi : NAN;
-        righe << Riga{QStringLiteral("Show `frmMain` with lists filled, until painted"),
-                      migliaia(n),
-                      finestra ? tempo(finestra->secondi) : ND,
-                      tutto ? QStringLiteral("2 × bare `QWidget` (%1) + fill (%2) = %3")
-                                  .arg(tempo(nuda->secondi), tempo(fill->secondi), tempo(limite))
-                            : ND,
-                      tutto ? QStringLiteral("%1× of it").arg(numero(finestra->secondi / limite, 2)) : ND,
-                      QStringLiteral("≤ 1×"),
-                      esito(n == massimo, tutto && finestra->secondi <= limite)};
-    }
-
-    // 2. Store operations, each beside the same operation on the smallest register.
-    const QList<std::pair<const char*, const char*>> operazioni = {
-        {"Archivio/salvaModello nuovo", "save a new model (`salvaModello`)"},
-        {"Archivio/salvaModello esistente", "save an existing model (`salvaModello`)"},
-        {"Archivio/trovaPerCodice", "find by code (`trovaPerCodice`)"},
-        {"Archivio/trovaPerDescrizione", "find by description (`trovaPerDescrizione`)"},
-        {"Archivio/eliminaModello", "delete a model and its 4 rows (`eliminaModello`)"},
-        {"Archivio/salvaRiga Lavorazioni", "store a `Lavorazioni` row (`salvaRiga`)"},
-        {"Archivio/caricaRiga Lavorazioni", "load a `Lavorazioni` row (`caricaRiga`)"},
-        {"Archivio/prossimoCodice", "next free code (`prossimoCodice`)"},
-    };
-    for (const auto& [nome, testo] : operazioni) {
-        const QString radice = QLatin1String(nome) + QLatin1Char('/');
-        const auto primo = trova(radice + base);
-        const bool perDescrizione = QLatin1String(nome).endsWith(QLatin1String("Descrizione"));
-        for (int n : misure) {
-            const auto v = trova(radice + QString::number(n));
-            const double r = v && primo ? v->secondi / primo->secondi : NAN;
-            QString riferimento =
-                primo ? QStringLiteral("same at %1: %2").arg(migliaia(misure.first()), tempo(primo->secondi))
-                      : ND;
-            const QString obiettivo = QStringLiteral("≤ 2× at %1").arg(migliaia(massimo));
-            if (perDescrizione) {
-                // What the search would cost without its index: a bare scan of the register.
-                const auto scan = trova(QStringLiteral("Archivio/scansione SQLite/") + QString::number(n));
-                if (scan)
-                    riferimento += QStringLiteral("; bare scan %1").arg(tempo(scan->secondi));
-            }
-            righe << Riga{QStringLiteral("Store: ") + QLatin1String(testo),
-                          migliaia(n),
-                          v ? tempo(v->secondi) : ND,
-                          riferimento,
-                          std::isnan(r) ? ND : QStringLiteral("%1×").arg(numero(r, 2)),
-                          obiettivo,
-                          esito(n == massimo, !std::isnan(r) && r <= 2)};
-        }
-    }
-
-    // 3. Memory.
-    const auto vuota = trova(QStringLiteral("Memoria/QWidget"));
-    for (int n : misure) {
-        const auto v = trova(QStringLiteral("Memoria/frmMain/") + QString::number(n));
-        const bool tutto = v && vuota;
-        const double piu = tutto ? contatore(*v, "picco_MB") - contatore(*vuota, "picco_MB") : NAN;
-        righe << Riga{QStringLiteral("Peak resident memory (VmHWM), `frmMain` shown with the register"),
-                      migliaia(n),
-                      v ? numero(contatore(*v, "picco_MB"), 1) + QStringLiteral(" MB") : ND,
-                      vuota ? QStringLiteral("bare `QWidget`, no data: %1 MB")
-                                  .arg(numero(contatore(*vuota, "picco_MB"), 1))
-                            : ND,
-                      tutto ? QStringLiteral("+%1 MB").arg(numero(piu, 1)) : ND,
-                      QStringLiteral("≤ +60 MB"),
-                      esito(n == massimo, tutto && piu <= 60)};
-    }
+        leggi(argomenti[1]);
 
     // 4. The CAD bridge: its own benchmark, when it was built and run.
     std::optional<Voce> lettura;
@@ -373,11 +251,15 @@ int main(int argc, char** argv) {
         // The median of the paired runs' ratios, each reading beside FreeCAD's own sum.
         const double rapporto = contatore(*lettura, "rapporto");
         righe << Riga{
-            QStringLiteral("CAD: `LeggiSuperficie` of a large body through the FreeCAD bridge"),
+            QStringLiteral(
+                "CAD: `LeggiSuperficie` of a large body through the FreeCAD bridge, median of the pairs"),
             facce > 0 ? migliaia(int(facce)) + QStringLiteral(" faces") : ND,
             tempo(contatore(*lettura, "lettura_s") > 0 ? contatore(*lettura, "lettura_s") : lettura->secondi),
             freecad > 0 ? QStringLiteral("FreeCAD alone sums the same areas: ") + tempo(freecad) : ND,
-            rapporto > 0 ? QStringLiteral("%1×").arg(numero(rapporto, 2)) : ND,
+            rapporto > 0 ? QStringLiteral("%1× (%2–%3)")
+                               .arg(numero(rapporto, 2), numero(contatore(*lettura, "rapporto_min"), 2),
+                                    numero(contatore(*lettura, "rapporto_max"), 2))
+                         : ND,
             QStringLiteral("≤ 1.15×"),
             esito(true, rapporto > 0 && rapporto <= 1.15)};
     } else {
@@ -399,7 +281,11 @@ int main(int argc, char** argv) {
                       tempo(contatore(*file, "lettura_s")),
                       QStringLiteral("bare Open CASCADE reads it and sums the same areas: ") +
                           tempo(contatore(*file, "OCCT_s")),
-                      rapporto > 0 ? QStringLiteral("%1×").arg(numero(rapporto, 2)) : ND,
+                      rapporto > 0
+                          ? QStringLiteral("%1× (%2–%3)")
+                                .arg(numero(rapporto, 2), numero(contatore(*file, "rapporto_min"), 2),
+                                     numero(contatore(*file, "rapporto_max"), 2))
+                          : ND,
                       QStringLiteral("≤ 1.2×"),
                       esito(true, rapporto > 0 && rapporto <= 1.2)};
     } else {

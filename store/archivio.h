@@ -233,6 +233,7 @@ public:
     Esito<void> inUnaTransazione(const std::function<Esito<void>()>& lavoro);
 
 private:
+    friend class ElencoCompatto; // reads the main window's list off this connection
     explicit Archivio(QString connessione, QString percorso, bool server = false);
     // Every statement of an operation, prepared once per connection and kept: the text is the
     // key. On a server a connection found lost is opened again first, outside a transaction.

@@ -1,0 +1,182 @@
+// The program's start as the user meets it: the whole process, from its launch to the first
+// paint of the main window (OFFERTIX_ESCI_DOPO_AVVIO ends it there), so the time holds
+// QApplication, the fonts, the SQL plugin, the register's opening and read, the two lists and
+// the paint. Beside it, in turn, pair by pair, the physical floor of the same run: a bare Qt
+// window process of the main window's size (finestra_nuda) and, with models, a bare C scan of
+// Modello as a process of its own (scansione_nuda). Peak memory is each process's resident
+// peak, from the kernel's accounting, in the same pairs.
+//
+//   bench_avvio [--coppie N]
+//
+// OFFERTIX_BENCH_MODELLI picks the register sizes (the largest carries the targets; the
+// smallest gives the growth). Prints Markdown rows; exits with 1 when a target is missed.
+
+#include "bench/coppie.h"
+#include "bench/registrogrande.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdlib>
+
+using namespace offertix;
+using namespace offertix::banco;
+
+namespace {
+
+constexpr double RapportoPieno = 1.3; // 100,000 models, vs bare window + bare scan
+constexpr double RapportoVuoto = 1.5; // empty register, vs bare window
+constexpr double MemoriaInPiuMB = 12; // 100,000 models, over the bare window
+
+QList<int> misure() {
+    QList<int> elenco;
+    for (const QByteArray& n : qgetenv("OFFERTIX_BENCH_MODELLI").split(','))
+        if (n.toInt() > 0)
+            elenco << n.toInt();
+    if (elenco.isEmpty())
+        elenco = {1000, 10000, 100000};
+    std::sort(elenco.begin(), elenco.end());
+    return elenco;
+}
+
+struct Coppie {
+    Serie tempo, rif, rapporto, picco, piccoRif, inPiu;
+    Serie finestra, scansione;
+    // Beside the same pairs: the bare scan preceded by SQLite's quick check of the whole file,
+    // which the store runs on every opening.
+    Serie controllo, rapportoControllo;
+};
+
+// coppie pairs of the program on `registro` against the bare window (and the bare scan of
+// the same file when scansione is set), alternating which goes first.
+Coppie misura(int coppie, const QString& registro, bool scansione, const QString& larghezza,
+              const QString& altezza) {
+    const QStringList programma{QStringLiteral(OFFERTIX_PROGRAMMA), QStringLiteral("--archivio"), registro};
+    const QStringList finestra{QStringLiteral(OFFERTIX_FINESTRA_NUDA), larghezza, altezza};
+    const QStringList scan{QStringLiteral(OFFERTIX_SCANSIONE_NUDA), registro};
+    const QStringList conControllo{QStringLiteral(OFFERTIX_SCANSIONE_NUDA), QStringLiteral("--controllo"),
+                                   registro};
+    const auto riferimento = [&](Coppie& e) {
+        const Processo f = lanciaProcesso(finestra);
+        Processo s, c;
+        if (scansione) {
+            s = lanciaProcesso(scan);
+            c = lanciaProcesso(conControllo);
+        }
+        e.finestra << f.secondi;
+        if (scansione) {
+            e.scansione << s.secondi;
+            e.controllo << f.secondi + c.secondi;
+        }
+        Processo r{f.secondi + s.secondi, f.piccoMB, f.riuscito && (!scansione || s.riuscito)};
+        return r;
+    };
+    Coppie e;
+    // One pair not counted: the files into the page cache, the libraries into memory.
+    lanciaProcesso(programma);
+    riferimento(e);
+    e = Coppie{};
+    for (int i = 0; i < coppie; ++i) {
+        Processo p, r;
+        if (i % 2) {
+            r = riferimento(e);
+            p = lanciaProcesso(programma);
+        } else {
+            p = lanciaProcesso(programma);
+            r = riferimento(e);
+        }
+        if (!p.riuscito || !r.riuscito) {
+            std::fprintf(stderr, "%s non è riuscito (%s)\n", p.riuscito ? "il riferimento" : "il programma",
+                         qPrintable(registro));
+            std::exit(1);
+        }
+        e.tempo << p.secondi;
+        e.rif << r.secondi;
+        e.rapporto << p.secondi / r.secondi;
+        if (scansione)
+            e.rapportoControllo << p.secondi / e.controllo.v.back();
+        e.picco << p.piccoMB;
+        e.piccoRif << r.piccoMB;
+        e.inPiu << p.piccoMB - r.piccoMB;
+    }
+    return e;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    int coppie = 15;
+    const QStringList a = app.arguments();
+    for (qsizetype i = 1; i + 1 < a.size(); i += 2)
+        if (a[i] == QLatin1String("--coppie"))
+            coppie = qMax(1, a[i + 1].toInt());
+    // The program ends right after its first paint; the bare window does so by itself.
+    qputenv("OFFERTIX_ESCI_DOPO_AVVIO", "1");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The main window's size: the design's client area plus the menu bar, as frmMain sizes itself.
+    const QString larghezza = QStringLiteral("660"), altezza = QStringLiteral("459");
+
+    bool mancato = false;
+    const QString cartella = cartellaDati();
+    const QList<int> elenco = misure();
+    // The registers built first: a run that built one starts afresh before it measures.
+    for (int n : elenco)
+        registro(n, cartella);
+    ripartiLeggero(argv);
+    const QString titolo = QStringLiteral("Start-up as a process, launch to first paint of `frmMain`, "
+                                          "median of %1 pairs")
+                               .arg(coppie);
+
+    // The empty register: a new file, made by the program in the uncounted first run.
+    {
+        QTemporaryDir vuota(cartella + QStringLiteral("/vuoto-XXXXXX"));
+        const QString file = vuota.filePath(QStringLiteral("Offertix.mdb"));
+        const Coppie e = misura(coppie, file, false, larghezza, altezza);
+        riga(titolo, QStringLiteral("0"), durata(e.tempo.mediana()),
+             QStringLiteral("bare Qt window process: ") + durata(e.rif.mediana()), e.rapporto.rapporto(),
+             QStringLiteral("≤ %1×").arg(RapportoVuoto, 0, 'f', 1), e.rapporto.mediana() <= RapportoVuoto,
+             &mancato);
+    }
+    double primo = 0;
+    for (int n : elenco) {
+        const QString file = copiaDiLavoro(n, cartella);
+        const Coppie e = misura(coppie, file, true, larghezza, altezza);
+        const bool ultimo = n == elenco.last();
+        riga(titolo, migliaia(n), durata(e.tempo.mediana()),
+             QStringLiteral("bare Qt window process (%1) + bare C scan of `Modello` (%2): %3")
+                 .arg(durata(e.finestra.mediana()), durata(e.scansione.mediana()), durata(e.rif.mediana())),
+             e.rapporto.rapporto(),
+             ultimo ? QStringLiteral("≤ %1×").arg(RapportoPieno, 0, 'f', 1) : QStringLiteral("–"),
+             ultimo ? std::optional<bool>(e.rapporto.mediana() <= RapportoPieno) : std::nullopt, &mancato);
+        if (ultimo)
+            riga(QStringLiteral("… the same beside a reference that also runs the store's opening check "
+                                "(`PRAGMA quick_check`, whole file) (second figure)"),
+                 migliaia(n), durata(e.tempo.mediana()),
+                 QStringLiteral("bare Qt window process + bare C quick check and scan: ") +
+                     durata(e.controllo.mediana()),
+                 e.rapportoControllo.rapporto(), QStringLiteral("–"), std::nullopt, nullptr);
+        if (n == elenco.first())
+            primo = e.tempo.mediana();
+        if (ultimo && elenco.size() > 1)
+            riga(QStringLiteral("… growth of the start-up, %1 → %2 models (second figure)")
+                     .arg(migliaia(elenco.first()), migliaia(n)),
+                 migliaia(n), durata(e.tempo.mediana()),
+                 QStringLiteral("the same at %1: %2").arg(migliaia(elenco.first()), durata(primo)),
+                 QString::asprintf("%.2f×", e.tempo.mediana() / primo), QStringLiteral("–"), std::nullopt,
+                 nullptr);
+        if (ultimo)
+            riga(
+                QStringLiteral("Peak resident memory of the start-up process, `frmMain` painted, same pairs"),
+                migliaia(n), QString::asprintf("%.1f MB", e.picco.mediana()),
+                QString::asprintf("bare Qt window process: %.1f MB", e.piccoRif.mediana()),
+                QString::asprintf("+%.1f MB (%.1f–%.1f)", e.inPiu.mediana(), e.inPiu.minimo(),
+                                  e.inPiu.massimo()),
+                QStringLiteral("≤ +%1 MB").arg(MemoriaInPiuMB, 0, 'f', 0),
+                e.inPiu.mediana() <= MemoriaInPiuMB, &mancato);
+        QFile::remove(file);
+    }
+    return mancato ? 1 : 0;
+}

@@ -1,0 +1,86 @@
+#include "store/elencocompatto.h"
+
+#include "store/archivio.h"
+
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QVariant>
+#ifdef OFFERTIX_SQLITE_DIRETTO
+#include <sqlite3.h>
+#endif
+
+namespace offertix {
+
+void ElencoCompatto::aggiungi(qint32 codice, QStringView descr) {
+    m_codici.push_back(codice);
+    m_testi.append(descr);
+    m_inizi.push_back(quint32(m_testi.size()));
+}
+
+void ElencoCompatto::riserva(qsizetype modelli, qsizetype caratteri) {
+    m_codici.reserve(size_t(modelli));
+    m_inizi.reserve(size_t(modelli) + 1);
+    m_testi.reserve(caratteri);
+}
+
+namespace {
+
+#ifdef OFFERTIX_SQLITE_DIRETTO
+// Reads the list off SQLite's handle under the Qt connection; false when this connection has
+// none (another engine) or a statement failed, and then the caller goes through Qt SQL, which
+// reports the failure as every other operation does.
+bool leggiSqlite(const QSqlDatabase& db, ElencoCompatto& elenco) {
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3* maniglia = *static_cast<sqlite3* const*>(h.constData());
+    if (!maniglia)
+        return false;
+    sqlite3_stmt* s = nullptr;
+    // Room for every entry at once: growing by doubling would hold the old and the new block
+    // together at each step, a peak of memory for a large register. The count comes off the
+    // smallest index; the texts' room is a guess at a description's length.
+    if (sqlite3_prepare_v2(maniglia, "SELECT COUNT(*) FROM Modello", -1, &s, nullptr) != SQLITE_OK)
+        return false;
+    if (sqlite3_step(s) == SQLITE_ROW)
+        elenco.riserva(qsizetype(sqlite3_column_int64(s, 0)), qsizetype(sqlite3_column_int64(s, 0)) * 32);
+    sqlite3_finalize(s);
+    if (sqlite3_prepare_v2(maniglia, "SELECT codice, descr FROM Modello ORDER BY rowid", -1, &s, nullptr) !=
+        SQLITE_OK)
+        return false;
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        // New files keep UTF-16, which SQLite then hands over unconverted.
+        const auto* testo = static_cast<const QChar*>(sqlite3_column_text16(s, 1));
+        const qsizetype lunghezza = sqlite3_column_bytes16(s, 1) / 2;
+        elenco.aggiungi(qint32(sqlite3_column_int64(s, 0)), QStringView(testo, testo ? lunghezza : 0));
+    }
+    sqlite3_finalize(s);
+    return rc == SQLITE_DONE;
+}
+#endif
+
+} // namespace
+
+Esito<ElencoCompatto> ElencoCompatto::leggi(const Archivio& archivio) {
+#ifdef OFFERTIX_SQLITE_DIRETTO
+    {
+        ElencoCompatto elenco;
+        if (leggiSqlite(QSqlDatabase::database(archivio.m_connessione, false), elenco))
+            return elenco;
+    }
+#endif
+    const auto modelli = archivio.modelli();
+    if (!modelli)
+        return Errore{modelli.errore()};
+    ElencoCompatto elenco;
+    qsizetype caratteri = 0;
+    for (const Modello& m : *modelli)
+        caratteri += m.descr.size();
+    elenco.riserva(modelli->size(), caratteri);
+    for (const Modello& m : *modelli)
+        elenco.aggiungi(m.codice, m.descr);
+    return elenco;
+}
+
+} // namespace offertix

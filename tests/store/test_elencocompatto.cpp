@@ -1,0 +1,99 @@
+// The main window's compact list of the register: every model in table order with its
+// description whole, in a new file (UTF-16) and in an older UTF-8 one; an empty register; and
+// a Modello that cannot be read reported as an error, not as a shorter list.
+
+#include "store/archivio.h"
+#include "store/elencocompatto.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace offertix;
+
+class TestElencoCompatto : public QObject {
+    Q_OBJECT
+private slots:
+    void inOrdineDiTabella_data();
+    void inOrdineDiTabella();
+    void registroVuoto();
+    void modelloIlleggibile();
+
+private:
+    // Runs statements on the file through a connection of its own.
+    static void aMano(const QString& percorso, const QStringList& istruzioni);
+};
+
+void TestElencoCompatto::aMano(const QString& percorso, const QStringList& istruzioni) {
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("mano"));
+        db.setDatabaseName(percorso);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        for (const QString& i : istruzioni)
+            QVERIFY2(q.exec(i), qPrintable(i));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("mano"));
+}
+
+void TestElencoCompatto::inOrdineDiTabella_data() {
+    QTest::addColumn<bool>("utf8"); // an older file made in UTF-8, or a new one (UTF-16)
+    QTest::newRow("file nuovo") << false;
+    QTest::newRow("file UTF-8 esistente") << true;
+}
+
+// Codes out of numeric order, a renamed model that keeps its place, accents, a character
+// outside the basic plane, a long description between short and empty ones.
+void TestElencoCompatto::inOrdineDiTabella() {
+    QFETCH(bool, utf8);
+    QTemporaryDir cartella;
+    const QString percorso = cartella.filePath(QStringLiteral("Offertix.mdb"));
+    if (utf8)
+        aMano(percorso,
+              {QStringLiteral("CREATE TABLE Modello (codice INTEGER NOT NULL UNIQUE, descr TEXT)")});
+    const QString lunga = QStringLiteral("Ghiera Ø 40 «però» – 日本 𝄞 ") + QString(300, QLatin1Char('x'));
+    QList<Modello> modelli = {
+        {30, lunga}, {1, QStringLiteral("Là")}, {7, QString()}, {12, QStringLiteral("Tappo")}};
+    auto archivio = Archivio::apri(percorso);
+    QVERIFY2(archivio.ok(), qPrintable(archivio.errore()));
+    for (const Modello& m : modelli)
+        QVERIFY(archivio->get()->salvaModello(m));
+    modelli[1].descr = QStringLiteral("Là, rinominato");
+    QVERIFY(archivio->get()->salvaModello(modelli[1]));
+
+    const auto elenco = ElencoCompatto::leggi(**archivio);
+    QVERIFY2(elenco.ok(), qPrintable(elenco.errore()));
+    QCOMPARE(elenco->size(), modelli.size());
+    for (int i = 0; i < modelli.size(); ++i) {
+        QCOMPARE(elenco->codice(i), modelli[i].codice);
+        QCOMPARE(elenco->descrizione(i).toString(), modelli[i].descr);
+    }
+}
+
+void TestElencoCompatto::registroVuoto() {
+    QTemporaryDir cartella;
+    auto archivio = Archivio::apri(cartella.filePath(QStringLiteral("Offertix.mdb")));
+    QVERIFY2(archivio.ok(), qPrintable(archivio.errore()));
+    const auto elenco = ElencoCompatto::leggi(**archivio);
+    QVERIFY(elenco.ok());
+    QVERIFY(elenco->isEmpty());
+}
+
+void TestElencoCompatto::modelloIlleggibile() {
+    QTemporaryDir cartella;
+    const QString percorso = cartella.filePath(QStringLiteral("Offertix.mdb"));
+    auto archivio = Archivio::apri(percorso);
+    QVERIFY2(archivio.ok(), qPrintable(archivio.errore()));
+    QVERIFY(archivio->get()->salvaModello(Modello{1, QStringLiteral("Coperchio")}));
+    // Another program leaves a Modello that no statement can read.
+    aMano(percorso, {QStringLiteral("ALTER TABLE Modello RENAME TO Vecchio"),
+                     QStringLiteral("CREATE VIEW Modello AS SELECT codice, descr FROM Assente")});
+    const auto elenco = ElencoCompatto::leggi(**archivio);
+    QVERIFY(!elenco.ok());
+    QVERIFY(!elenco.errore().isEmpty());
+}
+
+QTEST_MAIN(TestElencoCompatto)
+#include "test_elencocompatto.moc"

@@ -231,46 +231,37 @@ Esito<void> Archivio::scorriElenco(const std::function<void(const VoceElenco&)>&
     if (sqlite3* h = maniglia(db))
         return scorriSqlite(h, voce);
 #endif
+    // Every row of one of the reads, handed to riga as it comes, as the SQLite path does.
+    const auto leggi = [this](const char* sql, const auto& riga) -> Esito<void> {
+        QSqlQuery& q = istruzione(QLatin1String(sql));
+        const Finisci fine{q};
+        if (!esegui(q))
+            return errore(q);
+        while (q.next())
+            riga(q);
+        if (q.lastError().isValid())
+            return errore(q);
+        return {};
+    };
     ColonneElenco c;
-    {
-        QSqlQuery& q = istruzione(QLatin1String(LetturaClienti));
-        const Finisci fine{q};
-        if (!esegui(q))
-            return errore(q);
-        while (q.next())
-            c.clienti.voci.emplace_back(qint32(q.value(0).toLongLong()), q.value(1).toString());
-        if (q.lastError().isValid())
-            return errore(q);
-    }
-    {
-        QSqlQuery& q = istruzione(QLatin1String(LetturaTotali));
-        const Finisci fine{q};
-        if (!esegui(q))
-            return errore(q);
-        while (q.next())
+    auto esito = leggi(LetturaClienti, [&](const QSqlQuery& q) {
+        c.clienti.voci.emplace_back(qint32(q.value(0).toLongLong()), q.value(1).toString());
+    });
+    if (esito)
+        esito = leggi(LetturaTotali, [&](const QSqlQuery& q) {
             c.totali.voci.emplace_back(qint32(q.value(0).toLongLong()), q.value(1).toDouble());
-        if (q.lastError().isValid())
-            return errore(q);
-    }
-    {
-        QSqlQuery& q = istruzione(QLatin1String(LetturaConferme));
-        const Finisci fine{q};
-        if (!esegui(q))
-            return errore(q);
-        while (q.next())
+        });
+    if (esito)
+        esito = leggi(LetturaConferme, [&](const QSqlQuery& q) {
             c.conferme.voci.emplace_back(qint32(q.value(0).toLongLong()), q.value(1).toString());
-        if (q.lastError().isValid())
-            return errore(q);
-    }
+        });
+    if (!esito)
+        return esito;
     c.clienti.ordina();
     c.totali.ordina();
     c.conferme.ordina();
-    QSqlQuery& q = istruzione(QLatin1String(LetturaModelli));
-    const Finisci fine{q};
-    if (!esegui(q))
-        return errore(q);
     VoceElenco v;
-    while (q.next()) {
+    return leggi(LetturaModelli, [&](const QSqlQuery& q) {
         v.codice = qint32(q.value(0).toLongLong());
         v.descr = q.value(1).toString();
         const QString* cliente = c.clienti.trova(v.codice);
@@ -280,10 +271,7 @@ Esito<void> Archivio::scorriElenco(const std::function<void(const VoceElenco&)>&
         const QString* confermato = c.conferme.trova(v.codice);
         v.confermato = confermato ? *confermato : QString();
         voce(v);
-    }
-    if (q.lastError().isValid())
-        return errore(q);
-    return {};
+    });
 }
 
 Esito<int> Archivio::contaModelli() const {

@@ -13,6 +13,7 @@
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -156,6 +157,8 @@ void TestLetturaDaFile::menuLeggiDaFile() {
     m_cad->impostaCartella(m_cartella->path());
     bool menuVisto = false;
     QString nomeDialogo, cartellaDialogo, filtroDialogo;
+    QTimer* cerca = nullptr;
+    bool risposto = false;
     // The menu, then the dialog, each answered once it is open.
     QTimer::singleShot(0, this, [&] {
         QTRY_VERIFY(QApplication::activePopupWidget());
@@ -164,18 +167,32 @@ void TestLetturaDaFile::menuLeggiDaFile() {
         QCOMPARE(menu->actions().size(), 1);
         QCOMPARE(menu->actions().first()->text(), QStringLiteral("Leggi da file..."));
         menuVisto = true;
-        // The dialog comes from the event loop once the menu has gone: looked for until then.
-        auto* cerca = new QTimer(this);
-        connect(cerca, &QTimer::timeout, this, [&, cerca] {
-            auto* dialogo = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        // The dialog comes from the event loop once the menu has gone: looked for until then,
+        // and answered once. Should it stay open after the answer (or answer with a box of its
+        // own), it is closed, so that the checks below say what went wrong.
+        cerca = new QTimer(this);
+        connect(cerca, &QTimer::timeout, this, [&] {
+            QWidget* aperto = QApplication::activeModalWidget();
+            if (risposto) {
+                if (auto* d = qobject_cast<QDialog*>(aperto))
+                    d->reject();
+                else if (!aperto)
+                    cerca->stop();
+                return;
+            }
+            auto* dialogo = qobject_cast<QFileDialog*>(aperto);
             if (!dialogo)
                 return;
-            cerca->deleteLater();
-            cerca->stop();
+            risposto = true;
             nomeDialogo = dialogo->objectName();
             cartellaDialogo = dialogo->directory().absolutePath();
             filtroDialogo = dialogo->nameFilters().join(QLatin1String(";;"));
-            dialogo->selectFile(file);
+            // The name typed where the user types it: the dialog's own selectFile leaves that
+            // field alone once it has the focus, which a busy machine may give it first.
+            if (auto* nome = dialogo->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                nome->setText(QFileInfo(file).fileName());
+            else
+                dialogo->selectFile(file);
             QMetaObject::invokeMethod(dialogo, "accept");
         });
         cerca->start(20);
@@ -184,7 +201,8 @@ void TestLetturaDaFile::menuLeggiDaFile() {
     });
     QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(5, 5), m_pulsante->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(m_pulsante, &e);
-    QTRY_COMPARE(m_campo->text(), QStringLiteral("2"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_campo->text(), QStringLiteral("2"), 20000);
+    delete cerca;
     QVERIFY(menuVisto);
     QCOMPARE(nomeDialogo, QStringLiteral("dlgLeggiDaFile"));
     QCOMPARE(cartellaDialogo, QDir(m_cartella->path()).absolutePath());

@@ -13,7 +13,8 @@
 namespace offertix::Avvio {
 
 std::unique_ptr<Archivio> apriArchivio(const QString& cartella, Messaggi& messaggi,
-                                       const QString& importatore, const QString& nome) {
+                                       const QString& importatore, const QString& nome,
+                                       Archivio::Verifica verifica) {
     if (!QDir::setCurrent(cartella)) {
         messaggi.avvisa(QStringLiteral("Impossibile aprire il database %1: la cartella %2 non è "
                                        "raggiungibile.\nIl programma si chiude.")
@@ -25,7 +26,7 @@ std::unique_ptr<Archivio> apriArchivio(const QString& cartella, Messaggi& messag
         return nullptr;
     const bool esisteva = QFileInfo::exists(nome);
     Apertura resoconto;
-    auto archivio = Archivio::apri(nome, 10000, &resoconto);
+    auto archivio = Archivio::apri(nome, 10000, &resoconto, verifica);
     if (!archivio) {
         // Only what is true: SQLite may have rolled back a journal before the refusal.
         const QString fine =

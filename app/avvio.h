@@ -7,13 +7,14 @@
 // and then the program is to end; a file that cannot be used is left byte for byte as it was,
 // or the message says what SQLite did to it first.
 
+#include "store/archivio.h"
+
 #include <QString>
 #include <functional>
 #include <memory>
 
 namespace offertix {
 
-class Archivio;
 class Messaggi;
 struct Collegamento;
 
@@ -25,9 +26,12 @@ inline constexpr const char* NomeFile = "Offertix.mdb";
 // missing). importatore is the path of offertix-import, run when an Access file is converted.
 // Once open, the file is watched (sorveglia) and the program ends with exit code 1 when it
 // turns out damaged.
+// With verifica InDisparte the file's quick check runs beside the program's start (see
+// Archivio::apri): a file it finds damaged is reported as damage met during the session.
 std::unique_ptr<Archivio> apriArchivio(const QString& cartella, Messaggi& messaggi,
                                        const QString& importatore,
-                                       const QString& nome = QString::fromLatin1(NomeFile));
+                                       const QString& nome = QString::fromLatin1(NomeFile),
+                                       Archivio::Verifica verifica = Archivio::Verifica::Subito);
 
 // Connects to the register on the server. When the server cannot be reached or its tables
 // cannot serve, one message says why (libpq's reason included) and nullptr comes back: the

@@ -110,7 +110,10 @@ int main(int argc, char* argv[]) {
         db = Avvio::apriArchivio(
             sede->cartella, messaggi,
             QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("offertix-import")),
-            sede->nome);
+            sede->nome,
+            // The whole file's check goes on beside the window: on a large register it would
+            // otherwise be most of the wait before the window appears.
+            Archivio::Verifica::InDisparte);
         percorso = QDir::toNativeSeparators(sede->percorso());
     }
     if (!db)

@@ -1,5 +1,6 @@
 #include "store/archivio.h"
 #include "store/archiviointerno.h"
+#include "store/verificaindisparte.h"
 
 #include <QAtomicInt>
 #include <QDateTime>
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -676,6 +678,8 @@ Esito<void> Archivio::esegui(const QString& sql) const {
 }
 
 Archivio::~Archivio() {
+    // A check still running aside is interrupted: its connection goes before this one.
+    m_verifica.reset();
     m_istruzioni.clear();
     m_fallita.reset();
     {
@@ -748,7 +752,8 @@ Esito<void> Archivio::preparaServer() {
     return {};
 }
 
-Esito<std::unique_ptr<Archivio>> Archivio::apri(const QString& percorso, int attesaMs, Apertura* resoconto) {
+Esito<std::unique_ptr<Archivio>> Archivio::apri(const QString& percorso, int attesaMs, Apertura* resoconto,
+                                                Verifica verifica) {
     Apertura locale;
     Apertura& r = resoconto ? *resoconto : locale;
     r = Apertura{};
@@ -788,6 +793,18 @@ Esito<std::unique_ptr<Archivio>> Archivio::apri(const QString& percorso, int att
         const auto mancantiOfferta = tabelleOffertaMancanti(db);
         if (!mancantiOfferta)
             return Errore{mancantiOfferta.errore()};
+        // A file with nothing to make is only read until the check has spoken: the check may
+        // go aside, and the first write waits for it.
+        if (verifica == Verifica::InDisparte && mancanti.isEmpty() && mancantiOfferta->isEmpty() &&
+            archivio->giaCompleto()) {
+            Archivio* a = archivio.get();
+            archivio->m_verifica =
+                VerificaInDisparte::avvia(percorso, revisioniMancanti(), [a] { a->concludiVerifica(); });
+            if (archivio->m_verifica) {
+                archivio->m_verificaConclusa = false;
+                return archivio;
+            }
+        }
         if (auto e = archivio->controllaIntegrita(); !e)
             return Errore{e.errore()};
         if (auto e = archivio->creaMancanti(mancanti); !e)
@@ -962,6 +979,55 @@ Esito<void> Archivio::controllaIntegrita() const {
     return {};
 }
 
+bool Archivio::giaCompleto() const {
+    QSqlQuery q(QSqlDatabase::database(m_connessione, false));
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'index')")))
+        return false;
+    QSet<QString> presenti;
+    while (q.next())
+        presenti.insert(q.value(0).toString().toLower());
+    if (q.lastError().isValid())
+        return false;
+    QStringList attesi = tabelleDelProgramma();
+    for (const TabellaRevisione& r : tabelleRevisione())
+        attesi << QLatin1String(r.nome) + QStringLiteral("_revisione");
+    attesi << QStringLiteral("Modello_descr");
+    for (const QString& nome : attesi)
+        if (!presenti.contains(nome.toLower()))
+            return false;
+    return true;
+}
+
+void Archivio::attendiVerifica() const {
+    if (!m_verifica || m_verificaConclusa)
+        return;
+    m_verificaConclusa = true;
+    auto risultato = m_verifica->attendi();
+    // When it could not run aside (the file held meanwhile), it runs here, as at an opening.
+    if (risultato.stato == VerificaInDisparte::Stato::NonEseguita) {
+        const auto e = controllaIntegrita();
+        risultato.stato = e ? VerificaInDisparte::Stato::Integro : VerificaInDisparte::Stato::Danneggiato;
+        risultato.revisioniDaFare = true;
+    }
+    if (risultato.stato == VerificaInDisparte::Stato::Danneggiato) {
+        // As damage met by an operation: every write refused from now on, said once.
+        if (!m_danneggiato) {
+            m_danneggiato = true;
+            if (m_avvisoDanno)
+                m_avvisoDanno();
+        }
+        return;
+    }
+    // What the opening left for after the check: old summaries get their first revision.
+    if (risultato.revisioniDaFare)
+        const_cast<Archivio*>(this)->preparaRevisioni();
+}
+
+void Archivio::concludiVerifica() const {
+    attendiVerifica();
+}
+
 Esito<void> Archivio::creaMancanti(const QStringList& mancanti) {
     if (mancanti.isEmpty())
         return {};
@@ -981,6 +1047,8 @@ Esito<void> Archivio::inUnaTransazione(const std::function<Esito<void>()>& lavor
 }
 
 Esito<void> Archivio::inTransazione(const std::function<Esito<void>()>& lavoro) {
+    // Nothing is written before the file's check has spoken.
+    attendiVerifica();
     // A file found damaged is left as it is, for recovery.
     if (m_danneggiato)
         return Errore{QStringLiteral("il file è danneggiato: per non peggiorarlo il programma non vi "

@@ -27,6 +27,8 @@ class QSqlQuery;
 
 namespace offertix {
 
+class VerificaInDisparte;
+
 // One line of the register window: a model and what the register shows beside it.
 struct VoceElenco {
     qint32 codice = 0;
@@ -115,8 +117,16 @@ public:
     // program does not know are left alone.
     // A writer waits up to attesaMs for another program that holds the file. When resoconto
     // is given, a refusal fills it.
+    // With verifica InDisparte, a file that already holds everything the program makes opens
+    // without waiting for the quick check: the check runs on a connection of its own while
+    // the program reads and shows the register, and the first write waits for it. A file
+    // found damaged then is treated as damage met during the session (danneggiato(), the
+    // avviso of quandoDanneggiato, every write refused, nothing written). A file that needs a
+    // table or an index made is checked at once, as with Subito.
+    enum class Verifica { Subito, InDisparte };
     static Esito<std::unique_ptr<Archivio>> apri(const QString& percorso, int attesaMs = 10000,
-                                                 Apertura* resoconto = nullptr);
+                                                 Apertura* resoconto = nullptr,
+                                                 Verifica verifica = Verifica::Subito);
     // The same register on a PostgreSQL server, named by a libpq connection string (see
     // Collegamento). Missing tables are created; a server that cannot be reached, or a table
     // that is not what the program makes, is refused with the reason and nothing is created.
@@ -175,6 +185,8 @@ public:
     // Once corruption has been met, every write is refused: the file stays as it is, for
     // recovery. avviso is called once, the first time.
     bool danneggiato() const { return m_danneggiato; }
+    // Whether a check opened aside still runs (its result not yet taken).
+    bool verificaInCorso() const { return m_verifica && !m_verificaConclusa; }
     void quandoDanneggiato(std::function<void()> avviso) { m_avvisoDanno = std::move(avviso); }
 
     // The quote for the customer: the model's row of Offerta (nullopt when none was stored),
@@ -250,6 +262,13 @@ private:
     Esito<void> controllaSchema(QStringList& mancanti) const;
     Esito<void> controllaLunghezza() const;
     Esito<void> controllaIntegrita() const;
+    // Whether the file holds every table and index the opening would otherwise make.
+    bool giaCompleto() const;
+    // The result of a check run aside, taken once: waits for it when it still runs. Every
+    // write and every read of revisions (which the opening may still have to migrate) comes
+    // here first.
+    void attendiVerifica() const;
+    void concludiVerifica() const;
     Esito<void> creaMancanti(const QStringList& mancanti);
     // The one update-or-insert of every save: edits the row that dove (bound to chiave)
     // selects or, when it selects none or dove is empty, adds one. true when one was added.
@@ -272,6 +291,8 @@ private:
     mutable std::shared_ptr<QSqlQuery> m_fallita; // a statement that could not be prepared
     bool m_inTransazione = false;
     mutable bool m_danneggiato = false;
+    mutable std::unique_ptr<VerificaInDisparte> m_verifica;
+    mutable bool m_verificaConclusa = true;
     std::function<void()> m_avvisoDanno;
 };
 

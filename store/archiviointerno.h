@@ -32,6 +32,9 @@ struct TabellaRevisione {
     QList<QPair<QString, QString>> colonne; // name, declared type (INTEGER, REAL, TEXT)
 };
 const QList<TabellaRevisione>& tabelleRevisione();
+// One number, positive when some summaries under a model code may lack their first revision
+// (as many revisions 1 as summaries say that none does): the opening's quick look.
+QString revisioniMancanti();
 // The names of every table the program makes, the six first: what a transfer copies.
 QStringList tabelleDelProgramma();
 

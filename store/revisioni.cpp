@@ -162,6 +162,11 @@ QString selezioneRevisione() {
 
 } // namespace
 
+QString revisioniMancanti() {
+    return QStringLiteral("SELECT (SELECT COUNT(*) FROM Totali WHERE codice <> 0) - (SELECT COUNT(*) FROM "
+                          "Revisioni WHERE revisione = 1)");
+}
+
 const QList<TabellaRevisione>& tabelleRevisione() {
     static const QList<TabellaRevisione> elenco = [] {
         QList<TabellaRevisione> t;
@@ -265,9 +270,7 @@ void Archivio::preparaRevisioni() {
         // summaries under a model code say that none is missing (the program never keeps a
         // revision without its Totali row), two counts over indexes, a third of the exact
         // look (34 against 91 ms for 100,000 models).
-        if (!q.exec(per(
-                q, QStringLiteral("SELECT (SELECT COUNT(*) FROM Totali WHERE codice <> 0) - (SELECT COUNT(*) "
-                                  "FROM Revisioni WHERE revisione = 1)"))) ||
+        if (!q.exec(per(q, revisioniMancanti())) ||
             !q.next() || q.value(0).toLongLong() <= 0)
             return;
         q.finish();
@@ -324,6 +327,8 @@ void Archivio::preparaRevisioni() {
 }
 
 Esito<QList<Revisione>> Archivio::revisioni(qint32 codice) const {
+    // Revisions the opening may still have to migrate are there first.
+    attendiVerifica();
     QSqlQuery q(QSqlDatabase::database(m_connessione, false));
     q.setForwardOnly(true);
     q.prepare(per(q, selezioneRevisione() + QStringLiteral(" WHERE codice = ? ORDER BY revisione")));
@@ -339,6 +344,8 @@ Esito<QList<Revisione>> Archivio::revisioni(qint32 codice) const {
 }
 
 Esito<std::optional<CopiaRevisione>> Archivio::caricaRevisione(qint32 codice, int numero) const {
+    // Revisions the opening may still have to migrate are there first.
+    attendiVerifica();
     const QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
     QSqlQuery q(db);
     q.setForwardOnly(true);
@@ -375,6 +382,8 @@ Esito<std::optional<CopiaRevisione>> Archivio::caricaRevisione(qint32 codice, in
 }
 
 Esito<std::optional<Riga>> Archivio::caricaConsuntivo(qint32 codice, int numero) const {
+    // Revisions the opening may still have to migrate are there first.
+    attendiVerifica();
     return rigaRevisione(QSqlDatabase::database(m_connessione, false), QLatin1String(Consuntivi),
                          colonneImporti(), codice, numero);
 }
@@ -406,6 +415,8 @@ Esito<void> Archivio::salvaConsuntivo(qint32 codice, int numero, const Riga& eff
 }
 
 Esito<QList<ConsuntivoUltimo>> Archivio::consuntiviUltimeRevisioni() const {
+    // Revisions the opening may still have to migrate are there first.
+    attendiVerifica();
     QStringList colonne;
     for (const QString& col : colonneImporti())
         colonne << QStringLiteral("r.") + col;

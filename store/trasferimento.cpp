@@ -12,6 +12,8 @@
 namespace offertix {
 
 Esito<QList<std::pair<QString, qint64>>> Archivio::trasferisciIn(Archivio& destinazione) const {
+    // Every table as it will stay: what the opening may still have to migrate first.
+    attendiVerifica();
     const auto presenti = destinazione.contaModelli();
     if (!presenti)
         return Errore{presenti.errore()};

@@ -131,6 +131,10 @@ private slots:
     void rifiutati();
     void giornaleProprioAnnullato();
     void dannoDuranteLaSessione();
+    void dannoTrovatoInDisparte_data();
+    void dannoTrovatoInDisparte();
+    void verificaInDisparteFileSano();
+    void verificaSubitoSeMancaQualcosa();
 
 private:
     QString m_lavoro;
@@ -337,6 +341,105 @@ void TestFileDanneggiati::dannoDuranteLaSessione() {
              qPrintable(messaggi.testi().first()));
     archivio.reset();
     QCOMPARE(Verifiche::impronta(percorso), guasto);
+}
+
+// A file whose damage lies past what the main window reads, opened with the check aside: the
+// register reads, and the damage is met before anything is written. Without a write the
+// event loop brings the one message and the end; with one, the write is refused. Either way
+// the file stays byte for byte as the damage left it.
+void TestFileDanneggiati::dannoTrovatoInDisparte_data() {
+    QTest::addColumn<QString>("tabella");
+    QTest::addColumn<int>("oltre"); // pages past the table's root
+    QTest::addColumn<bool>("scrive");
+    QTest::newRow("una pagina di Lavorazioni, senza scrivere") << "Lavorazioni" << 1 << false;
+    QTest::newRow("una pagina di Lavorazioni, poi una scrittura") << "Lavorazioni" << 1 << true;
+    QTest::newRow("la radice di Costi, senza scrivere") << "Costi" << 0 << false;
+    QTest::newRow("la radice di Costi, poi una scrittura") << "Costi" << 0 << true;
+}
+
+void TestFileDanneggiati::dannoTrovatoInDisparte() {
+    QFETCH(QString, tabella);
+    QFETCH(int, oltre);
+    QFETCH(bool, scrive);
+    QTemporaryDir cartella;
+    const QString percorso = cartella.filePath(QString::fromLatin1(Avvio::NomeFile));
+    registroBuono(percorso);
+    guastaPagina(percorso, paginaRadice(percorso, tabella) + oltre, false);
+    const auto guasto = Verifiche::fotografia(cartella.path());
+
+    FintiMessaggi messaggi;
+    auto archivio = Avvio::apriArchivio(cartella.path(), messaggi, importatore(),
+                                        QString::fromLatin1(Avvio::NomeFile), Archivio::Verifica::InDisparte);
+    QVERIFY(archivio);
+    QVERIFY(messaggi.testi().isEmpty());
+    bool chiuso = false;
+    Avvio::sorveglia(*archivio, messaggi, [&] { chiuso = true; });
+    // What the main window reads is whole.
+    const auto modelli = archivio->modelli();
+    QVERIFY2(modelli.ok(), qPrintable(modelli.errore()));
+    QCOMPARE(modelli->size(), 400);
+    if (scrive) {
+        const auto e = archivio->salvaModello({401, QStringLiteral("nuovo")});
+        QVERIFY(!e.ok());
+        QVERIFY2(e.errore().contains(QStringLiteral("non vi scrive più")), qPrintable(e.errore()));
+        QVERIFY(archivio->danneggiato());
+        QVERIFY(!archivio->verificaInCorso());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(chiuso, 20000);
+    QVERIFY(archivio->danneggiato());
+    QCOMPARE(messaggi.testi().size(), 1);
+    QVERIFY2(messaggi.testi().first().contains(QLatin1String("danneggiato")),
+             qPrintable(messaggi.testi().first()));
+    // Later writes are refused as well, and the message is not said again.
+    QVERIFY(!archivio->salvaRiga(Foglio::Costi, 1, {}).ok());
+    QCoreApplication::processEvents();
+    QCOMPARE(messaggi.testi().size(), 1);
+    archivio.reset();
+    QCOMPARE(Verifiche::fotografia(cartella.path()), guasto);
+}
+
+// A sound file opened with the check aside: writes go through once it has spoken, and a summary
+// stored without its first revision (by an older program) gets it before revisions are read.
+void TestFileDanneggiati::verificaInDisparteFileSano() {
+    QTemporaryDir cartella;
+    const QString percorso = cartella.filePath(QString::fromLatin1(Avvio::NomeFile));
+    registroBuono(percorso);
+    QStringList totali{QStringLiteral("INSERT INTO Totali (codice, v1, v2, v3, v4, v5, v6, v7, v8, v9, v10, "
+                                      "v11) VALUES (7, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1234.5)")};
+    sql(percorso, totali);
+
+    int avvisi = 0;
+    auto a = Archivio::apri(percorso, 10000, nullptr, Archivio::Verifica::InDisparte);
+    QVERIFY2(a.ok(), qPrintable(a.errore()));
+    Archivio& archivio = *a.valore();
+    archivio.quandoDanneggiato([&] { ++avvisi; });
+    const auto revisioni = archivio.revisioni(7);
+    QVERIFY2(revisioni.ok(), qPrintable(revisioni.errore()));
+    QCOMPARE(revisioni->size(), 1);
+    QVERIFY(revisioni->first().migrazione);
+    QCOMPARE(revisioni->first().importi.value(QStringLiteral("v11")), std::optional<double>(1234.5));
+    QVERIFY(!archivio.verificaInCorso());
+    QVERIFY(archivio.salvaModello({401, QStringLiteral("nuovo")}).ok());
+    QCoreApplication::processEvents();
+    QCOMPARE(avvisi, 0);
+    QVERIFY(!archivio.danneggiato());
+    const auto trovato = archivio.trovaPerCodice(401);
+    QVERIFY(trovato.ok() && trovato->has_value());
+}
+
+// A file that needs a table made is checked before the opening ends, check aside or not: the
+// damaged one is refused and nothing is made in it.
+void TestFileDanneggiati::verificaSubitoSeMancaQualcosa() {
+    QTemporaryDir cartella;
+    const QString percorso = cartella.filePath(QString::fromLatin1(Avvio::NomeFile));
+    registroBuono(percorso);
+    sql(percorso, {QStringLiteral("DROP TABLE Conferme")});
+    guastaPagina(percorso, paginaRadice(percorso, QStringLiteral("Lavorazioni")) + 1, false);
+    const auto guasto = Verifiche::fotografia(cartella.path());
+    const auto a = Archivio::apri(percorso, 10000, nullptr, Archivio::Verifica::InDisparte);
+    QVERIFY(!a.ok());
+    QVERIFY2(a.errore().contains(QLatin1String("danneggiato")), qPrintable(a.errore()));
+    QCOMPARE(Verifiche::fotografia(cartella.path()), guasto);
 }
 
 QTEST_MAIN(TestFileDanneggiati)

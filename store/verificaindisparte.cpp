@@ -1,0 +1,162 @@
+#include "store/verificaindisparte.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QMetaObject>
+#include <QPointer>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#ifdef OFFERTIX_SQLITE_DIRETTO
+#include <sqlite3.h>
+#endif
+
+namespace offertix {
+
+// What the thread and the owner share. The owner's side (vivo, concluso) is only touched in the
+// owner's thread; the rest under the mutex.
+struct VerificaInDisparte::Condiviso {
+    std::mutex mutex;
+    std::condition_variable finita;
+    bool pronto = false;
+    Risultato risultato;
+#ifdef OFFERTIX_SQLITE_DIRETTO
+    sqlite3* db = nullptr; // open while the thread checks: the owner may interrupt it
+#endif
+    bool interrotto = false;
+    std::thread filo;
+    // The owner's thread only.
+    bool vivo = true;
+    std::function<void()> concluso;
+};
+
+#ifdef OFFERTIX_SQLITE_DIRETTO
+namespace {
+
+using Risultato = VerificaInDisparte::Risultato;
+using Stato = VerificaInDisparte::Stato;
+
+bool malformato(int codice) {
+    const int primario = codice & 0xff;
+    return primario == SQLITE_CORRUPT || primario == SQLITE_NOTADB;
+}
+
+Risultato verifica(sqlite3* db, const QByteArray& revisioniMancanti) {
+    Risultato r;
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(100)", -1, &s, nullptr);
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            const auto* testo = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+            if (!testo || qstrcmp(testo, "ok") != 0)
+                ++r.guasti;
+        }
+    }
+    sqlite3_finalize(s);
+    if (rc != SQLITE_DONE) {
+        r.stato = malformato(rc) ? Stato::Danneggiato : Stato::NonEseguita;
+        r.motivo = QString::fromUtf8(sqlite3_errmsg(db));
+        return r;
+    }
+    r.stato = r.guasti > 0 ? Stato::Danneggiato : Stato::Integro;
+    if (r.stato != Stato::Integro || revisioniMancanti.isEmpty())
+        return r;
+    // Whether the migration of old summaries has work to do; when the look fails, the owner
+    // looks again itself.
+    r.revisioniDaFare = true;
+    if (sqlite3_prepare_v2(db, revisioniMancanti.constData(), -1, &s, nullptr) == SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW)
+        r.revisioniDaFare = sqlite3_column_int64(s, 0) > 0;
+    sqlite3_finalize(s);
+    return r;
+}
+
+} // namespace
+#endif
+
+std::unique_ptr<VerificaInDisparte> VerificaInDisparte::avvia(const QString& percorso,
+                                                              const QString& revisioniMancanti,
+                                                              std::function<void()> concluso) {
+#ifdef OFFERTIX_SQLITE_DIRETTO
+    if (sqlite3_threadsafe() == 0)
+        return nullptr;
+    std::unique_ptr<VerificaInDisparte> v(new VerificaInDisparte);
+    auto c = std::make_shared<Condiviso>();
+    c->concluso = std::move(concluso);
+    v->m_condiviso = c;
+    // The event loop to report in: the application's, when there is one.
+    QPointer<QCoreApplication> app = QCoreApplication::instance();
+    c->filo = std::thread([c, app, nome = QFile::encodeName(percorso), sql = revisioniMancanti.toUtf8()] {
+        Risultato r;
+        sqlite3* db = nullptr;
+        // Read-only, and never creating: the file is the one the owner has just opened.
+        const int rc = sqlite3_open_v2(nome.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        if (rc != SQLITE_OK) {
+            r.motivo = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+            sqlite3_close(db);
+        } else {
+            // Another program writing the file holds it for a moment; the owner waits as long.
+            sqlite3_busy_timeout(db, 10000);
+            // The check walks each page once: a small cache is enough, and the process stays small.
+            sqlite3_exec(db, "PRAGMA cache_size = -256", nullptr, nullptr, nullptr);
+            bool interrotto = false;
+            {
+                std::lock_guard<std::mutex> l(c->mutex);
+                c->db = db;
+                interrotto = c->interrotto;
+            }
+            if (!interrotto)
+                r = verifica(db, sql);
+            {
+                std::lock_guard<std::mutex> l(c->mutex);
+                c->db = nullptr;
+            }
+            sqlite3_close(db);
+        }
+        {
+            std::lock_guard<std::mutex> l(c->mutex);
+            c->risultato = r;
+            c->pronto = true;
+        }
+        c->finita.notify_all();
+        if (app)
+            QMetaObject::invokeMethod(
+                app.data(),
+                [c] {
+                    if (c->vivo && c->concluso)
+                        c->concluso();
+                },
+                Qt::QueuedConnection);
+    });
+    return v;
+#else
+    Q_UNUSED(percorso);
+    Q_UNUSED(revisioniMancanti);
+    Q_UNUSED(concluso);
+    return nullptr;
+#endif
+}
+
+VerificaInDisparte::Risultato VerificaInDisparte::attendi() {
+    std::unique_lock<std::mutex> l(m_condiviso->mutex);
+    m_condiviso->finita.wait(l, [this] { return m_condiviso->pronto; });
+    return m_condiviso->risultato;
+}
+
+VerificaInDisparte::~VerificaInDisparte() {
+    if (!m_condiviso)
+        return;
+    m_condiviso->vivo = false;
+    {
+        std::lock_guard<std::mutex> l(m_condiviso->mutex);
+        m_condiviso->interrotto = true;
+#ifdef OFFERTIX_SQLITE_DIRETTO
+        if (m_condiviso->db)
+            sqlite3_interrupt(m_condiviso->db);
+#endif
+    }
+    if (m_condiviso->filo.joinable())
+        m_condiviso->filo.join();
+}
+
+} // namespace offertix

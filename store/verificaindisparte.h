@@ -1,0 +1,51 @@
+#pragma once
+// SQLite's quick check of a whole register file, run on a read-only connection of its own in a
+// thread of its own, while the program goes on with its first reads and paints its window. On
+// a large register the check reads every page of the file (a fifth of a second for 100,000
+// models), which the user would otherwise wait for before seeing anything.
+//
+// Promises: the result is known before the store writes anything (Archivio waits for it at
+// its first write); when the application's event loop runs, concluso is called in it as soon
+// as the result is there, so a damaged file is reported even if nothing is ever written.
+// Destroying it interrupts the check and waits for its thread.
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace offertix {
+
+class VerificaInDisparte {
+public:
+    enum class Stato {
+        Integro,     // quick_check answered "ok"
+        Danneggiato, // it found faults, or SQLite found the file malformed while checking
+        NonEseguita, // it could not run (the file held, interrupted, no SQLite of our own)
+    };
+    struct Risultato {
+        Stato stato = Stato::NonEseguita;
+        int guasti = 0;          // lines of quick_check other than "ok" (100 at most)
+        QString motivo;          // SQLite's reason when it could not run or met a malformed page
+        bool revisioniDaFare = false; // the file has summaries without their first revision
+    };
+
+    // Starts the check of percorso; revisioniMancanti is a read-only query whose single number
+    // is positive when some summaries lack their first revision (run only on a sound file).
+    // nullptr when this build cannot check aside (then the caller checks at once).
+    static std::unique_ptr<VerificaInDisparte> avvia(const QString& percorso, const QString& revisioniMancanti,
+                                                     std::function<void()> concluso);
+    ~VerificaInDisparte();
+    VerificaInDisparte(const VerificaInDisparte&) = delete;
+    VerificaInDisparte& operator=(const VerificaInDisparte&) = delete;
+
+    // The result, waiting for it when the check still runs.
+    Risultato attendi();
+
+    struct Condiviso;
+
+private:
+    VerificaInDisparte() = default;
+    std::shared_ptr<Condiviso> m_condiviso;
+};
+
+} // namespace offertix

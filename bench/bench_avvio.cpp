@@ -44,7 +44,8 @@ struct Coppie {
     Serie tempo, rif, rapporto, picco, piccoRif, inPiu;
     Serie finestra, scansione;
     // Beside the same pairs: the bare scan preceded by SQLite's quick check of the whole file,
-    // which the store runs on every opening.
+    // which the program runs aside while its window appears (what the wait was when the
+    // opening ran it first).
     Serie controllo, rapportoControllo;
 };
 
@@ -152,8 +153,8 @@ int main(int argc, char** argv) {
              ultimo ? QStringLiteral("≤ %1×").arg(RapportoPieno, 0, 'f', 1) : QStringLiteral("–"),
              ultimo ? std::optional<bool>(e.rapporto.mediana() <= RapportoPieno) : std::nullopt, &mancato);
         if (ultimo)
-            riga(QStringLiteral("… the same beside a reference that also runs the store's opening check "
-                                "(`PRAGMA quick_check`, whole file) (second figure)"),
+            riga(QStringLiteral("… the same beside a reference that also runs the quick check of the whole "
+                                "file (`PRAGMA quick_check`), which the program runs aside (second figure)"),
                  migliaia(n), durata(e.tempo.mediana()),
                  QStringLiteral("bare Qt window process + bare C quick check and scan: ") +
                      durata(e.controllo.mediana()),

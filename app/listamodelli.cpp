@@ -26,7 +26,7 @@ QVariant ListaModelli::data(const QModelIndex& indice, int ruolo) const {
         return {};
     if (m_voce == Voce::Codice)
         return QString::number(m_elenco->codice(indice.row()));
-    return m_elenco->descrizione(indice.row()).toString();
+    return m_elenco->descrizione(indice.row());
 }
 
 } // namespace offertix

@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QVariant>
+#include <algorithm>
 #ifdef OFFERTIX_SQLITE_DIRETTO
 #include <sqlite3.h>
 #endif
@@ -13,6 +14,29 @@ namespace offertix {
 
 void ElencoCompatto::aggiungi(qint32 codice, QStringView descr) {
     m_codici.push_back(codice);
+    if (!m_largo) {
+        const qsizetype inizio = m_stretti.size();
+        m_stretti.resize(inizio + descr.size());
+        char* dove = m_stretti.data() + inizio;
+        bool stretta = true;
+        for (const QChar c : descr) {
+            if (c.unicode() > 0xff) {
+                stretta = false;
+                break;
+            }
+            *dove++ = char(c.unicode());
+        }
+        if (stretta) {
+            m_inizi.push_back(quint32(m_stretti.size()));
+            return;
+        }
+        // The first description beyond Latin-1: the ones before move to UTF-16, once.
+        m_stretti.resize(inizio);
+        m_testi.reserve(std::max(m_caratteri, inizio + descr.size()));
+        m_testi.append(QLatin1StringView(m_stretti));
+        m_stretti = QByteArray();
+        m_largo = true;
+    }
     m_testi.append(descr);
     m_inizi.push_back(quint32(m_testi.size()));
 }
@@ -20,7 +44,11 @@ void ElencoCompatto::aggiungi(qint32 codice, QStringView descr) {
 void ElencoCompatto::riserva(qsizetype modelli, qsizetype caratteri) {
     m_codici.reserve(size_t(modelli));
     m_inizi.reserve(size_t(modelli) + 1);
-    m_testi.reserve(caratteri);
+    m_caratteri = caratteri;
+    if (m_largo)
+        m_testi.reserve(caratteri);
+    else
+        m_stretti.reserve(caratteri);
 }
 
 namespace {

@@ -1,11 +1,13 @@
 #pragma once
 // ElencoCompatto: every model's code and description in table order, held compactly for the
 // main window's two lists: the codes in one array, the descriptions back to back in one
-// UTF-16 buffer. A register of 100,000 models takes a few megabytes and no string per model;
-// a list formats only the entries it shows.
+// buffer, of one byte per character while every description is Latin-1 (a shop's register
+// nearly always is), of UTF-16 from the first one that is not. A register of 100,000 models
+// takes a few megabytes and no string per model; a list formats only the entries it shows.
 
 #include "core/esito.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
 #include <vector>
@@ -24,8 +26,10 @@ public:
     qsizetype size() const { return qsizetype(m_codici.size()); }
     bool isEmpty() const { return m_codici.empty(); }
     qint32 codice(qsizetype i) const { return m_codici[size_t(i)]; }
-    QStringView descrizione(qsizetype i) const {
-        return QStringView(m_testi).mid(m_inizi[size_t(i)], m_inizi[size_t(i) + 1] - m_inizi[size_t(i)]);
+    QString descrizione(qsizetype i) const {
+        const qsizetype da = m_inizi[size_t(i)], lunghezza = m_inizi[size_t(i) + 1] - da;
+        return m_largo ? QString(m_testi.constData() + da, lunghezza)
+                       : QString::fromLatin1(m_stretti.constData() + da, lunghezza);
     }
 
     // Adds a model at the end.
@@ -34,8 +38,12 @@ public:
 
 private:
     std::vector<qint32> m_codici;
-    std::vector<quint32> m_inizi{0}; // m_inizi[i] .. m_inizi[i + 1]: the i-th description in m_testi
-    QString m_testi;
+    // m_inizi[i] .. m_inizi[i + 1]: the i-th description in the buffer in use.
+    std::vector<quint32> m_inizi{0};
+    QByteArray m_stretti; // Latin-1, while every description is
+    QString m_testi;      // UTF-16, from the first description that is not Latin-1 (m_largo)
+    bool m_largo = false;
+    qsizetype m_caratteri = 0; // the room asked for
 };
 
 } // namespace offertix

@@ -1,6 +1,7 @@
 // The main window's compact list of the register: every model in table order with its
-// description whole, in a new file (UTF-16) and in an older UTF-8 one; an empty register; and
-// a Modello that cannot be read reported as an error, not as a shorter list.
+// description whole, in a new file (UTF-16) and in an older UTF-8 one, Latin-1 or not; an
+// empty register; and a Modello that cannot be read reported as an error, not as a shorter
+// list.
 
 #include "store/archivio.h"
 #include "store/elencocompatto.h"
@@ -40,14 +41,19 @@ void TestElencoCompatto::aMano(const QString& percorso, const QStringList& istru
 
 void TestElencoCompatto::inOrdineDiTabella_data() {
     QTest::addColumn<bool>("utf8"); // an older file made in UTF-8, or a new one (UTF-16)
-    QTest::newRow("file nuovo") << false;
-    QTest::newRow("file UTF-8 esistente") << true;
+    // The description beyond Latin-1 first, or after Latin-1 ones, which then move to UTF-16.
+    QTest::addColumn<bool>("largaInFondo");
+    QTest::newRow("file nuovo") << false << false;
+    QTest::newRow("file UTF-8 esistente") << true << false;
+    QTest::newRow("file nuovo, la descrizione non Latin-1 in fondo") << false << true;
+    QTest::newRow("file UTF-8 esistente, la descrizione non Latin-1 in fondo") << true << true;
 }
 
 // Codes out of numeric order, a renamed model that keeps its place, accents, a character
 // outside the basic plane, a long description between short and empty ones.
 void TestElencoCompatto::inOrdineDiTabella() {
     QFETCH(bool, utf8);
+    QFETCH(bool, largaInFondo);
     QTemporaryDir cartella;
     const QString percorso = cartella.filePath(QStringLiteral("Offertix.mdb"));
     if (utf8)
@@ -56,6 +62,8 @@ void TestElencoCompatto::inOrdineDiTabella() {
     const QString lunga = QStringLiteral("Ghiera Ø 40 «però» – 日本 𝄞 ") + QString(300, QLatin1Char('x'));
     QList<Modello> modelli = {
         {30, lunga}, {1, QStringLiteral("Là")}, {7, QString()}, {12, QStringLiteral("Tappo")}};
+    if (largaInFondo)
+        modelli.move(0, modelli.size() - 1);
     auto archivio = Archivio::apri(percorso);
     QVERIFY2(archivio.ok(), qPrintable(archivio.errore()));
     for (const Modello& m : modelli)
@@ -68,7 +76,7 @@ void TestElencoCompatto::inOrdineDiTabella() {
     QCOMPARE(elenco->size(), modelli.size());
     for (int i = 0; i < modelli.size(); ++i) {
         QCOMPARE(elenco->codice(i), modelli[i].codice);
-        QCOMPARE(elenco->descrizione(i).toString(), modelli[i].descr);
+        QCOMPARE(elenco->descrizione(i), modelli[i].descr);
     }
 }
 

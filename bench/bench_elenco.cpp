@@ -1,5 +1,6 @@
-// The register window with a large register: opening and painting it beside the main window's
-// filling of its lists; one keystroke's refiltering; sorting by total; the XLSX export of every
+// The register window with a large register: opening and painting it beside the same four
+// reads through bare SQLite, pair by pair (and, as a second figure, beside the main window's
+// filling of its lists); one keystroke's refiltering; sorting by total; the XLSX export of every
 // row beside a bare libxlsxwriter program writing the same cells; and the peak memory of the
 // main window with the register window open beside the main window alone (child processes).
 
@@ -7,6 +8,7 @@
 #include "register/elencomodelli.h"
 #include "register/esportazione.h"
 #include "register/frmelenco.h"
+#include "bench/coppie.h"
 #include "bench/registrogrande.h"
 #include "core/statopreventivo.h"
 
@@ -24,6 +26,8 @@
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <memory>
+#include <sqlite3.h>
+#include <vector>
 #include <xlsxwriter.h>
 
 using namespace offertix;
@@ -76,6 +80,112 @@ void aperturaElenco(benchmark::State& s, const QString& percorso, int modelli) {
         QCoreApplication::processEvents();
         s.ResumeTiming();
     }
+    s.counters["modelli"] = modelli;
+}
+
+// The bare side of the opening: the four reads the register window makes (the models, and
+// beside them the customers, the totals and the confirmations), each statement prepared once
+// on a connection of its own to the same file, every value taken as SQLite holds it.
+class LettureNude {
+public:
+    explicit LettureNude(const QString& percorso) {
+        if (sqlite3_open_v2(QFile::encodeName(percorso).constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) !=
+            SQLITE_OK)
+            std::exit(2);
+        for (const char* sql : {"SELECT codice, cliente FROM Offerta WHERE cliente IS NOT NULL",
+                                "SELECT codice, v9 FROM Totali WHERE v9 IS NOT NULL",
+                                "SELECT codice, data FROM Conferme",
+                                "SELECT codice, descr FROM Modello ORDER BY rowid"}) {
+            sqlite3_stmt* s = nullptr;
+            if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK)
+                std::exit(2);
+            m_istruzioni.push_back(s);
+        }
+    }
+    ~LettureNude() {
+        for (sqlite3_stmt* s : m_istruzioni)
+            sqlite3_finalize(s);
+        sqlite3_close(m_db);
+    }
+    // Every row of the four; the models counted.
+    long long leggi() {
+        long long modelli = 0, somma = 0;
+        for (size_t i = 0; i < m_istruzioni.size(); ++i) {
+            sqlite3_stmt* s = m_istruzioni[i];
+            while (sqlite3_step(s) == SQLITE_ROW) {
+                somma += sqlite3_column_int64(s, 0);
+                if (i == 1)
+                    somma += (long long)sqlite3_column_double(s, 1);
+                else
+                    somma += sqlite3_column_bytes16(s, 1) + (sqlite3_column_text16(s, 1) != nullptr);
+                modelli += i == 3;
+            }
+            sqlite3_reset(s);
+        }
+        benchmark::DoNotOptimize(somma);
+        return modelli;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    std::vector<sqlite3_stmt*> m_istruzioni;
+};
+
+// The opening beside its bare reads, pair by pair in turn (which goes first alternating): the
+// median of the pairs' ratios with the quartiles and the extremes, and each side's median.
+void aperturaACoppie(benchmark::State& s, const QString& percorso, int modelli) {
+    auto archivio = apri(percorso);
+    LettureNude nudo(percorso);
+    const int coppie = std::max(15, qEnvironmentVariableIntValue("OFFERTIX_BENCH_COPPIE"));
+    banco::Serie programma, riferimento, rapporto;
+    const auto apertura = [&] {
+        banco::MessaggiMuti messaggi;
+        QElapsedTimer t;
+        t.start();
+        auto finestra = std::make_unique<frmElenco>(*archivio, messaggi);
+        banco::mostraDipinta(*finestra);
+        const double secondi = double(t.nsecsElapsed()) / 1e9;
+        if (finestra->modello().totali() != modelli)
+            s.SkipWithError("l'elenco non ha tutti i modelli");
+        finestra.reset();
+        QCoreApplication::processEvents();
+        return secondi;
+    };
+    const auto letture = [&] {
+        QElapsedTimer t;
+        t.start();
+        const long long letti = nudo.leggi();
+        const double secondi = double(t.nsecsElapsed()) / 1e9;
+        if (letti != modelli)
+            s.SkipWithError("le letture nude non hanno tutti i modelli");
+        return secondi;
+    };
+    // One of each first, untimed: the file's pages in the system's cache for both.
+    apertura();
+    letture();
+    for (auto _ : s) {
+        for (int i = 0; i < coppie; ++i) {
+            double p, r;
+            if (i % 2 == 0) {
+                p = apertura();
+                r = letture();
+            } else {
+                r = letture();
+                p = apertura();
+            }
+            programma << p;
+            riferimento << r;
+            rapporto << p / r;
+        }
+    }
+    s.counters["coppie"] = coppie;
+    s.counters["programma_ms"] = programma.mediana() * 1e3;
+    s.counters["riferimento_ms"] = riferimento.mediana() * 1e3;
+    s.counters["rapporto"] = rapporto.mediana();
+    s.counters["rapporto_q1"] = rapporto.quantile(0.25);
+    s.counters["rapporto_q3"] = rapporto.quantile(0.75);
+    s.counters["rapporto_min"] = rapporto.minimo();
+    s.counters["rapporto_max"] = rapporto.massimo();
     s.counters["modelli"] = modelli;
 }
 
@@ -285,6 +395,7 @@ int main(int argc, char** argv) {
         };
         registra("Elenco/riempimento frmMain", riempimentoMain, percorso, n);
         registra("Elenco/apertura", aperturaElenco, percorso, n);
+        registra("Elenco/apertura a coppie", aperturaACoppie, percorso, n)->Iterations(1);
         registra("Elenco/tasto", tasto, percorso, n)->Unit(benchmark::kMicrosecond);
         registra("Elenco/ordina per totale", ordinaTotale, percorso, n);
         registra("Elenco/xlsx", esportaXlsx, percorso, n)->Iterations(1);

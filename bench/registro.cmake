@@ -20,11 +20,13 @@ add_executable(bench_offerta ${CMAKE_CURRENT_LIST_DIR}/bench_offerta.cpp)
 target_include_directories(bench_offerta PRIVATE ${PROJECT_SOURCE_DIR}/tests/quote)
 target_link_libraries(bench_offerta PRIVATE quote summary benchmark::benchmark)
 
-# The register window: opening, search, sorting, XLSX export beside bare libxlsxwriter, memory.
+# The register window: opening beside its bare SQLite reads, search, sorting, XLSX export
+# beside bare libxlsxwriter, memory.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(XLSXWRITER_BANCO REQUIRED IMPORTED_TARGET xlsxwriter)
 add_executable(bench_elenco ${CMAKE_CURRENT_LIST_DIR}/bench_elenco.cpp)
-target_link_libraries(bench_elenco PRIVATE banco mainwindow register PkgConfig::XLSXWRITER_BANCO benchmark::benchmark)
+target_link_libraries(bench_elenco PRIVATE banco mainwindow register PkgConfig::XLSXWRITER_BANCO SQLite::SQLite3
+  benchmark::benchmark)
 
 # The program's start as a whole process beside a bare Qt window process and a bare C scan of
 # Modello, pair by pair; peak memory from the same pairs.

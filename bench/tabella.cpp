@@ -133,16 +133,38 @@ void righeElenco() {
     };
     for (int n : misure) {
         const QString m = QLatin1Char('/') + QString::number(n);
+        // Pair by pair beside the same four reads through bare SQLite.
+        const auto coppie = trova(QStringLiteral("Elenco/apertura a coppie") + m);
+        const double r = coppie ? contatore(*coppie, "rapporto") : NAN;
+        righe << Riga{QStringLiteral("Register: open `frmElenco` and paint it, median of %1 pairs")
+                          .arg(coppie ? int(contatore(*coppie, "coppie")) : 0),
+                      migliaia(n),
+                      coppie ? tempo(contatore(*coppie, "programma_ms") / 1e3) : ND,
+                      coppie ? QStringLiteral("bare SQLite, the same four reads prepared once: ") +
+                                   tempo(contatore(*coppie, "riferimento_ms") / 1e3)
+                             : ND,
+                      coppie ? QStringLiteral("%1× (IQR %2–%3; %4–%5)")
+                                   .arg(numero(r, 2), numero(contatore(*coppie, "rapporto_q1"), 2),
+                                        numero(contatore(*coppie, "rapporto_q3"), 2),
+                                        numero(contatore(*coppie, "rapporto_min"), 2),
+                                        numero(contatore(*coppie, "rapporto_max"), 2))
+                             : ND,
+                      QStringLiteral("≤ 2×"),
+                      esito(n == massimo, !std::isnan(r) && r <= 2)};
+    }
+    for (int n : misure) {
+        const QString m = QLatin1Char('/') + QString::number(n);
         const auto apertura = trova(QStringLiteral("Elenco/apertura") + m);
         const auto fill = trova(QStringLiteral("Elenco/riempimento frmMain") + m);
         const double r = apertura && fill ? apertura->secondi / fill->secondi : NAN;
-        righe << Riga{QStringLiteral("Register: open `frmElenco` and paint it"),
+        righe << Riga{QStringLiteral("… the opening beside the main window's filling of its two lists (second "
+                                     "figure)"),
                       migliaia(n),
                       apertura ? tempo(apertura->secondi) : ND,
                       fill ? QStringLiteral("`frmMain` filling its lists: ") + tempo(fill->secondi) : ND,
                       rapporto(r),
-                      QStringLiteral("≤ 2×"),
-                      esito(n == massimo, !std::isnan(r) && r <= 2)};
+                      QStringLiteral("–"),
+                      QStringLiteral("–")};
     }
     for (int n : misure) {
         const QString m = QLatin1Char('/') + QString::number(n);

@@ -1,9 +1,9 @@
-// The programs start without the libraries only a server or an Excel export needs (libpq,
-// libxlsxwriter, and through them Kerberos, LDAP, TLS, minizip...): neither is among the
-// libraries the programs' files need, as the system's loader resolves the whole list (ldd),
-// and a real start of the program on an empty register up to its main window's first paint
-// loads neither, by the loader's own account of every file it maps (LD_DEBUG=files), which
-// counts what is loaded while running too.
+// The programs start without the libraries only a server, an Excel export or a FreeCAD
+// reading needs (libpq, libxlsxwriter, Qt Network, and through them Kerberos, LDAP, TLS,
+// minizip, libproxy...): none is among the libraries the programs' files need, as the
+// system's loader resolves the whole list (ldd), and a real start of the program on an empty
+// register up to its main window's first paint loads none, by the loader's own account of
+// every file it maps (LD_DEBUG=files), which counts what is loaded while running too.
 
 #include <QDir>
 #include <QFile>
@@ -16,8 +16,10 @@
 
 namespace {
 
-// Libraries none of the programs may load at its start.
-const QStringList Vietate{QStringLiteral("libpq.so"), QStringLiteral("libxlsxwriter.so")};
+// Libraries none of the programs may load at its start: the server's client, the Excel
+// writer, and Qt Network, which only the FreeCAD chain's module uses.
+const QStringList Vietate{QStringLiteral("libpq.so"), QStringLiteral("libxlsxwriter.so"),
+                          QStringLiteral("libQt6Network.so")};
 
 QStringList vietateIn(const QSet<QString>& librerie) {
     QStringList trovate;

@@ -22,7 +22,8 @@ QString AutomazioneDifferita::moduloDelProgramma() {
     const QString accanto = cartella.filePath(QLatin1String(NomeModulo));
     if (QFileInfo::exists(accanto))
         return accanto;
-    return QDir::cleanPath(cartella.filePath(QStringLiteral("../lib/offertix/") + QLatin1String(NomeModulo)));
+    return QDir::cleanPath(
+        cartella.filePath(QStringLiteral("../lib/offertix/freecad/") + QLatin1String(NomeModulo)));
 }
 
 Automazione* AutomazioneDifferita::catena() {

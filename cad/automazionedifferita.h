@@ -23,8 +23,8 @@ public:
     AutomazioneDifferita(const AutomazioneDifferita&) = delete;
     AutomazioneDifferita& operator=(const AutomazioneDifferita&) = delete;
 
-    // The module beside the program (a build folder), else in lib/offertix beside its bin
-    // folder (an installed program).
+    // The module beside the program (a build folder), else in lib/offertix/freecad beside
+    // its bin folder (an installed program).
     static QString moduloDelProgramma();
 
     QString applicazione() const override;

@@ -22,7 +22,7 @@
 #include "cad/automazionesolidedge.h"
 #include <QFontDatabase>
 #else
-#include "cad/automazionefreecad.h"
+#include "cad/automazionedifferita.h"
 #endif
 
 #include "cad/selettore.h"
@@ -123,7 +123,8 @@ int main(int argc, char* argv[]) {
 #ifdef Q_OS_WIN
     cad::AutomazioneSolidEdge applicazioneCad;
 #else
-    cad::AutomazioneFreeCAD applicazioneCad;
+    // The FreeCAD chain, out of its module at the first reading.
+    cad::AutomazioneDifferita applicazioneCad(cad::AutomazioneDifferita::moduloDelProgramma());
 #endif
     // Or a part file dropped on an "Acquisisci" button, read by the reader beside the program.
     cad::Selettore cad(applicazioneCad,

@@ -66,6 +66,12 @@ passo "installazione con dpkg -i"
 installato=1
 dpkg_attendendo -i "$pacchetto"
 
+passo "il modulo del collegamento a FreeCAD, dove il programma lo cerca"
+modulo=/usr/lib/offertix/freecad/offertix-freecad.so
+[ -f "$modulo" ] || { echo "prova-pacchetto: manca $modulo" >&2; exit 1; }
+nm -D --defined-only "$modulo" | grep -q ' offertix_catena_freecad$' ||
+  { echo "prova-pacchetto: $modulo non ha offertix_catena_freecad" >&2; exit 1; }
+
 passo "/usr/bin/offertix --version"
 scritta=$(/usr/bin/offertix --version)
 echo "$scritta"

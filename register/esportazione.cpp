@@ -1,7 +1,8 @@
 #include "register/esportazione.h"
+#include "register/scrittoreexcel.h"
 
-#include "store/archivio.h"
 #include "core/numeri.h"
+#include "store/archivio.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,7 +15,6 @@
 #include <cmath>
 #include <filesystem>
 #include <system_error>
-#include <xlsxwriter.h>
 
 static_assert(LXW_VERSION_ID >= 110, "the export needs libxlsxwriter 1.1 or newer");
 
@@ -284,7 +284,7 @@ Esito<int> scriviCsv(const Archivio& archivio, const std::optional<QList<qint32>
     return righe;
 }
 
-QString motivoXlsx(lxw_error e, const QFileInfo& destinazione) {
+QString motivoXlsx(const ScrittoreExcel& x, lxw_error e, const QFileInfo& destinazione) {
     switch (e) {
     case LXW_ERROR_CREATING_XLSX_FILE:
     case LXW_ERROR_CREATING_TMPFILE:
@@ -296,7 +296,7 @@ QString motivoXlsx(lxw_error e, const QFileInfo& destinazione) {
     case LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE:
         return QStringLiteral("i modelli sono più delle righe di un foglio Excel (1.048.575)");
     default:
-        return QStringLiteral("errore della scrittura Excel (%1)").arg(QString::fromUtf8(lxw_strerror(e)));
+        return QStringLiteral("errore della scrittura Excel (%1)").arg(QString::fromUtf8(x.lxw_strerror(e)));
     }
 }
 
@@ -311,6 +311,10 @@ int larghezzaNumero(double v) {
 
 Esito<int> scriviXlsx(const Archivio& archivio, const std::optional<QList<qint32>>& codici,
                       const QFileInfo& destinazione) {
+    const auto caricato = ScrittoreExcel::carica();
+    if (!caricato)
+        return Errore{caricato.errore()};
+    const ScrittoreExcel& x = **caricato;
     const QList<ColonnaEsportata> colonne = Archivio::colonneEsportate();
     const QStringList testata = Esportazione::intestazioni();
     // The provisional file beside the target: the same disk, so the rename is one step.
@@ -325,16 +329,16 @@ Esito<int> scriviXlsx(const Archivio& archivio, const std::optional<QList<qint32
     lxw_workbook_options opzioni{};
     opzioni.constant_memory = LXW_TRUE; // rows go to disk as they come: memory stays flat
     opzioni.tmpdir = cartella.data();
-    lxw_workbook* libro = workbook_new_opt(nomeProvvisorio.constData(), &opzioni);
+    lxw_workbook* libro = x.workbook_new_opt(nomeProvvisorio.constData(), &opzioni);
     if (!libro)
         return Errore{senzaPermesso(destinazione)};
-    lxw_worksheet* foglio = workbook_add_worksheet(libro, "Modelli");
-    lxw_format* grassetto = workbook_add_format(libro);
-    format_set_bold(grassetto);
-    format_set_text_wrap(grassetto);
-    format_set_align(grassetto, LXW_ALIGN_VERTICAL_TOP);
-    lxw_format* data = workbook_add_format(libro);
-    format_set_num_format(data, "yyyy-mm-dd hh:mm");
+    lxw_worksheet* foglio = x.workbook_add_worksheet(libro, "Modelli");
+    lxw_format* grassetto = x.workbook_add_format(libro);
+    x.format_set_bold(grassetto);
+    x.format_set_text_wrap(grassetto);
+    x.format_set_align(grassetto, LXW_ALIGN_VERTICAL_TOP);
+    lxw_format* data = x.workbook_add_format(libro);
+    x.format_set_num_format(data, "yyyy-mm-dd hh:mm");
 
     // Widths: at least each header's longest word, so a wrapped header never breaks a word,
     // then widened to the widest value once every row is written (rows go to disk one by one,
@@ -352,10 +356,11 @@ Esito<int> scriviXlsx(const Archivio& archivio, const std::optional<QList<qint32
         lineeTestata =
             std::max(lineeTestata, int((testata[i].size() + larghezze[i] - 2) / (larghezze[i] - 1)));
     }
-    lxw_error errore = worksheet_set_row(foglio, 0, 15.0 * lineeTestata, nullptr);
+    lxw_error errore = x.worksheet_set_row(foglio, 0, 15.0 * lineeTestata, nullptr);
     for (int i = 0; errore == LXW_NO_ERROR && i < testata.size(); ++i)
-        errore = worksheet_write_string(foglio, 0, lxw_col_t(i), testata[i].toUtf8().constData(), grassetto);
-    worksheet_freeze_panes(foglio, 1, 2);
+        errore =
+            x.worksheet_write_string(foglio, 0, lxw_col_t(i), testata[i].toUtf8().constData(), grassetto);
+    x.worksheet_freeze_panes(foglio, 1, 2);
 
     lxw_row_t riga = 0;
     const auto esito = archivio.scorriEsportazione(codici, [&](const QVariantList& valori, QString& motivo) {
@@ -371,17 +376,17 @@ Esito<int> scriviXlsx(const Archivio& archivio, const std::optional<QList<qint32
                 bool ok = false;
                 const double d = v.toDouble(&ok);
                 if (ok && std::isfinite(d)) {
-                    errore = worksheet_write_number(foglio, riga, c, d, nullptr);
+                    errore = x.worksheet_write_number(foglio, riga, c, d, nullptr);
                     larghezze[i] = std::max(larghezze[i], larghezzaNumero(d));
                 } else {
                     const QByteArray t = v.toString().toUtf8();
-                    errore = worksheet_write_string(foglio, riga, c, t.constData(), nullptr);
+                    errore = x.worksheet_write_string(foglio, riga, c, t.constData(), nullptr);
                 }
                 break;
             }
             case TipoValore::DataOra:
                 if (auto m = momento(v.toString())) {
-                    errore = worksheet_write_datetime(foglio, riga, c, &*m, data);
+                    errore = x.worksheet_write_datetime(foglio, riga, c, &*m, data);
                     break;
                 }
                 [[fallthrough]];
@@ -389,27 +394,27 @@ Esito<int> scriviXlsx(const Archivio& archivio, const std::optional<QList<qint32
                 const QString testo = v.toString();
                 if (testo.isEmpty())
                     break;
-                errore = worksheet_write_string(foglio, riga, c, testo.toUtf8().constData(), nullptr);
+                errore = x.worksheet_write_string(foglio, riga, c, testo.toUtf8().constData(), nullptr);
                 larghezze[i] = std::max(larghezze[i], std::min(int(testo.size()) + 2, 60));
                 break;
             }
             }
         }
         if (errore != LXW_NO_ERROR) {
-            motivo = motivoXlsx(errore, destinazione);
+            motivo = motivoXlsx(x, errore, destinazione);
             return false;
         }
         return true;
     });
     for (int i = 0; i < larghezze.size(); ++i)
-        worksheet_set_column(foglio, lxw_col_t(i), lxw_col_t(i), larghezze[i], nullptr);
-    const lxw_error chiusura = workbook_close(libro);
+        x.worksheet_set_column(foglio, lxw_col_t(i), lxw_col_t(i), larghezze[i], nullptr);
+    const lxw_error chiusura = x.workbook_close(libro);
     if (!esito)
         return Errore{esito.errore()};
     if (errore != LXW_NO_ERROR)
-        return Errore{motivoXlsx(errore, destinazione)};
+        return Errore{motivoXlsx(x, errore, destinazione)};
     if (chiusura != LXW_NO_ERROR)
-        return Errore{motivoXlsx(chiusura, destinazione)};
+        return Errore{motivoXlsx(x, chiusura, destinazione)};
     std::error_code e;
     std::filesystem::rename(
         std::filesystem::path(nomeProvvisorio.toStdString()),

@@ -18,7 +18,7 @@
 #include <charconv>
 
 #ifdef OFFERTIX_LIBPQ
-#include <libpq-fe.h>
+#include "store/clientepg.h"
 #endif
 
 namespace offertix {
@@ -593,38 +593,45 @@ Archivio::Archivio(QString connessione, QString percorso, bool server)
 #ifdef OFFERTIX_LIBPQ
 namespace {
 
-// libpq's own connection under a Qt connection to a server, or none.
+// libpq's own connection under a Qt connection to a server, or none. With one, the driver has
+// loaded libpq, so the functions pq() gives are there.
 PGconn* connessionePg(const QSqlDatabase& db) {
     const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
     // Qt's driver names the handle by the struct behind libpq's typedef.
     const bool pg =
         h.isValid() && (qstrcmp(h.typeName(), "PGconn*") == 0 || qstrcmp(h.typeName(), "pg_conn*") == 0);
-    return pg ? *static_cast<PGconn* const*>(h.constData()) : nullptr;
+    static const bool caricato = ClientePg::carica().ok();
+    return pg && caricato ? *static_cast<PGconn* const*>(h.constData()) : nullptr;
+}
+
+const ClientePg& pq() {
+    static const ClientePg& funzioni = **ClientePg::carica();
+    return funzioni;
 }
 
 // The list of models read straight through libpq, in one result: Qt's driver reads a
 // forward-only query a row at a time, each its own result, which for a large register costs
 // several times the reading itself.
 Esito<QList<Modello>> modelliPg(PGconn* c) {
-    PGresult* r = PQexecParams(c, "SELECT codice, descr FROM Modello ORDER BY ordine", 0, nullptr, nullptr,
-                               nullptr, nullptr, 0);
-    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
-        const char* stato = PQresultErrorField(r, PG_DIAG_SQLSTATE);
-        const QSqlError e(QString(), QString::fromUtf8(PQerrorMessage(c)), QSqlError::StatementError,
+    PGresult* r = pq().PQexecParams(c, "SELECT codice, descr FROM Modello ORDER BY ordine", 0, nullptr,
+                                    nullptr, nullptr, nullptr, 0);
+    if (pq().PQresultStatus(r) != PGRES_TUPLES_OK) {
+        const char* stato = pq().PQresultErrorField(r, PG_DIAG_SQLSTATE);
+        const QSqlError e(QString(), QString::fromUtf8(pq().PQerrorMessage(c)), QSqlError::StatementError,
                           stato ? QString::fromLatin1(stato) : QString());
-        PQclear(r);
+        pq().PQclear(r);
         return Errore{motivoServer(e)};
     }
     QList<Modello> elenco;
-    const int righe = PQntuples(r);
+    const int righe = pq().PQntuples(r);
     elenco.reserve(righe);
     for (int i = 0; i < righe; ++i) {
-        const char* codice = PQgetvalue(r, i, 0);
+        const char* codice = pq().PQgetvalue(r, i, 0);
         qint32 n = 0;
-        std::from_chars(codice, codice + PQgetlength(r, i, 0), n);
-        elenco.append(Modello{n, QString::fromUtf8(PQgetvalue(r, i, 1), PQgetlength(r, i, 1))});
+        std::from_chars(codice, codice + pq().PQgetlength(r, i, 0), n);
+        elenco.append(Modello{n, QString::fromUtf8(pq().PQgetvalue(r, i, 1), pq().PQgetlength(r, i, 1))});
     }
-    PQclear(r);
+    pq().PQclear(r);
     return elenco;
 }
 
@@ -637,7 +644,7 @@ void Archivio::ricollegaSeServe() const {
         return;
     QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
     PGconn* c = connessionePg(db);
-    if (db.isOpen() && (!c || PQstatus(c) == CONNECTION_OK))
+    if (db.isOpen() && (!c || pq().PQstatus(c) == CONNECTION_OK))
         return;
     // The statements prepared belong to the connection that is gone.
     m_istruzioni.clear();
@@ -704,6 +711,11 @@ Esito<std::unique_ptr<Archivio>> Archivio::apriServer(const QString& stringa, co
     const QString connessione = QStringLiteral("offertix-%1").arg(contatoreConnessioni.fetchAndAddRelaxed(1));
     std::unique_ptr<Archivio> archivio(new Archivio(connessione, nome, true));
     {
+#ifdef OFFERTIX_LIBPQ
+        // Without libpq the driver cannot load either: its reason names the library missing.
+        if (const auto caricato = ClientePg::carica(); !caricato)
+            return Errore{caricato.errore()};
+#endif
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connessione);
         if (!db.isValid())
             return Errore{QStringLiteral("manca il driver PostgreSQL di Qt (pacchetto libqt6sql6-psql)")};

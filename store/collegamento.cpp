@@ -3,7 +3,7 @@
 #include <QMap>
 
 #ifdef OFFERTIX_LIBPQ
-#include <libpq-fe.h>
+#include "store/clientepg.h"
 #endif
 
 namespace offertix {
@@ -12,11 +12,15 @@ Esito<Collegamento> Collegamento::leggi(const QString& stringa) {
     if (stringa.trimmed().isEmpty())
         return Errore{QStringLiteral("la stringa di collegamento al server è vuota")};
 #ifdef OFFERTIX_LIBPQ
+    const auto caricato = ClientePg::carica();
+    if (!caricato)
+        return Errore{caricato.errore()};
+    const ClientePg& pq = **caricato;
     char* motivo = nullptr;
-    PQconninfoOption* opzioni = PQconninfoParse(stringa.toUtf8().constData(), &motivo);
+    PQconninfoOption* opzioni = pq.PQconninfoParse(stringa.toUtf8().constData(), &motivo);
     if (!opzioni) {
         const QString testo = motivo ? QString::fromUtf8(motivo).trimmed() : QString();
-        PQfreemem(motivo);
+        pq.PQfreemem(motivo);
         return Errore{QStringLiteral("la stringa di collegamento al server non è valida (%1)")
                           .arg(testo.isEmpty() ? QStringLiteral("memoria insufficiente") : testo)};
     }
@@ -24,7 +28,7 @@ Esito<Collegamento> Collegamento::leggi(const QString& stringa) {
     for (PQconninfoOption* o = opzioni; o->keyword; ++o)
         if (o->val && *o->val)
             valori.insert(QString::fromUtf8(o->keyword), QString::fromUtf8(o->val));
-    PQconninfoFree(opzioni);
+    pq.PQconninfoFree(opzioni);
     if (valori.contains(QStringLiteral("password")))
         return Errore{
             QStringLiteral("la stringa di collegamento al server contiene una password: Offertix "

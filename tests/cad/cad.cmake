@@ -5,6 +5,14 @@ if(UNIX)
     ${CMAKE_CURRENT_LIST_DIR}/test_automazionefreecad.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pontefinto.cpp ${CMAKE_CURRENT_LIST_DIR}/pontefinto.h
     LIBS cad Qt6::Network)
+  # The same chain out of its module, as the program loads it at the first reading.
+  offertix_add_test(test_automazionedifferita
+    ${CMAKE_CURRENT_LIST_DIR}/test_automazionedifferita.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/pontefinto.cpp ${CMAKE_CURRENT_LIST_DIR}/pontefinto.h
+    LIBS cad Qt6::Network)
+  target_compile_definitions(test_automazionedifferita PRIVATE
+    OFFERTIX_MODULO_FREECAD="$<TARGET_FILE:offertix-freecad>")
+  add_dependencies(test_automazionedifferita offertix-freecad)
 endif()
 # Part files through the real offertix-parte, with fixtures Open CASCADE writes at test time.
 if(UNIX)

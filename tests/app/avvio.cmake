@@ -1,0 +1,8 @@
+# The programs' start without libpq and libxlsxwriter, which are loaded when first used.
+offertix_add_test(test_librerieavvio ${CMAKE_CURRENT_LIST_DIR}/test_librerieavvio.cpp LIBS Qt6::Core)
+target_compile_definitions(test_librerieavvio PRIVATE OFFERTIX_PROGRAMMA="$<TARGET_FILE:offertix>"
+  OFFERTIX_TRASFERISCI="$<TARGET_FILE:offertix-trasferisci>")
+if(TARGET offertix-import)
+  target_compile_definitions(test_librerieavvio PRIVATE OFFERTIX_IMPORT="$<TARGET_FILE:offertix-import>")
+endif()
+add_dependencies(test_librerieavvio offertix)

@@ -7,6 +7,7 @@
 #include "app/icona.h"
 #include "app/rigacomando.h"
 #include "app/sedearchivio.h"
+#include "app/stile.h"
 #include "core/statopreventivo.h"
 #include "params/gestoreparametri.h"
 #include "quote/frmazienda.h"
@@ -69,6 +70,8 @@ int main(int argc, char* argv[]) {
     }
 
     QApplication app(argc, argv);
+    // Before any window: the style every window takes.
+    QApplication::setStyle(new StileOffertix);
     QApplication::setApplicationName(QStringLiteral("Offertix"));
     QApplication::setApplicationVersion(QStringLiteral(OFFERTIX_VERSIONE));
     // The desktop entry's name: a Wayland desktop finds the entry, and its icon, by it.

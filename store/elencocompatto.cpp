@@ -66,13 +66,44 @@ bool leggiSqlite(const QSqlDatabase& db, ElencoCompatto& elenco) {
         return false;
     sqlite3_stmt* s = nullptr;
     // Room for every entry at once: growing by doubling would hold the old and the new block
-    // together at each step, a peak of memory for a large register. The count comes off the
-    // smallest index; the texts' room is a guess at a description's length.
-    if (sqlite3_prepare_v2(maniglia, "SELECT COUNT(*) FROM Modello", -1, &s, nullptr) != SQLITE_OK)
+    // together at each step, a peak of memory for a large register. The largest rowid bounds
+    // the count (models deleted leave gaps) and is found in the table's last page; room asked
+    // for and never written takes no memory. A register whose rowids run far beyond its
+    // models is counted instead. The texts' room is a guess at a description's length.
+    qint64 posti = -1;
+    if (sqlite3_prepare_v2(maniglia, "SELECT max(rowid) FROM Modello", -1, &s, nullptr) != SQLITE_OK)
         return false;
     if (sqlite3_step(s) == SQLITE_ROW)
-        elenco.riserva(qsizetype(sqlite3_column_int64(s, 0)), qsizetype(sqlite3_column_int64(s, 0)) * 32);
+        posti = sqlite3_column_int64(s, 0);
     sqlite3_finalize(s);
+    if (posti > 20'000'000) {
+        if (sqlite3_prepare_v2(maniglia, "SELECT COUNT(*) FROM Modello", -1, &s, nullptr) != SQLITE_OK)
+            return false;
+        if (sqlite3_step(s) == SQLITE_ROW)
+            posti = sqlite3_column_int64(s, 0);
+        sqlite3_finalize(s);
+    }
+    if (posti > 0)
+        elenco.riserva(qsizetype(posti), qsizetype(posti) * 32);
+    // The table is read once from end to end: SQLite's page cache would only hold the pages
+    // behind the read (two megabytes at the peak of the start with a large register). Kept
+    // small for the read, then as it was.
+    int cache = 0;
+    if (sqlite3_prepare_v2(maniglia, "PRAGMA cache_size", -1, &s, nullptr) == SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW)
+        cache = sqlite3_column_int(s, 0);
+    sqlite3_finalize(s);
+    if (cache != 0)
+        sqlite3_exec(maniglia, "PRAGMA cache_size = -128", nullptr, nullptr, nullptr);
+    struct Rimetti {
+        sqlite3* maniglia;
+        int cache;
+        ~Rimetti() {
+            if (cache != 0)
+                sqlite3_exec(maniglia, QByteArray("PRAGMA cache_size = " + QByteArray::number(cache)).constData(),
+                             nullptr, nullptr, nullptr);
+        }
+    } rimetti{maniglia, cache};
     if (sqlite3_prepare_v2(maniglia, "SELECT codice, descr FROM Modello ORDER BY rowid", -1, &s, nullptr) !=
         SQLITE_OK)
         return false;

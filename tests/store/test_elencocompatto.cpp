@@ -19,6 +19,8 @@ private slots:
     void inOrdineDiTabella_data();
     void inOrdineDiTabella();
     void registroVuoto();
+    void righeSparse_data();
+    void righeSparse();
     void modelloIlleggibile();
 
 private:
@@ -87,6 +89,47 @@ void TestElencoCompatto::registroVuoto() {
     const auto elenco = ElencoCompatto::leggi(**archivio);
     QVERIFY(elenco.ok());
     QVERIFY(elenco->isEmpty());
+}
+
+// Models deleted leave gaps in the table's rowids, and another program may have put a model at
+// a rowid far beyond the others: the list is every model still there, in table order, and the
+// store reads as before afterwards.
+void TestElencoCompatto::righeSparse_data() {
+    QTest::addColumn<qint64>("lontano"); // the rowid of the last model; 0: none so far
+    QTest::newRow("buchi dei modelli eliminati") << qint64(0);
+    QTest::newRow("un modello a un rowid lontanissimo") << qint64(40'000'000);
+}
+
+void TestElencoCompatto::righeSparse() {
+    QFETCH(qint64, lontano);
+    QTemporaryDir cartella;
+    const QString percorso = cartella.filePath(QStringLiteral("Offertix.mdb"));
+    auto archivio = Archivio::apri(percorso);
+    QVERIFY2(archivio.ok(), qPrintable(archivio.errore()));
+    QList<Modello> attesi;
+    for (qint32 codice = 1; codice <= 60; ++codice) {
+        QVERIFY(archivio->get()->salvaModello({codice, QStringLiteral("Stampo %1").arg(codice)}));
+        attesi << Modello{codice, QStringLiteral("Stampo %1").arg(codice)};
+    }
+    for (qint32 codice = 10; codice <= 50; ++codice)
+        QVERIFY(archivio->get()->eliminaModello(codice));
+    attesi.erase(attesi.begin() + 9, attesi.begin() + 50);
+    if (lontano > 0) {
+        aMano(percorso, {QStringLiteral("INSERT INTO Modello (rowid, codice, descr) VALUES (%1, 99, 'Lontano')")
+                             .arg(lontano)});
+        attesi << Modello{99, QStringLiteral("Lontano")};
+    }
+    const auto elenco = ElencoCompatto::leggi(**archivio);
+    QVERIFY2(elenco.ok(), qPrintable(elenco.errore()));
+    QCOMPARE(elenco->size(), attesi.size());
+    for (int i = 0; i < attesi.size(); ++i) {
+        QCOMPARE(elenco->codice(i), attesi[i].codice);
+        QCOMPARE(elenco->descrizione(i), attesi[i].descr);
+    }
+    // The store's own reads after it: the models found, as before the list was read.
+    const auto trovato = archivio->get()->trovaPerCodice(60);
+    QVERIFY(trovato.ok() && trovato->has_value());
+    QCOMPARE((*trovato)->descr, QStringLiteral("Stampo 60"));
 }
 
 void TestElencoCompatto::modelloIlleggibile() {

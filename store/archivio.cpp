@@ -1254,9 +1254,6 @@ struct LetturaFoglio {
     std::vector<int> colonnaDi;
 };
 
-// The slots of Archivio::m_letture: the four sheets by Foglio, then the parameters.
-constexpr size_t PostoParametri = 4;
-
 const LetturaFoglio& letturaFoglio(Foglio foglio) {
     static const std::array<LetturaFoglio, 4> letture = [] {
         std::array<LetturaFoglio, 4> l;
@@ -1293,6 +1290,9 @@ template <class V> Riga riempi(const LetturaFoglio& l, V valore) {
 }
 
 #ifdef OFFERTIX_SQLITE_DIRETTO
+// The slots of Archivio::m_letture: the four sheets by Foglio, then the parameters.
+constexpr size_t PostoParametri = 4;
+
 // The kept statement of a row read, prepared on first use on SQLite's handle under the
 // connection; none on another engine, or when it cannot be prepared (then the read goes
 // through Qt SQL, which reports why).

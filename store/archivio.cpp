@@ -16,9 +16,14 @@
 #include <QThread>
 #include <QVariant>
 #include <charconv>
+#include <limits>
+#include <vector>
 
 #ifdef OFFERTIX_LIBPQ
 #include "store/clientepg.h"
+#endif
+#ifdef OFFERTIX_SQLITE_DIRETTO
+#include <sqlite3.h>
 #endif
 
 namespace offertix {
@@ -649,6 +654,7 @@ void Archivio::ricollegaSeServe() const {
     // The statements prepared belong to the connection that is gone.
     m_istruzioni.clear();
     m_fallita.reset();
+    chiudiLetture();
     db.close();
     db.open();
 #endif
@@ -676,6 +682,15 @@ bool Archivio::esegui(QSqlQuery& q, const QVariantList& valori) const {
     return q.exec();
 }
 
+void Archivio::chiudiLetture() const {
+#ifdef OFFERTIX_SQLITE_DIRETTO
+    for (sqlite3_stmt*& s : m_letture) {
+        sqlite3_finalize(s);
+        s = nullptr;
+    }
+#endif
+}
+
 Esito<void> Archivio::esegui(const QString& sql) const {
     ricollegaSeServe();
     QSqlQuery q(QSqlDatabase::database(m_connessione, false));
@@ -689,6 +704,7 @@ Archivio::~Archivio() {
     m_verifica.reset();
     m_istruzioni.clear();
     m_fallita.reset();
+    chiudiLetture();
     {
         QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
         if (db.isOpen())
@@ -698,7 +714,10 @@ Archivio::~Archivio() {
 }
 
 Errore Archivio::errore(const QSqlQuery& q) const {
-    const QSqlError e = q.lastError();
+    return errore(q.lastError());
+}
+
+Errore Archivio::errore(const QSqlError& e) const {
     if (corruzione(e) && !m_danneggiato) {
         m_danneggiato = true;
         if (m_avvisoDanno)
@@ -1165,9 +1184,18 @@ Esito<QList<Modello>> Archivio::modelli() const {
 
 // The first model in table order whose column (a constant of this file) holds the value.
 Esito<std::optional<Modello>> Archivio::primoModello(const char* colonna, const QVariant& valore) const {
-    QSqlQuery& q =
-        istruzione(QStringLiteral("SELECT codice, descr FROM Modello WHERE %1 = ? ORDER BY rowid LIMIT 1")
-                       .arg(QLatin1String(colonna)));
+    // The two texts of the finds made once, not again at each search.
+    static const QString perCodice =
+        QStringLiteral("SELECT codice, descr FROM Modello WHERE codice = ? ORDER BY rowid LIMIT 1");
+    static const QString perDescrizione =
+        QStringLiteral("SELECT codice, descr FROM Modello WHERE descr = ? ORDER BY rowid LIMIT 1");
+    const QString sql = qstrcmp(colonna, "codice") == 0 ? perCodice
+                        : qstrcmp(colonna, "descr") == 0
+                            ? perDescrizione
+                            : QStringLiteral("SELECT codice, descr FROM Modello WHERE %1 = ? ORDER BY "
+                                             "rowid LIMIT 1")
+                                  .arg(QLatin1String(colonna));
+    QSqlQuery& q = istruzione(sql);
     const Finisci fine{q};
     if (!esegui(q, {valore}))
         return errore(q);
@@ -1293,19 +1321,157 @@ QStringList Archivio::colonne(Foglio foglio) {
     return {};
 }
 
+namespace {
+
+// What the row read of one sheet needs, made once: the statement's text, which is also the key
+// of its kept statement, and the row with every column empty. Each read copies that row and
+// fills its values in the map's order, no key built, looked up or compared; colonnaDi gives,
+// for the row's keys in that order, the statement's column that holds each value.
+struct LetturaFoglio {
+    QString sql;
+    QByteArray sqlUtf8;
+    Riga vuota;
+    std::vector<int> colonnaDi;
+};
+
+const LetturaFoglio& letturaFoglio(Foglio foglio) {
+    static const std::array<LetturaFoglio, 4> letture = [] {
+        std::array<LetturaFoglio, 4> l;
+        for (Foglio f : {Foglio::Costi, Foglio::Lavorazioni, Foglio::Materiali, Foglio::Totali}) {
+            LetturaFoglio& lf = l[size_t(f)];
+            const QStringList nomi = Archivio::colonne(f);
+            lf.sql = QStringLiteral("SELECT %1 FROM %2 WHERE codice = ? ORDER BY rowid LIMIT 1")
+                         .arg(nomi.join(QStringLiteral(", ")), Archivio::nomeTabella(f));
+            lf.sqlUtf8 = lf.sql.toUtf8();
+            for (const QString& n : nomi)
+                lf.vuota.insert(n, std::nullopt);
+            for (auto it = lf.vuota.cbegin(); it != lf.vuota.cend(); ++it)
+                lf.colonnaDi.push_back(int(nomi.indexOf(it.key())));
+        }
+        return l;
+    }();
+    return letture[size_t(foglio)];
+}
+
+const QString& testoParametri() {
+    static const QString sql =
+        QStringLiteral("SELECT codice, %1 FROM Parametri ORDER BY rowid LIMIT 1")
+            .arg(nomi(numerate("p", NumeroParametri, "REAL")).join(QStringLiteral(", ")));
+    return sql;
+}
+
+// The row with the value of each column, valore(i) being the statement's column i.
+template <class V> Riga riempi(const LetturaFoglio& l, V valore) {
+    Riga riga = l.vuota;
+    auto indice = l.colonnaDi.cbegin();
+    for (auto it = riga.begin(); it != riga.end(); ++it, ++indice)
+        it.value() = valore(*indice);
+    return riga;
+}
+
+#ifdef OFFERTIX_SQLITE_DIRETTO
+// The slots of Archivio::m_letture: the four sheets by Foglio, then the parameters.
+constexpr size_t PostoParametri = 4;
+
+// The kept statement of a row read, prepared on first use on SQLite's handle under the
+// connection; none on another engine, or when it cannot be prepared (then the read goes
+// through Qt SQL, which reports why).
+sqlite3_stmt* letturaDiretta(sqlite3_stmt*& posto, const QString& connessione, const QByteArray& sql) {
+    if (posto)
+        return posto;
+    const QSqlDatabase db = QSqlDatabase::database(connessione, false);
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    sqlite3* maniglia = *static_cast<sqlite3* const*>(h.constData());
+    if (!maniglia)
+        return nullptr;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v3(maniglia, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &s,
+                           nullptr) != SQLITE_OK) {
+        sqlite3_finalize(s);
+        return nullptr;
+    }
+    posto = s;
+    return s;
+}
+
+// Column i as Qt's driver hands it over: what the reads through Qt SQL convert.
+QVariant comeDalDriver(sqlite3_stmt* s, int i) {
+    switch (sqlite3_column_type(s, i)) {
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_INTEGER:
+        return qlonglong(sqlite3_column_int64(s, i));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(s, i);
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(s, i)), sqlite3_column_bytes(s, i));
+    default:
+        return QString(static_cast<const QChar*>(sqlite3_column_text16(s, i)),
+                       sqlite3_column_bytes16(s, i) / 2);
+    }
+}
+
+// A value column as comeNumero reads it through Qt SQL: numbers straight, a text or a blob
+// through the driver's QVariant, so that both paths read alike.
+std::optional<double> numeroSqlite(sqlite3_stmt* s, int i) {
+    switch (sqlite3_column_type(s, i)) {
+    case SQLITE_NULL:
+        return std::nullopt;
+    case SQLITE_INTEGER:
+        return double(sqlite3_column_int64(s, i));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(s, i);
+    default:
+        return comeNumero(comeDalDriver(s, i));
+    }
+}
+
+// A code column as QVariant::toInt reads it through Qt SQL.
+qint32 codiceSqlite(sqlite3_stmt* s, int i) {
+    if (sqlite3_column_type(s, i) == SQLITE_INTEGER) {
+        const sqlite3_int64 n = sqlite3_column_int64(s, i);
+        if (n >= std::numeric_limits<qint32>::min() && n <= std::numeric_limits<qint32>::max())
+            return qint32(n);
+    }
+    return comeDalDriver(s, i).toInt();
+}
+
+// The error of a step, as Qt's driver reports it for the same code on the same handle.
+QSqlError erroreDiLettura(sqlite3_stmt* s, int codice) {
+    return QSqlError(QStringLiteral("Unable to fetch row"),
+                     QString(static_cast<const QChar*>(sqlite3_errmsg16(sqlite3_db_handle(s)))),
+                     QSqlError::ConnectionError, QString::number(codice));
+}
+#endif
+
+} // namespace
+
 Esito<std::optional<Riga>> Archivio::caricaRiga(Foglio foglio, qint32 codice) const {
-    const QStringList nomi = colonne(foglio);
-    QSqlQuery& q = istruzione(QStringLiteral("SELECT %1 FROM %2 WHERE codice = ? ORDER BY rowid LIMIT 1")
-                                  .arg(nomi.join(QStringLiteral(", ")), nomeTabella(foglio)));
+    const LetturaFoglio& l = letturaFoglio(foglio);
+#ifdef OFFERTIX_SQLITE_DIRETTO
+    if (!m_server)
+        if (sqlite3_stmt* s = letturaDiretta(m_letture[size_t(foglio)], m_connessione, l.sqlUtf8)) {
+            sqlite3_bind_int(s, 1, codice);
+            const int passo = sqlite3_step(s);
+            std::optional<Riga> riga;
+            if (passo == SQLITE_ROW)
+                riga = riempi(l, [s](int i) { return numeroSqlite(s, i); });
+            // Reset at once: a statement left on its row would hold the file's read lock.
+            sqlite3_reset(s);
+            if (passo == SQLITE_ROW || passo == SQLITE_DONE)
+                return riga;
+            return errore(erroreDiLettura(s, passo));
+        }
+#endif
+    QSqlQuery& q = istruzione(l.sql);
     const Finisci fine{q};
     if (!esegui(q, {codice}))
         return errore(q);
     if (!q.next())
         return q.lastError().isValid() ? Esito<std::optional<Riga>>(errore(q)) : std::optional<Riga>();
-    Riga riga;
-    for (int i = 0; i < nomi.size(); ++i)
-        riga.insert(nomi[i], comeNumero(q.value(i)));
-    return std::optional<Riga>(riga);
+    return std::optional<Riga>(riempi(l, [&q](int i) { return comeNumero(q.value(i)); }));
 }
 
 Esito<void> Archivio::salvaRiga(Foglio foglio, qint32 codice, const Riga& riga) {
@@ -1394,9 +1560,25 @@ Esito<Controllo<Riga>> Archivio::salvaRigaControllata(Foglio foglio, qint32 codi
 }
 
 Esito<std::optional<RigaParametri>> Archivio::leggiParametri() const {
-    QSqlQuery& q =
-        istruzione(QStringLiteral("SELECT codice, %1 FROM Parametri ORDER BY rowid LIMIT 1")
-                       .arg(nomi(numerate("p", NumeroParametri, "REAL")).join(QStringLiteral(", "))));
+#ifdef OFFERTIX_SQLITE_DIRETTO
+    static const QByteArray sqlUtf8 = testoParametri().toUtf8();
+    if (!m_server)
+        if (sqlite3_stmt* s = letturaDiretta(m_letture[PostoParametri], m_connessione, sqlUtf8)) {
+            const int passo = sqlite3_step(s);
+            std::optional<RigaParametri> riga;
+            if (passo == SQLITE_ROW) {
+                riga.emplace();
+                riga->codice = codiceSqlite(s, 0);
+                for (int i = 0; i < NumeroParametri; ++i)
+                    riga->p[size_t(i)] = numeroSqlite(s, i + 1);
+            }
+            sqlite3_reset(s);
+            if (passo == SQLITE_ROW || passo == SQLITE_DONE)
+                return riga;
+            return errore(erroreDiLettura(s, passo));
+        }
+#endif
+    QSqlQuery& q = istruzione(testoParametri());
     const Finisci fine{q};
     if (!esegui(q))
         return errore(q);

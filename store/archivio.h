@@ -23,7 +23,9 @@
 #include <memory>
 #include <optional>
 
+class QSqlError;
 class QSqlQuery;
+struct sqlite3_stmt;
 
 namespace offertix {
 
@@ -255,6 +257,8 @@ private:
     // Runs a statement once, unprepared (transaction control, set-up).
     Esito<void> esegui(const QString& sql) const;
     void ricollegaSeServe() const;
+    // Finalizes the kept row reads on SQLite's own handle; before the connection closes.
+    void chiudiLetture() const;
     Esito<void> preparaServer();
     Esito<void> inTransazione(const std::function<Esito<void>()>& lavoro);
     void creaTabelleOfferta(const QStringList& mancanti);
@@ -283,12 +287,17 @@ private:
     Esito<std::optional<Modello>> primoModello(const char* colonna, const QVariant& valore) const;
     // The reason of a failed statement; corruption also stops every later write.
     Errore errore(const QSqlQuery& q) const;
+    Errore errore(const QSqlError& e) const;
 
     QString m_connessione;
     QString m_percorso;
     bool m_server = false;
     mutable QHash<QString, std::shared_ptr<QSqlQuery>> m_istruzioni;
     mutable std::shared_ptr<QSqlQuery> m_fallita; // a statement that could not be prepared
+    // The row reads of the four sheets and of the parameters, prepared once on SQLite's own
+    // handle under the connection (none on a server): a read through Qt SQL would build a
+    // QVariant per value and a record per run, more than the reading itself.
+    mutable std::array<sqlite3_stmt*, 5> m_letture{};
     bool m_inTransazione = false;
     mutable bool m_danneggiato = false;
     mutable std::unique_ptr<VerificaInDisparte> m_verifica;

@@ -7,10 +7,12 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 using namespace offertix;
 
@@ -67,6 +69,9 @@ private slots:
     void rigaDelFoglioUnaPerCodice();
     void rigaVuotaTornaVuota();
     void parametriPrimaRiga();
+    void valoriComeLiLeggeQtSql_data();
+    void valoriComeLiLeggeQtSql();
+    void letturaNonTieneIlFile();
     void scritturaBloccataDaAltroProgramma();
     void parametriAggiunti();
     void transazioneUnica_data();
@@ -378,6 +383,109 @@ void TestArchivio::parametriPrimaRiga() {
     QCOMPARE(letta->value().p[0], std::optional<double>(70));
     QCOMPARE(letta->value().p[1], std::optional<double>());
     QCOMPARE(t.sql(QStringLiteral("SELECT p1 FROM Parametri ORDER BY rowid")), (QVariantList{70.0, 999.0}));
+}
+
+void TestArchivio::valoriComeLiLeggeQtSql_data() {
+    QTest::addColumn<QString>("valore"); // an SQL literal, stored as another program might
+
+    QTest::newRow("vuoto") << QStringLiteral("NULL");
+    QTest::newRow("intero") << QStringLiteral("7");
+    QTest::newRow("intero grande") << QStringLiteral("9007199254740993");
+    QTest::newRow("decimale") << QStringLiteral("-2.5");
+    QTest::newRow("testo di un numero") << QStringLiteral("'3.5'");
+    QTest::newRow("testo con spazi") << QStringLiteral("' 4 '");
+    QTest::newRow("testo esponenziale") << QStringLiteral("'1e3'");
+    QTest::newRow("testo con la virgola") << QStringLiteral("'3,5'");
+    QTest::newRow("testo qualsiasi") << QStringLiteral("'abc'");
+    QTest::newRow("testo vuoto") << QStringLiteral("''");
+    QTest::newRow("blob di cifre") << QStringLiteral("X'3132'");
+    QTest::newRow("blob vuoto") << QStringLiteral("X''");
+}
+
+// Whatever a column holds, a row and the parameter row read back as Qt SQL reads it: NULL is
+// empty, a text is a number only where QVariant converts it to one.
+void TestArchivio::valoriComeLiLeggeQtSql() {
+    OFFERTIX_SOLO_FILE(); // a server column holds numbers only
+    QFETCH(QString, valore);
+    ArchivioTemporaneo t;
+    t.sql(QStringLiteral("INSERT INTO Materiali (codice, v2, p1) VALUES (3, %1, %1)").arg(valore));
+    t.sql(QStringLiteral("INSERT INTO Parametri (codice, p4) VALUES (%1, %1)").arg(valore));
+    const auto comeQt = [](const QVariant& v) -> std::optional<double> {
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        return v.isNull() || !ok ? std::nullopt : std::optional<double>(d);
+    };
+    const QVariant v2 = t.sql(QStringLiteral("SELECT v2 FROM Materiali WHERE codice = 3")).value(0);
+    const QVariant p1 = t.sql(QStringLiteral("SELECT p1 FROM Materiali WHERE codice = 3")).value(0);
+    const QVariant codice = t.sql(QStringLiteral("SELECT codice FROM Parametri")).value(0);
+    const QVariant p4 = t.sql(QStringLiteral("SELECT p4 FROM Parametri")).value(0);
+    // Twice: the first read prepares the statement, the second runs it again.
+    for (int volta = 0; volta < 2; ++volta) {
+        const auto riga = t.archivio().caricaRiga(Foglio::Materiali, 3);
+        QVERIFY2(riga.ok(), qPrintable(riga.errore()));
+        QVERIFY(riga->has_value());
+        QCOMPARE((*riga)->value(QStringLiteral("v2")), comeQt(v2));
+        QCOMPARE((*riga)->value(QStringLiteral("p1")), comeQt(p1));
+        QCOMPARE((*riga)->value(QStringLiteral("v1")), std::optional<double>());
+        QCOMPARE((*riga)->size(), Archivio::colonne(Foglio::Materiali).size());
+        const auto parametri = t.archivio().leggiParametri();
+        QVERIFY2(parametri.ok(), qPrintable(parametri.errore()));
+        QVERIFY(parametri->has_value());
+        QCOMPARE((*parametri)->codice, codice.toInt());
+        QCOMPARE((*parametri)->p[3], comeQt(p4));
+        QCOMPARE((*parametri)->p[0], std::optional<double>());
+    }
+}
+
+// A row read leaves the file free: another program writes at once, without waiting, and the
+// next read sees what it wrote. While another program holds the file, a read says so.
+void TestArchivio::letturaNonTieneIlFile() {
+    OFFERTIX_SOLO_FILE();
+    QTemporaryDir cartella;
+    const QString percorso = cartella.filePath(QStringLiteral("Offertix.mdb"));
+    auto aperto = Archivio::apri(percorso, 200);
+    QVERIFY(aperto.ok());
+    std::unique_ptr<Archivio> a = std::move(aperto).valore();
+    QVERIFY(a->salvaRiga(Foglio::Totali, 2, {{QStringLiteral("v1"), 1.0}}).ok());
+    QVERIFY(a->salvaParametri(RigaParametri{2, {}}).ok());
+    {
+        QSqlDatabase altro = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("altro"));
+        altro.setDatabaseName(percorso);
+        altro.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        QVERIFY(altro.open());
+        QSqlQuery q(altro);
+        // A row found, a row missing, the parameter row: after none of them is the file's read
+        // lock kept, and the next read sees what the other program wrote.
+        const std::function<bool()> letture[] = {
+            [&] { return a->caricaRiga(Foglio::Totali, 2)->has_value(); },
+            [&] { return !a->caricaRiga(Foglio::Totali, 5)->has_value(); },
+            [&] { return a->leggiParametri()->has_value(); },
+        };
+        double n = 1;
+        for (const auto& leggi : letture) {
+            QVERIFY(leggi());
+            n += 1;
+            QVERIFY2(q.exec(QStringLiteral("UPDATE Totali SET v1 = %1 WHERE codice = 2").arg(n)),
+                     qPrintable(q.lastError().text()));
+            QVERIFY2(q.exec(QStringLiteral("UPDATE Parametri SET p1 = %1").arg(n)),
+                     qPrintable(q.lastError().text()));
+            QCOMPARE(a->caricaRiga(Foglio::Totali, 2)->value().value(QStringLiteral("v1")),
+                     std::optional<double>(n));
+            QCOMPARE(a->leggiParametri()->value().p[0], std::optional<double>(n));
+        }
+        QVERIFY(q.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        const auto riga = a->caricaRiga(Foglio::Totali, 2);
+        QVERIFY(!riga.ok());
+        QVERIFY2(riga.errore().contains(QStringLiteral("in uso")), qPrintable(riga.errore()));
+        const auto parametri = a->leggiParametri();
+        QVERIFY(!parametri.ok());
+        QVERIFY2(parametri.errore().contains(QStringLiteral("in uso")), qPrintable(parametri.errore()));
+        QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
+        altro.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("altro"));
+    QCOMPARE(a->caricaRiga(Foglio::Totali, 2)->value().value(QStringLiteral("v1")),
+             std::optional<double>(4.0));
 }
 
 void TestArchivio::scritturaBloccataDaAltroProgramma() {

@@ -4,7 +4,7 @@ if(UNIX)
   offertix_add_test(test_automazionefreecad
     ${CMAKE_CURRENT_LIST_DIR}/test_automazionefreecad.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pontefinto.cpp ${CMAKE_CURRENT_LIST_DIR}/pontefinto.h
-    LIBS cad Qt6::Network)
+    LIBS catenafreecad)
   # The same chain out of its module, as the program loads it at the first reading.
   offertix_add_test(test_automazionedifferita
     ${CMAKE_CURRENT_LIST_DIR}/test_automazionedifferita.cpp

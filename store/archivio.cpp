@@ -830,7 +830,7 @@ Esito<std::unique_ptr<Archivio>> Archivio::apri(const QString& percorso, int att
             archivio->giaCompleto()) {
             Archivio* a = archivio.get();
             archivio->m_verifica =
-                VerificaInDisparte::avvia(percorso, revisioniMancanti(), [a] { a->concludiVerifica(); });
+                VerificaInDisparte::avvia(percorso, revisioniMancanti(), [a] { a->attendiVerifica(); });
             if (archivio->m_verifica) {
                 archivio->m_verificaConclusa = false;
                 return archivio;
@@ -1053,10 +1053,6 @@ void Archivio::attendiVerifica() const {
     // What the opening left for after the check: old summaries get their first revision.
     if (risultato.revisioniDaFare)
         const_cast<Archivio*>(this)->preparaRevisioni();
-}
-
-void Archivio::concludiVerifica() const {
-    attendiVerifica();
 }
 
 Esito<void> Archivio::creaMancanti(const QStringList& mancanti) {

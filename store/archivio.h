@@ -272,7 +272,6 @@ private:
     // write and every read of revisions (which the opening may still have to migrate) comes
     // here first.
     void attendiVerifica() const;
-    void concludiVerifica() const;
     Esito<void> creaMancanti(const QStringList& mancanti);
     // The one update-or-insert of every save: edits the row that dove (bound to chiave)
     // selects or, when it selects none or dove is empty, adds one. true when one was added.

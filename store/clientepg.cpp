@@ -1,7 +1,6 @@
 #include "store/clientepg.h"
 
-#include <QLibrary>
-#include <type_traits>
+#include "core/libreriacaricata.h"
 
 namespace offertix {
 
@@ -21,35 +20,24 @@ const char* const Pacchetto = "libpq5";
 } // namespace
 
 Esito<ClientePg> ClientePg::caricaDa(const QString& libreria) {
-    // Never unloaded: the driver's connections and the results read here live on it.
-    QLibrary l(libreria);
-    if (!l.load())
-        return Errore{
-            QStringLiteral("la libreria del client PostgreSQL (%1, pacchetto %2) non si può caricare: %3")
-                .arg(libreria, QLatin1String(Pacchetto), l.errorString())};
-    QString mancante;
-    const auto prendi = [&](auto& funzione, const char* nome) {
-        funzione = reinterpret_cast<std::remove_reference_t<decltype(funzione)>>(l.resolve(nome));
-        if (!funzione && mancante.isEmpty())
-            mancante = QLatin1String(nome);
-    };
+    LibreriaCaricata l(libreria, QStringLiteral("la libreria del client PostgreSQL"), Pacchetto);
+    if (auto caricata = l.carica(); !caricata)
+        return Errore{caricata.errore()};
     ClientePg f{};
-    prendi(f.PQconninfoParse, "PQconninfoParse");
-    prendi(f.PQconninfoFree, "PQconninfoFree");
-    prendi(f.PQfreemem, "PQfreemem");
-    prendi(f.PQstatus, "PQstatus");
-    prendi(f.PQexecParams, "PQexecParams");
-    prendi(f.PQresultStatus, "PQresultStatus");
-    prendi(f.PQresultErrorField, "PQresultErrorField");
-    prendi(f.PQerrorMessage, "PQerrorMessage");
-    prendi(f.PQntuples, "PQntuples");
-    prendi(f.PQgetvalue, "PQgetvalue");
-    prendi(f.PQgetlength, "PQgetlength");
-    prendi(f.PQclear, "PQclear");
-    if (!mancante.isEmpty())
-        return Errore{QStringLiteral("la libreria del client PostgreSQL (%1) non ha la funzione %2: "
-                                     "il pacchetto %3 installato è troppo vecchio")
-                          .arg(libreria, mancante, QLatin1String(Pacchetto))};
+    l.prendi(f.PQconninfoParse, "PQconninfoParse");
+    l.prendi(f.PQconninfoFree, "PQconninfoFree");
+    l.prendi(f.PQfreemem, "PQfreemem");
+    l.prendi(f.PQstatus, "PQstatus");
+    l.prendi(f.PQexecParams, "PQexecParams");
+    l.prendi(f.PQresultStatus, "PQresultStatus");
+    l.prendi(f.PQresultErrorField, "PQresultErrorField");
+    l.prendi(f.PQerrorMessage, "PQerrorMessage");
+    l.prendi(f.PQntuples, "PQntuples");
+    l.prendi(f.PQgetvalue, "PQgetvalue");
+    l.prendi(f.PQgetlength, "PQgetlength");
+    l.prendi(f.PQclear, "PQclear");
+    if (auto tutte = l.completa(); !tutte)
+        return Errore{tutte.errore()};
     return f;
 }
 

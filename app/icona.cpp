@@ -1,6 +1,7 @@
 #include "app/icona.h"
 
 #include <QIconEngine>
+#include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
 #include <algorithm>
@@ -29,8 +30,13 @@ public:
                 break;
             }
         QPixmap& p = m_letti[size_t(std::find(Lati.begin(), Lati.end(), lato) - Lati.begin())];
-        if (p.isNull())
-            p.load(QStringLiteral(":/offertix/icona/%1.png").arg(lato), "PNG");
+        if (p.isNull()) {
+            // Qt's PNG reader itself: asked to guess, the image reader would first load every
+            // image plugin it finds to ask each whether it reads the file.
+            QImageReader lettore(QStringLiteral(":/offertix/icona/%1.png").arg(lato), "png");
+            lettore.setAutoDetectImageFormat(false);
+            p = QPixmap::fromImage(lettore.read());
+        }
         if (p.isNull() || p.size() == misura)
             return p;
         return p.scaled(misura, Qt::KeepAspectRatio, Qt::SmoothTransformation);

@@ -1,6 +1,10 @@
 #include "app/stile.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QIconEngine>
+#include <QImageReader>
+#include <QPixmapCache>
 #include <QPainter>
 #include <QPointer>
 
@@ -42,7 +46,45 @@ private:
     bool m_fatta = false;
 };
 
+// QPixmap's own spelling of a number in its cache keys: each byte in memory order, its low
+// digit first.
+template <typename T>
+void aggiungiEsadecimale(QString& chiave, T valore) {
+    static constexpr char Cifre[] = "0123456789abcdef";
+    const auto* byte = reinterpret_cast<const unsigned char*>(&valore);
+    for (size_t i = 0; i < sizeof(T); ++i) {
+        chiave += QLatin1Char(Cifre[byte[i] & 0xf]);
+        chiave += QLatin1Char(Cifre[byte[i] >> 4]);
+    }
+}
+
 } // namespace
+
+QString StileOffertix::chiaveImmagine(const QString& file) {
+    const QFileInfo info(file);
+    QString chiave = QStringLiteral("qt_pixmap") + info.absoluteFilePath();
+    aggiungiEsadecimale(chiave, uint(info.lastModified().toSecsSinceEpoch()));
+    aggiungiEsadecimale(chiave, quint64(info.size()));
+    aggiungiEsadecimale(chiave, uint(0)); // a pixmap's kind, QPlatformPixmap::PixmapType
+    return chiave;
+}
+
+void StileOffertix::polish(QApplication* applicazione) {
+    QProxyStyle::polish(applicazione);
+    if (baseStyle()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
+        return;
+    const QString cornice = QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png");
+    const QString chiave = chiaveImmagine(cornice);
+    QPixmap gia;
+    if (QPixmapCache::find(chiave, &gia))
+        return;
+    // Only the PNG reader, none of the plugins.
+    QImageReader lettore(cornice, "png");
+    lettore.setAutoDetectImageFormat(false);
+    const QImage immagine = lettore.read();
+    if (!immagine.isNull())
+        QPixmapCache::insert(chiave, QPixmap::fromImage(immagine));
+}
 
 QIcon StileOffertix::standardIcon(StandardPixmap quale, const QStyleOption* opzione, const QWidget* widget) const {
     if (quale == SP_ToolBarHorizontalExtensionButton || quale == SP_ToolBarVerticalExtensionButton)

@@ -4,6 +4,11 @@
 // shows its menus when the bar is too narrow for them; the style reads that arrow from image
 // files through Qt's icon and image plugins, about a millisecond of every start for a button
 // that the main window, wide enough for its menus, never shows.
+// Fusion draws every group box's frame from a picture in Qt's resources, which it reads through
+// QPixmap's file cache: a picture not in that cache is read after Qt's image reader has loaded
+// every image plugin it finds (and libjpeg, Qt SVG beside them) to ask each whether it reads a
+// PNG, a few hundred kilobytes and a couple of milliseconds of every start. The style puts
+// that picture in the cache, read by Qt's own PNG reader, before anything is drawn.
 
 #include <QProxyStyle>
 
@@ -14,6 +19,11 @@ public:
     StileOffertix() = default;
     QIcon standardIcon(StandardPixmap quale, const QStyleOption* opzione = nullptr,
                        const QWidget* widget = nullptr) const override;
+    void polish(QApplication* applicazione) override;
+    using QProxyStyle::polish;
+
+    // The cache key under which QPixmap(file) finds a picture already read.
+    static QString chiaveImmagine(const QString& file);
 };
 
 } // namespace offertix

@@ -3,7 +3,9 @@
 // minizip, libproxy...): none is among the libraries the programs' files need, as the
 // system's loader resolves the whole list (ldd), and a real start of the program on an empty
 // register up to its main window's first paint loads none, by the loader's own account of
-// every file it maps (LD_DEBUG=files), which counts what is loaded while running too.
+// every file it maps (LD_DEBUG=files), which counts what is loaded while running too. Nor
+// does that start load any of Qt's image plugins: the pictures it draws (the group boxes'
+// frame) are read by Qt's own PNG reader.
 
 #include <QDir>
 #include <QFile>
@@ -99,12 +101,17 @@ void TestLibrerieAvvio::avvioDelProgramma() {
     const QStringList tracce = QDir(casa.path()).entryList({QStringLiteral("caricatore.*")}, QDir::Files);
     QVERIFY(!tracce.isEmpty());
     QSet<QString> librerie;
+    QStringList immagini; // Qt's image plugins loaded
     static const QRegularExpression caricata(QStringLiteral("\\bfile=(\\S+)\\s+\\["));
     for (const QString& t : tracce) {
         QFile f(casa.filePath(t));
         QVERIFY(f.open(QIODevice::ReadOnly));
-        for (auto m = caricata.globalMatch(QString::fromLocal8Bit(f.readAll())); m.hasNext();)
-            librerie << QFileInfo(m.next().captured(1)).fileName();
+        for (auto m = caricata.globalMatch(QString::fromLocal8Bit(f.readAll())); m.hasNext();) {
+            const QString file = m.next().captured(1);
+            librerie << QFileInfo(file).fileName();
+            if (file.contains(QLatin1String("/imageformats/")))
+                immagini << file;
+        }
     }
     // What a start loads, linked and at run time: the widgets, and the SQLite driver's plugin
     // the register was opened with.
@@ -115,6 +122,8 @@ void TestLibrerieAvvio::avvioDelProgramma() {
     const QStringList trovate = vietateIn(librerie);
     QVERIFY2(trovate.isEmpty(),
              qPrintable(QStringLiteral("caricate all'avvio: ") + trovate.join(QLatin1Char(' '))));
+    immagini.removeDuplicates();
+    QVERIFY2(immagini.isEmpty(), qPrintable(QStringLiteral("plugin d'immagine all'avvio: ") + immagini.join(' ')));
 }
 
 QTEST_GUILESS_MAIN(TestLibrerieAvvio)

@@ -1,11 +1,15 @@
 // The program's style draws as the platform's own: the menu bar's overflow arrow, made only
 // when first drawn, has the base style's pixels at every size and in every mode, the other
 // icons are the base style's, and a main window's menu bar under it still shows the arrow
-// when the bar is too narrow.
+// when the bar is too narrow. A group box's frame is drawn with Fusion's own picture, read
+// without loading any of Qt's image plugins.
 
 #include "app/stile.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QGroupBox>
+#include <QPixmapCache>
 #include <QImage>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -19,10 +23,57 @@ using namespace offertix;
 class TestStile : public QObject {
     Q_OBJECT
 private slots:
+    // First: the cases after it load image plugins through Fusion's icons.
+    void corniceSenzaPlugin();
     void stessiPixel_data();
     void stessiPixel();
     void frecciaDellaBarra();
 };
+
+namespace {
+
+bool pluginImmaginiCaricati() {
+    QFile mappe(QStringLiteral("/proc/self/maps"));
+    return mappe.open(QIODevice::ReadOnly) && mappe.readAll().contains("/imageformats/");
+}
+
+QImage disegna(QWidget& w) {
+    QImage immagine(w.size(), QImage::Format_ARGB32);
+    immagine.fill(Qt::white);
+    w.render(&immagine);
+    return immagine;
+}
+
+} // namespace
+
+void TestStile::corniceSenzaPlugin() {
+#ifndef Q_OS_LINUX
+    QSKIP("the loaded plugins are read from /proc/self/maps");
+#endif
+    QVERIFY2(!pluginImmaginiCaricati(), "plugin d'immagine caricati prima del caso");
+    auto* stile = new StileOffertix;
+    QApplication::setStyle(stile);
+    QVERIFY(stile->baseStyle()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0);
+    QGroupBox titolata(QStringLiteral("Dati"));
+    QGroupBox senza;
+    for (QGroupBox* g : {&titolata, &senza})
+        g->resize(160, 90);
+    const QImage conTitolo = disegna(titolata), senzaTitolo = disegna(senza);
+    QVERIFY2(!pluginImmaginiCaricati(), "la cornice ha caricato i plugin d'immagine");
+
+    // Fusion alone, reading its picture itself, draws the same pixels.
+    QPixmapCache::clear();
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    for (QGroupBox* g : {&titolata, &senza})
+        g->setStyle(fusion.get());
+    QCOMPARE(conTitolo, disegna(titolata));
+    QCOMPARE(senzaTitolo, disegna(senza));
+    // And the frame is there: some pixels differ from the box's background.
+    bool cornice = false;
+    for (int x = 0; x < 4; ++x)
+        cornice = cornice || senzaTitolo.pixel(x, 45) != senzaTitolo.pixel(80, 45);
+    QVERIFY(cornice);
+}
 
 void TestStile::stessiPixel_data() {
     QTest::addColumn<int>("quale");

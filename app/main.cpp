@@ -2,6 +2,7 @@
 // additional-cost sheets of each model. The only place that knows where the data lives.
 
 #include "app/avvio.h"
+#include "app/caratteri.h"
 #include "app/frminformazioni.h"
 #include "app/frmmain.h"
 #include "app/icona.h"
@@ -69,6 +70,8 @@ int main(int argc, char* argv[]) {
         return richiesta.codiceUscita();
     }
 
+    // Fontconfig's set-up goes on beside QApplication's start and the register's opening.
+    CaratteriInDisparte caratteri;
     QApplication app(argc, argv);
     // Before any window: the style every window takes.
     QApplication::setStyle(new StileOffertix);
@@ -176,6 +179,7 @@ int main(int argc, char* argv[]) {
         return nullptr;
     };
 
+    caratteri.attendi();
     frmMain principale(*db, stato, messaggi, finestre);
     // The register window opens with the size it last had, also in a later session.
     const QString geometriaElenco = QStringLiteral("elenco/geometria");

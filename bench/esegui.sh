@@ -18,7 +18,8 @@ root=$(pwd)
 build="$root/build-bench"
 risultati="$build/bench/risultati"
 
-pacchetti=(cmake g++ make qt6-base-dev libqt6sql6-sqlite libgl-dev fonts-dejavu-core fonts-liberation2
+pacchetti=(cmake g++ make pkg-config qt6-base-dev libqt6sql6-sqlite libgl-dev libfontconfig-dev
+  fonts-dejavu-core fonts-liberation2
   libbenchmark-dev libsqlite3-dev qt6-svg-dev libxlsxwriter-dev libocct-data-exchange-dev libtbb-dev
   # the Access import: libmdb to build it, mdb-export as its reference
   mdbtools-dev mdbtools

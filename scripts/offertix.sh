@@ -15,6 +15,8 @@ build_asan="$root/build-asan"
 
 pacchetti=(cmake g++ make pkg-config qt6-base-dev libqt6sql6-sqlite libgl-dev fonts-dejavu-core
   fonts-liberation2 libbenchmark-dev
+  # fontconfig, whose set-up the program starts beside its own
+  libfontconfig-dev
   # SQLite's C API: the register window's list, the benchmarks' bare scan, the full-disk simulation
   libsqlite3-dev
   # reading the Access files of the program Offertix replaces

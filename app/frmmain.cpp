@@ -11,6 +11,7 @@
 #include "register/frmelenco.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
@@ -168,6 +169,17 @@ void frmMain::CaricaTutto() {
     m_descrizioni->mostra(nullptr);
     m_codice->setEditText(QString());
     m_descr->setEditText(QString());
+    // The register's list still being read aside: the window is built and painted meanwhile,
+    // and the lists fill when it is there, or at the user's first key or click if sooner.
+    if (!m_attesaElenco && m_archivio.elencoInArrivo()) {
+        m_attesaElenco = true;
+        qApp->installEventFilter(this);
+        m_archivio.quandoElencoPronto([finestra = QPointer<frmMain>(this)] {
+            if (finestra)
+                finestra->elencoArrivato();
+        });
+        return;
+    }
     auto elenco = ElencoCompatto::leggi(m_archivio);
     if (!elenco) {
         m_messaggi.avvisa(
@@ -184,6 +196,37 @@ void frmMain::CaricaTutto() {
     m_descr->setEditText(QString());
     if (auto* registro = qobject_cast<frmElenco*>(m_elenco.data()))
         registro->ricarica();
+}
+
+void frmMain::elencoArrivato() {
+    if (!m_attesaElenco)
+        return;
+    qApp->removeEventFilter(this);
+    // Taken now, waiting for it if need be.
+    CaricaTutto();
+    m_attesaElenco = false;
+    emit elencoCaricato();
+}
+
+bool frmMain::eventFilter(QObject* oggetto, QEvent* evento) {
+    if (m_attesaElenco) {
+        switch (evento->type()) {
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::InputMethod:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+            elencoArrivato();
+            break;
+        default:
+            break;
+        }
+    }
+    return QMainWindow::eventFilter(oggetto, evento);
 }
 
 void frmMain::Vedi(const Modello& modello) {

@@ -47,18 +47,28 @@ public:
     QByteArray geometriaElenco() const { return m_elenco ? m_elenco->saveGeometry() : m_geometriaElenco; }
     void impostaGeometriaElenco(const QByteArray& geometria) { m_geometriaElenco = geometria; }
 
+    // Whether the two lists still wait for the register's list, read aside while the window is
+    // built and painted (a store opened with its check aside); elencoCaricato says when they
+    // no longer do.
+    bool elencoInAttesa() const { return m_attesaElenco; }
+
 signals:
     // The user confirmed the exit: the program ends at once.
     void uscita();
+    void elencoCaricato();
 
 protected:
     void closeEvent(QCloseEvent* evento) override;
+    // While the lists wait: the user's first key or click fills them before it is handled.
+    bool eventFilter(QObject* oggetto, QEvent* evento) override;
 
 private:
     enum class Tipo { Lavorazioni, Materiali, Costi, Calcolo };
 
     void costruisci();
     void CaricaTutto();
+    // The lists filled with the list read aside, now.
+    void elencoArrivato();
     void Vedi(const Modello& modello);
     std::optional<qint64> MaxCodice();
     // MaxCodice within the 32-bit range; nullopt after saying why not.
@@ -95,6 +105,7 @@ private:
     QByteArray m_geometriaElenco;
     // The code "&Nuovo" proposed, until the lists are refilled or a model is chosen.
     std::optional<qint32> m_proposto;
+    bool m_attesaElenco = false;
 };
 
 } // namespace offertix

@@ -40,21 +40,32 @@ using namespace offertix;
 
 namespace {
 
-// Ends the program once the window has been painted, from the event loop after the paint.
+// Ends the program once the window has been painted, from the event loop after the paint, and
+// its lists are filled.
 class DopoPrimaPittura : public QObject {
 public:
-    explicit DopoPrimaPittura(QWidget& finestra) : m_finestra(finestra) {}
+    explicit DopoPrimaPittura(frmMain& finestra) : m_finestra(finestra) {
+        connect(&finestra, &frmMain::elencoCaricato, this, [this] { forseFine(); });
+    }
     bool eventFilter(QObject* oggetto, QEvent* evento) override {
         if (evento->type() == QEvent::Paint && !m_dipinta) {
             m_dipinta = true;
-            QTimer::singleShot(0, this, [this] { QCoreApplication::exit(m_finestra.isVisible() ? 0 : 3); });
+            QTimer::singleShot(0, this, [this] {
+                m_dopoPittura = true;
+                forseFine();
+            });
         }
         return QObject::eventFilter(oggetto, evento);
     }
 
 private:
-    QWidget& m_finestra;
+    void forseFine() {
+        if (m_dopoPittura && !m_finestra.elencoInAttesa())
+            QCoreApplication::exit(m_finestra.isVisible() ? 0 : 3);
+    }
+    frmMain& m_finestra;
     bool m_dipinta = false;
+    bool m_dopoPittura = false;
 };
 
 } // namespace
@@ -71,7 +82,7 @@ int main(int argc, char* argv[]) {
     }
 
     // Fontconfig's set-up goes on beside QApplication's start and the register's opening.
-    CaratteriInDisparte caratteri;
+    CaratteriInDisparte impostazioneCaratteri;
     QApplication app(argc, argv);
     // Before any window: the style every window takes.
     QApplication::setStyle(new StileOffertix);
@@ -179,7 +190,7 @@ int main(int argc, char* argv[]) {
         return nullptr;
     };
 
-    caratteri.attendi();
+    impostazioneCaratteri.attendi();
     frmMain principale(*db, stato, messaggi, finestre);
     // The register window opens with the size it last had, also in a later session.
     const QString geometriaElenco = QStringLiteral("elenco/geometria");
@@ -193,7 +204,8 @@ int main(int argc, char* argv[]) {
     });
     // For the installed package's check (packaging/prova-pacchetto.sh) and the start-up
     // benchmark: end right after the main window's first paint, with the register opened or
-    // created, so a timed run holds everything a user waits for. Nothing else reads it.
+    // created and its lists filled, so a timed run holds everything a user waits for. Nothing
+    // else reads it.
     DopoPrimaPittura dopo(principale);
     if (qEnvironmentVariableIsSet("OFFERTIX_ESCI_DOPO_AVVIO"))
         principale.installEventFilter(&dopo);

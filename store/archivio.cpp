@@ -14,6 +14,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+#include <QTimer>
+#include <QCoreApplication>
 #include <QVariant>
 #include <charconv>
 #include <limits>
@@ -830,7 +832,7 @@ Esito<std::unique_ptr<Archivio>> Archivio::apri(const QString& percorso, int att
             archivio->giaCompleto()) {
             Archivio* a = archivio.get();
             archivio->m_verifica =
-                VerificaInDisparte::avvia(percorso, revisioniMancanti(), [a] { a->attendiVerifica(); });
+                VerificaInDisparte::avvia(percorso, revisioniMancanti(), [a] { a->attendiVerifica(); }, true);
             if (archivio->m_verifica) {
                 archivio->m_verificaConclusa = false;
                 return archivio;
@@ -1030,6 +1032,22 @@ bool Archivio::giaCompleto() const {
     return true;
 }
 
+bool Archivio::elencoInArrivo() const {
+    return m_verifica && m_verifica->elencoInLettura();
+}
+
+void Archivio::quandoElencoPronto(std::function<void()> fatto) {
+    if (m_verifica) {
+        m_verifica->quandoElencoPronto(std::move(fatto));
+        return;
+    }
+    QTimer::singleShot(0, QCoreApplication::instance(), std::move(fatto));
+}
+
+std::optional<ElencoCompatto> Archivio::prendiElencoInDisparte() const {
+    return m_verifica ? m_verifica->prendiElenco() : std::nullopt;
+}
+
 void Archivio::attendiVerifica() const {
     if (!m_verifica || m_verificaConclusa)
         return;
@@ -1074,6 +1092,9 @@ Esito<void> Archivio::inUnaTransazione(const std::function<Esito<void>()>& lavor
 }
 
 Esito<void> Archivio::inTransazione(const std::function<Esito<void>()>& lavoro) {
+    // The list read aside is the register before this write.
+    if (m_verifica)
+        m_verifica->scartaElenco();
     // Nothing is written before the file's check has spoken.
     attendiVerifica();
     // A file found damaged is left as it is, for recovery.

@@ -30,6 +30,7 @@ struct sqlite3_stmt;
 namespace offertix {
 
 class VerificaInDisparte;
+class ElencoCompatto;
 
 // One line of the register window: a model and what the register shows beside it.
 struct VoceElenco {
@@ -189,6 +190,13 @@ public:
     bool danneggiato() const { return m_danneggiato; }
     // Whether a check opened aside still runs (its result not yet taken).
     bool verificaInCorso() const { return m_verifica && !m_verificaConclusa; }
+    // Opened with the check aside, the models' list for the main window is read first on the
+    // check's connection: whether it is still being read, and fatto called from the event loop,
+    // in this thread, when it has been (at once from the event loop when it already has, or
+    // when nothing is read aside). The first ElencoCompatto::leggi takes it, waiting for it if
+    // need be; a write before that drops it.
+    bool elencoInArrivo() const;
+    void quandoElencoPronto(std::function<void()> fatto);
     void quandoDanneggiato(std::function<void()> avviso) { m_avvisoDanno = std::move(avviso); }
 
     // The quote for the customer: the model's row of Offerta (nullopt when none was stored),
@@ -272,6 +280,7 @@ private:
     // write and every read of revisions (which the opening may still have to migrate) comes
     // here first.
     void attendiVerifica() const;
+    std::optional<ElencoCompatto> prendiElencoInDisparte() const;
     Esito<void> creaMancanti(const QStringList& mancanti);
     // The one update-or-insert of every save: edits the row that dove (bound to chiave)
     // selects or, when it selects none or dove is empty, adds one. true when one was added.

@@ -51,19 +51,8 @@ void ElencoCompatto::riserva(qsizetype modelli, qsizetype caratteri) {
         m_stretti.reserve(caratteri);
 }
 
-namespace {
-
 #ifdef OFFERTIX_SQLITE_DIRETTO
-// Reads the list off SQLite's handle under the Qt connection; false when this connection has
-// none (another engine) or a statement failed, and then the caller goes through Qt SQL, which
-// reports the failure as every other operation does.
-bool leggiSqlite(const QSqlDatabase& db, ElencoCompatto& elenco) {
-    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
-        return false;
-    sqlite3* maniglia = *static_cast<sqlite3* const*>(h.constData());
-    if (!maniglia)
-        return false;
+bool ElencoCompatto::leggiDa(sqlite3* maniglia, ElencoCompatto& elenco) {
     sqlite3_stmt* s = nullptr;
     // Room for every entry at once: growing by doubling would hold the old and the new block
     // together at each step, a peak of memory for a large register. The largest rowid bounds
@@ -117,11 +106,32 @@ bool leggiSqlite(const QSqlDatabase& db, ElencoCompatto& elenco) {
     sqlite3_finalize(s);
     return rc == SQLITE_DONE;
 }
+#else
+bool ElencoCompatto::leggiDa(sqlite3*, ElencoCompatto&) {
+    return false;
+}
+#endif
+
+namespace {
+
+#ifdef OFFERTIX_SQLITE_DIRETTO
+// Reads the list off SQLite's handle under the Qt connection; false when this connection has
+// none (another engine) or a statement failed, and then the caller goes through Qt SQL, which
+// reports the failure as every other operation does.
+bool leggiSqlite(const QSqlDatabase& db, ElencoCompatto& elenco) {
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3* maniglia = *static_cast<sqlite3* const*>(h.constData());
+    return maniglia && ElencoCompatto::leggiDa(maniglia, elenco);
+}
 #endif
 
 } // namespace
 
 Esito<ElencoCompatto> ElencoCompatto::leggi(const Archivio& archivio) {
+    if (auto letto = archivio.prendiElencoInDisparte())
+        return std::move(*letto);
 #ifdef OFFERTIX_SQLITE_DIRETTO
     {
         ElencoCompatto elenco;

@@ -24,11 +24,37 @@ struct VerificaInDisparte::Condiviso {
     sqlite3* db = nullptr; // open while the thread checks: the owner may interrupt it
 #endif
     bool interrotto = false;
+    // The list: asked for before the thread starts; then under the mutex.
+    bool elencoChiesto = false;
+    bool elencoFatto = false;
+    bool elencoPreso = false;
+    std::optional<ElencoCompatto> elenco;
     std::thread filo;
     // The owner's thread only.
     bool vivo = true;
     std::function<void()> concluso;
+    std::function<void()> elencoPronto;
 };
+
+namespace {
+
+// Calls, in the owner's thread, what waits for the list, once.
+void avvisaElenco(const std::shared_ptr<VerificaInDisparte::Condiviso>& c, QCoreApplication* app) {
+    if (!app)
+        return;
+    QMetaObject::invokeMethod(
+        app,
+        [c] {
+            if (!c->vivo || !c->elencoPronto)
+                return;
+            const auto fatto = std::move(c->elencoPronto);
+            c->elencoPronto = nullptr;
+            fatto();
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace
 
 #ifdef OFFERTIX_SQLITE_DIRETTO
 namespace {
@@ -76,17 +102,31 @@ Risultato verifica(sqlite3* db, const QByteArray& revisioniMancanti) {
 
 std::unique_ptr<VerificaInDisparte> VerificaInDisparte::avvia(const QString& percorso,
                                                               const QString& revisioniMancanti,
-                                                              std::function<void()> concluso) {
+                                                              std::function<void()> concluso, bool elenco) {
 #ifdef OFFERTIX_SQLITE_DIRETTO
     if (sqlite3_threadsafe() == 0)
         return nullptr;
     std::unique_ptr<VerificaInDisparte> v(new VerificaInDisparte);
     auto c = std::make_shared<Condiviso>();
     c->concluso = std::move(concluso);
+    c->elencoChiesto = elenco;
     v->m_condiviso = c;
     // The event loop to report in: the application's, when there is one.
     QPointer<QCoreApplication> app = QCoreApplication::instance();
     c->filo = std::thread([c, app, nome = QFile::encodeName(percorso), sql = revisioniMancanti.toUtf8()] {
+        // The list, when asked for, is there (or known missing) before the check starts.
+        const auto fineElenco = [&](std::optional<ElencoCompatto> letto) {
+            if (!c->elencoChiesto)
+                return;
+            {
+                std::lock_guard<std::mutex> l(c->mutex);
+                if (!c->elencoPreso)
+                    c->elenco = std::move(letto);
+                c->elencoFatto = true;
+            }
+            c->finita.notify_all();
+            avvisaElenco(c, app.data());
+        };
         Risultato r;
         sqlite3* db = nullptr;
         // Read-only, and never creating: the file is the one the owner has just opened.
@@ -94,6 +134,7 @@ std::unique_ptr<VerificaInDisparte> VerificaInDisparte::avvia(const QString& per
         if (rc != SQLITE_OK) {
             r.motivo = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
             sqlite3_close(db);
+            fineElenco(std::nullopt);
         } else {
             // Another program writing the file holds it for a moment; the owner waits as long.
             sqlite3_busy_timeout(db, 10000);
@@ -103,6 +144,17 @@ std::unique_ptr<VerificaInDisparte> VerificaInDisparte::avvia(const QString& per
             {
                 std::lock_guard<std::mutex> l(c->mutex);
                 c->db = db;
+                interrotto = c->interrotto;
+            }
+            if (c->elencoChiesto) {
+                std::optional<ElencoCompatto> letto;
+                if (!interrotto) {
+                    letto.emplace();
+                    if (!ElencoCompatto::leggiDa(db, *letto))
+                        letto.reset();
+                }
+                fineElenco(std::move(letto));
+                std::lock_guard<std::mutex> l(c->mutex);
                 interrotto = c->interrotto;
             }
             if (!interrotto)
@@ -133,6 +185,7 @@ std::unique_ptr<VerificaInDisparte> VerificaInDisparte::avvia(const QString& per
     Q_UNUSED(percorso);
     Q_UNUSED(revisioniMancanti);
     Q_UNUSED(concluso);
+    Q_UNUSED(elenco);
     return nullptr;
 #endif
 }
@@ -141,6 +194,40 @@ VerificaInDisparte::Risultato VerificaInDisparte::attendi() {
     std::unique_lock<std::mutex> l(m_condiviso->mutex);
     m_condiviso->finita.wait(l, [this] { return m_condiviso->pronto; });
     return m_condiviso->risultato;
+}
+
+bool VerificaInDisparte::elencoInLettura() const {
+    std::lock_guard<std::mutex> l(m_condiviso->mutex);
+    return m_condiviso->elencoChiesto && !m_condiviso->elencoFatto && !m_condiviso->elencoPreso;
+}
+
+void VerificaInDisparte::quandoElencoPronto(std::function<void()> fatto) {
+    m_condiviso->elencoPronto = std::move(fatto);
+    bool fatta;
+    {
+        std::lock_guard<std::mutex> l(m_condiviso->mutex);
+        fatta = m_condiviso->elencoFatto || !m_condiviso->elencoChiesto;
+    }
+    // Already there: the thread's call may have gone by before anything waited.
+    if (fatta)
+        avvisaElenco(m_condiviso, QCoreApplication::instance());
+}
+
+std::optional<ElencoCompatto> VerificaInDisparte::prendiElenco() {
+    std::unique_lock<std::mutex> l(m_condiviso->mutex);
+    if (!m_condiviso->elencoChiesto || m_condiviso->elencoPreso)
+        return std::nullopt;
+    m_condiviso->finita.wait(l, [this] { return m_condiviso->elencoFatto; });
+    m_condiviso->elencoPreso = true;
+    std::optional<ElencoCompatto> letto = std::move(m_condiviso->elenco);
+    m_condiviso->elenco.reset();
+    return letto;
+}
+
+void VerificaInDisparte::scartaElenco() {
+    std::lock_guard<std::mutex> l(m_condiviso->mutex);
+    m_condiviso->elencoPreso = true;
+    m_condiviso->elenco.reset();
 }
 
 VerificaInDisparte::~VerificaInDisparte() {

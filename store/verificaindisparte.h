@@ -8,10 +8,18 @@
 // its first write); when the application's event loop runs, concluso is called in it as soon
 // as the result is there, so a damaged file is reported even if nothing is ever written.
 // Destroying it interrupts the check and waits for its thread.
+//
+// Asked for, the thread first reads the models' list for the main window on the same
+// connection (ElencoCompatto), about as long as a bare scan of Modello, while the window is
+// built and painted; the check follows. The list is given once, and only until the store
+// writes: it is the register as it was opened.
+
+#include "store/elencocompatto.h"
 
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace offertix {
 
@@ -32,14 +40,26 @@ public:
     // Starts the check of percorso; revisioniMancanti is a read-only query whose single number
     // is positive when some summaries lack their first revision (run only on a sound file).
     // nullptr when this build cannot check aside (then the caller checks at once).
+    // With elenco, the list is read first.
     static std::unique_ptr<VerificaInDisparte> avvia(const QString& percorso, const QString& revisioniMancanti,
-                                                     std::function<void()> concluso);
+                                                     std::function<void()> concluso, bool elenco = false);
     ~VerificaInDisparte();
     VerificaInDisparte(const VerificaInDisparte&) = delete;
     VerificaInDisparte& operator=(const VerificaInDisparte&) = delete;
 
     // The result, waiting for it when the check still runs.
     Risultato attendi();
+
+    // Whether the list asked for is still being read (not yet there, taken or dropped).
+    bool elencoInLettura() const;
+    // fatto is called once, in the owner's thread from the event loop, when the list has been
+    // read (or could not be); at once from the event loop when it already has.
+    void quandoElencoPronto(std::function<void()> fatto);
+    // The list, waiting for it when it is still being read; nullopt when none was asked for,
+    // it could not be read, or it was already taken or dropped.
+    std::optional<ElencoCompatto> prendiElenco();
+    // The register is about to change: the list read aside is no longer its list.
+    void scartaElenco();
 
     struct Condiviso;
 

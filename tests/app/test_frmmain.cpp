@@ -1,5 +1,7 @@
 // The main window and the model register: new, save, choose, delete, exit, and opening the
-// other windows once each.
+// other windows once each. With the store's check aside, the lists fill from the list read on
+// the check's connection after the window shows, and the user's first key before then finds
+// them filled.
 
 #include "app/frmmain.h"
 #include "core/statopreventivo.h"
@@ -15,8 +17,10 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace offertix;
@@ -84,6 +88,8 @@ private slots:
     void uscita();
     void apreOgniFinestraUnaVolta();
     void menuFileDelPreventivo();
+    void elencoLettoInDisparte();
+    void tastoPrimaDellElenco();
 };
 
 void TestFrmMain::aspetto() {
@@ -495,6 +501,110 @@ void TestFrmMain::menuFileDelPreventivo() {
     azienda->trigger();
     azienda->trigger();
     QCOMPARE(aziende, 1);
+}
+
+namespace {
+
+// A register of many models, so that reading its list aside lasts well beyond the window's
+// building: the store opened on it with the check aside, and the same file opened the plain way.
+struct RegistroGrande {
+    static constexpr int Modelli = 300000;
+    QTemporaryDir cartella;
+    QString percorso = cartella.filePath(QStringLiteral("Offertix.mdb"));
+
+    bool prepara() {
+        if (!Archivio::apri(percorso).ok())
+            return false;
+        bool fatto;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("grande"));
+            db.setDatabaseName(percorso);
+            fatto = db.open() &&
+                    QSqlQuery(db).exec(QStringLiteral(
+                        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                        "INSERT INTO Modello (codice, descr) SELECT i, 'modello ' || i FROM n")
+                                           .arg(Modelli));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("grande"));
+        return fatto;
+    }
+    std::unique_ptr<Archivio> apri(Archivio::Verifica verifica) {
+        auto a = Archivio::apri(percorso, 10000, nullptr, verifica);
+        return a.ok() ? std::move(a).valore() : nullptr;
+    }
+};
+
+} // namespace
+
+// The window shows before the list is there; the lists fill once, with every model in table
+// order, and the texts stay empty.
+void TestFrmMain::elencoLettoInDisparte() {
+    OFFERTIX_SOLO_FILE();
+    RegistroGrande r;
+    QVERIFY(r.prepara());
+    const auto archivio = r.apri(Archivio::Verifica::InDisparte);
+    QVERIFY(archivio);
+    StatoPreventivo stato;
+    FintiMessaggi messaggi;
+    frmMain finestra(*archivio, stato, messaggi);
+    QSignalSpy caricato(&finestra, &frmMain::elencoCaricato);
+    QVERIFY2(finestra.elencoInAttesa(), "la lista non è stata letta in disparte");
+    finestra.show();
+    QTRY_COMPARE(caricato.count(), 1);
+    QVERIFY(!finestra.elencoInAttesa());
+    auto* codice = finestra.findChild<QComboBox*>(QStringLiteral("cboCodice"));
+    auto* descr = finestra.findChild<QComboBox*>(QStringLiteral("cboDescr"));
+    for (QComboBox* box : {codice, descr}) {
+        QCOMPARE(box->count(), RegistroGrande::Modelli);
+        QCOMPARE(box->currentIndex(), -1);
+        QVERIFY(box->currentText().isEmpty());
+    }
+    QCOMPARE(codice->itemText(0), QStringLiteral("1"));
+    QCOMPARE(codice->itemText(RegistroGrande::Modelli - 1), QString::number(RegistroGrande::Modelli));
+    QCOMPARE(descr->itemText(41), QStringLiteral("modello 42"));
+    QVERIFY(messaggi.testi().isEmpty());
+    QTest::qWait(50);
+    QCOMPARE(caricato.count(), 1);
+}
+
+// A key pressed in the code's list before the list is there acts on the filled list, as in a
+// window that read its list before showing.
+void TestFrmMain::tastoPrimaDellElenco() {
+    OFFERTIX_SOLO_FILE();
+    RegistroGrande r;
+    QVERIFY(r.prepara());
+    struct Esito {
+        int indice;
+        QString codice, descr;
+        qint32 corrente;
+    };
+    const auto prova = [&](Archivio::Verifica verifica, bool inAttesa) -> std::optional<Esito> {
+        const auto archivio = r.apri(verifica);
+        if (!archivio)
+            return std::nullopt;
+        StatoPreventivo stato;
+        FintiMessaggi messaggi;
+        frmMain finestra(*archivio, stato, messaggi);
+        if (finestra.elencoInAttesa() != inAttesa)
+            return std::nullopt;
+        auto* codice = finestra.findChild<QComboBox*>(QStringLiteral("cboCodice"));
+        auto* descr = finestra.findChild<QComboBox*>(QStringLiteral("cboDescr"));
+        QTest::keyClick(codice, Qt::Key_Down);
+        if (finestra.elencoInAttesa())
+            return std::nullopt;
+        return Esito{codice->currentIndex(), codice->currentText(), descr->currentText(), stato.CodiceModello};
+    };
+    const auto subito = prova(Archivio::Verifica::Subito, false);
+    const auto inDisparte = prova(Archivio::Verifica::InDisparte, true);
+    QVERIFY(subito);
+    QVERIFY2(inDisparte, "la lista non era in attesa, o lo è rimasta dopo il tasto");
+    QCOMPARE(subito->indice, 0);
+    QCOMPARE(subito->codice, QStringLiteral("1"));
+    QCOMPARE(inDisparte->indice, subito->indice);
+    QCOMPARE(inDisparte->codice, subito->codice);
+    QCOMPARE(inDisparte->descr, subito->descr);
+    QCOMPARE(inDisparte->corrente, subito->corrente);
 }
 
 QTEST_MAIN(TestFrmMain)

@@ -1,7 +1,9 @@
 // The main window's compact list of the register: every model in table order with its
 // description whole, in a new file (UTF-16) and in an older UTF-8 one, Latin-1 or not; an
 // empty register; and a Modello that cannot be read reported as an error, not as a shorter
-// list.
+// list. A store opened with its check aside gives the same list, read on the check's
+// connection, once: the next reading, and any reading after a write, is the register as it is
+// then.
 
 #include "store/archivio.h"
 #include "store/elencocompatto.h"
@@ -19,6 +21,8 @@ private slots:
     void inOrdineDiTabella_data();
     void inOrdineDiTabella();
     void registroVuoto();
+    void inDisparteUnaVolta();
+    void inDisparteScartatoDaUnaScrittura();
     void righeSparse_data();
     void righeSparse();
     void modelloIlleggibile();
@@ -45,10 +49,16 @@ void TestElencoCompatto::inOrdineDiTabella_data() {
     QTest::addColumn<bool>("utf8"); // an older file made in UTF-8, or a new one (UTF-16)
     // The description beyond Latin-1 first, or after Latin-1 ones, which then move to UTF-16.
     QTest::addColumn<bool>("largaInFondo");
-    QTest::newRow("file nuovo") << false << false;
-    QTest::newRow("file UTF-8 esistente") << true << false;
-    QTest::newRow("file nuovo, la descrizione non Latin-1 in fondo") << false << true;
-    QTest::newRow("file UTF-8 esistente, la descrizione non Latin-1 in fondo") << true << true;
+    // Read by the store's connection, or aside with the check, reopened.
+    QTest::addColumn<bool>("inDisparte");
+    for (const bool inDisparte : {false, true}) {
+        const char* come = inDisparte ? ", letto in disparte" : "";
+        QTest::addRow("file nuovo%s", come) << false << false << inDisparte;
+        QTest::addRow("file UTF-8 esistente%s", come) << true << false << inDisparte;
+        QTest::addRow("file nuovo, la descrizione non Latin-1 in fondo%s", come) << false << true << inDisparte;
+        QTest::addRow("file UTF-8 esistente, la descrizione non Latin-1 in fondo%s", come)
+            << true << true << inDisparte;
+    }
 }
 
 // Codes out of numeric order, a renamed model that keeps its place, accents, a character
@@ -56,6 +66,7 @@ void TestElencoCompatto::inOrdineDiTabella_data() {
 void TestElencoCompatto::inOrdineDiTabella() {
     QFETCH(bool, utf8);
     QFETCH(bool, largaInFondo);
+    QFETCH(bool, inDisparte);
     QTemporaryDir cartella;
     const QString percorso = cartella.filePath(QStringLiteral("Offertix.mdb"));
     if (utf8)
@@ -72,6 +83,11 @@ void TestElencoCompatto::inOrdineDiTabella() {
         QVERIFY(archivio->get()->salvaModello(m));
     modelli[1].descr = QStringLiteral("Là, rinominato");
     QVERIFY(archivio->get()->salvaModello(modelli[1]));
+    if (inDisparte) {
+        archivio = Archivio::apri(percorso, 10000, nullptr, Archivio::Verifica::InDisparte);
+        QVERIFY2(archivio.ok(), qPrintable(archivio.errore()));
+        QVERIFY(archivio->get()->verificaInCorso());
+    }
 
     const auto elenco = ElencoCompatto::leggi(**archivio);
     QVERIFY2(elenco.ok(), qPrintable(elenco.errore()));
@@ -89,6 +105,58 @@ void TestElencoCompatto::registroVuoto() {
     const auto elenco = ElencoCompatto::leggi(**archivio);
     QVERIFY(elenco.ok());
     QVERIFY(elenco->isEmpty());
+}
+
+// The list read aside is given once: a second reading sees what another program wrote meanwhile.
+void TestElencoCompatto::inDisparteUnaVolta() {
+    QTemporaryDir cartella;
+    const QString percorso = cartella.filePath(QStringLiteral("Offertix.mdb"));
+    {
+        auto archivio = Archivio::apri(percorso);
+        QVERIFY2(archivio.ok(), qPrintable(archivio.errore()));
+        for (qint32 c = 1; c <= 50; ++c)
+            QVERIFY(archivio->get()->salvaModello({c, QStringLiteral("modello %1").arg(c)}));
+    }
+    auto archivio = Archivio::apri(percorso, 10000, nullptr, Archivio::Verifica::InDisparte);
+    QVERIFY2(archivio.ok(), qPrintable(archivio.errore()));
+    Archivio& a = **archivio;
+    bool pronto = false;
+    a.quandoElencoPronto([&] { pronto = true; });
+    QTRY_VERIFY(pronto);
+    QVERIFY(!a.elencoInArrivo());
+    aMano(percorso, {QStringLiteral("INSERT INTO Modello (codice, descr) VALUES (51, 'scritto da un altro')")});
+    const auto prima = ElencoCompatto::leggi(a);
+    QVERIFY(prima.ok());
+    QCOMPARE(prima->size(), 50); // as the file was when opened
+    const auto seconda = ElencoCompatto::leggi(a);
+    QVERIFY(seconda.ok());
+    QCOMPARE(seconda->size(), 51);
+    QCOMPARE(seconda->descrizione(50), QStringLiteral("scritto da un altro"));
+}
+
+// A write before the first reading leaves the list read aside behind: the reading is the
+// register with the write.
+void TestElencoCompatto::inDisparteScartatoDaUnaScrittura() {
+    QTemporaryDir cartella;
+    const QString percorso = cartella.filePath(QStringLiteral("Offertix.mdb"));
+    {
+        auto archivio = Archivio::apri(percorso);
+        QVERIFY2(archivio.ok(), qPrintable(archivio.errore()));
+        QVERIFY(archivio->get()->salvaModello({1, QStringLiteral("primo")}));
+    }
+    auto archivio = Archivio::apri(percorso, 10000, nullptr, Archivio::Verifica::InDisparte);
+    QVERIFY2(archivio.ok(), qPrintable(archivio.errore()));
+    Archivio& a = **archivio;
+    QVERIFY(a.salvaModello({2, QStringLiteral("secondo")}));
+    QVERIFY(!a.elencoInArrivo());
+    const auto elenco = ElencoCompatto::leggi(a);
+    QVERIFY(elenco.ok());
+    QCOMPARE(elenco->size(), 2);
+    QCOMPARE(elenco->codice(1), 2);
+    // Nothing read aside is waited for any more.
+    bool chiamato = false;
+    a.quandoElencoPronto([&] { chiamato = true; });
+    QTRY_VERIFY(chiamato);
 }
 
 // Models deleted leave gaps in the table's rowids, and another program may have put a model at

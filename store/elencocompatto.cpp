@@ -12,11 +12,75 @@
 
 namespace offertix {
 
+qint32 ElencoCompatto::codice(qsizetype i) const {
+    if (m_codiciUnoPerUno)
+        return m_codici[size_t(i)];
+    // The last run that starts at or before row i.
+    const auto dopo = std::upper_bound(m_serie.begin(), m_serie.end(), i,
+                                       [](qsizetype riga, const Serie& s) { return riga < s.riga; });
+    const Serie& s = *(dopo - 1);
+    return qint32(qint64(s.codice) + (i - s.riga));
+}
+
+qsizetype ElencoCompatto::lunghezza(qsizetype i) const {
+    const quint8 l = m_lunghezze[size_t(i)];
+    if (l < 255)
+        return l;
+    const auto trovata = std::lower_bound(m_lunghe.begin(), m_lunghe.end(), i,
+                                          [](const Lunga& l, qsizetype riga) { return l.riga < riga; });
+    return qsizetype(trovata->lunghezza);
+}
+
+qsizetype ElencoCompatto::inizio(qsizetype i) const {
+    const qsizetype blocco = i / Blocco;
+    qsizetype da = m_blocchi[size_t(blocco)];
+    for (qsizetype j = blocco * Blocco; j < i; ++j)
+        da += lunghezza(j);
+    return da;
+}
+
+QString ElencoCompatto::descrizione(qsizetype i) const {
+    const qsizetype da = inizio(i), quanti = lunghezza(i);
+    return m_largo ? QString(m_testi.constData() + da, quanti)
+                   : QString::fromLatin1(m_stretti.constData() + da, quanti);
+}
+
+void ElencoCompatto::aggiungiCodice(qint32 codice) {
+    if (m_codiciUnoPerUno) {
+        m_codici.push_back(codice);
+        return;
+    }
+    if (m_righe > 0 && qint64(codice) == qint64(this->codice(m_righe - 1)) + 1)
+        return; // the run goes on
+    m_serie.push_back({qint32(m_righe), codice});
+    // Runs so short that one code per model takes less room: from now on, one per model.
+    if (m_serie.size() > 16 && m_serie.size() * sizeof(Serie) > size_t(m_righe + 1) * sizeof(qint32)) {
+        std::vector<qint32> codici;
+        codici.reserve(size_t(std::max(m_riservate, m_righe + 1)));
+        for (size_t k = 0; k < m_serie.size(); ++k) {
+            const Serie& s = m_serie[k];
+            const qsizetype fine = k + 1 < m_serie.size() ? m_serie[k + 1].riga : m_righe + 1;
+            for (qsizetype i = s.riga; i < fine; ++i)
+                codici.push_back(qint32(qint64(s.codice) + (i - s.riga)));
+        }
+        m_codici = std::move(codici);
+        m_serie = {};
+        m_codiciUnoPerUno = true;
+    }
+}
+
 void ElencoCompatto::aggiungi(qint32 codice, QStringView descr) {
-    m_codici.push_back(codice);
+    aggiungiCodice(codice);
+    const qsizetype inizio = m_largo ? m_testi.size() : m_stretti.size();
+    if (m_righe % Blocco == 0)
+        m_blocchi.push_back(quint32(inizio));
+    const qsizetype quanti = descr.size();
+    m_lunghezze.push_back(quint8(std::min<qsizetype>(quanti, 255)));
+    if (quanti >= 255)
+        m_lunghe.push_back({qint32(m_righe), quint32(quanti)});
+    ++m_righe;
     if (!m_largo) {
-        const qsizetype inizio = m_stretti.size();
-        m_stretti.resize(inizio + descr.size());
+        m_stretti.resize(inizio + quanti);
         char* dove = m_stretti.data() + inizio;
         bool stretta = true;
         for (const QChar c : descr) {
@@ -26,24 +90,24 @@ void ElencoCompatto::aggiungi(qint32 codice, QStringView descr) {
             }
             *dove++ = char(c.unicode());
         }
-        if (stretta) {
-            m_inizi.push_back(quint32(m_stretti.size()));
+        if (stretta)
             return;
-        }
         // The first description beyond Latin-1: the ones before move to UTF-16, once.
         m_stretti.resize(inizio);
-        m_testi.reserve(std::max(m_caratteri, inizio + descr.size()));
+        m_testi.reserve(std::max(m_caratteri, inizio + quanti));
         m_testi.append(QLatin1StringView(m_stretti));
         m_stretti = QByteArray();
         m_largo = true;
     }
     m_testi.append(descr);
-    m_inizi.push_back(quint32(m_testi.size()));
 }
 
 void ElencoCompatto::riserva(qsizetype modelli, qsizetype caratteri) {
-    m_codici.reserve(size_t(modelli));
-    m_inizi.reserve(size_t(modelli) + 1);
+    m_riservate = modelli;
+    if (m_codiciUnoPerUno)
+        m_codici.reserve(size_t(modelli));
+    m_lunghezze.reserve(size_t(modelli));
+    m_blocchi.reserve(size_t(modelli / Blocco + 1));
     m_caratteri = caratteri;
     if (m_largo)
         m_testi.reserve(caratteri);
@@ -82,6 +146,10 @@ bool ElencoCompatto::leggiDa(sqlite3* maniglia, ElencoCompatto& elenco) {
         sqlite3_step(s) == SQLITE_ROW)
         cache = sqlite3_column_int(s, 0);
     sqlite3_finalize(s);
+    // Only made smaller: a cache already below it (in KiB, negative) stays. A positive size
+    // counts pages, of a kilobyte at least.
+    if (cache >= -128 && cache <= 128)
+        cache = 0;
     if (cache != 0)
         sqlite3_exec(maniglia, "PRAGMA cache_size = -128", nullptr, nullptr, nullptr);
     struct Rimetti {

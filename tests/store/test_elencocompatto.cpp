@@ -3,7 +3,8 @@
 // empty register; and a Modello that cannot be read reported as an error, not as a shorter
 // list. A store opened with its check aside gives the same list, read on the check's
 // connection, once: the next reading, and any reading after a write, is the register as it is
-// then.
+// then. Built by hand, the list gives back every code and description as added, whatever runs
+// the codes make and however long the descriptions are.
 
 #include "store/archivio.h"
 #include "store/elencocompatto.h"
@@ -21,6 +22,8 @@ private slots:
     void inOrdineDiTabella_data();
     void inOrdineDiTabella();
     void registroVuoto();
+    void disposizione_data();
+    void disposizione();
     void inDisparteUnaVolta();
     void inDisparteScartatoDaUnaScrittura();
     void righeSparse_data();
@@ -105,6 +108,57 @@ void TestElencoCompatto::registroVuoto() {
     const auto elenco = ElencoCompatto::leggi(**archivio);
     QVERIFY(elenco.ok());
     QVERIFY(elenco->isEmpty());
+}
+
+void TestElencoCompatto::disposizione_data() {
+    QTest::addColumn<QList<qint32>>("codici");
+    QTest::addColumn<int>("largaDa"); // the first description beyond Latin-1; -1: none
+    const auto da = [](qint32 primo, qint32 ultimo) {
+        QList<qint32> c;
+        for (qint32 i = primo; primo <= ultimo ? i <= ultimo : i >= ultimo; primo <= ultimo ? ++i : --i)
+            c << i;
+        return c;
+    };
+    QTest::newRow("codici di seguito") << da(1, 1000) << -1;
+    QTest::newRow("codici con buchi") << da(1, 300) + da(305, 600) + da(1000, 1200) + QList<qint32>{7} << -1;
+    QTest::newRow("codici all'indietro") << da(1000, 1) << -1;
+    QList<qint32> sparsi = da(1, 5000);
+    for (int i = 0; i < 7000; ++i)
+        sparsi << qint32((i * 7919) % 100003);
+    QTest::newRow("di seguito, poi sparsi") << sparsi << -1;
+    QTest::newRow("intorno ai limiti") << QList<qint32>{2147483646, 2147483647, -2147483647 - 1, 0, 1, -5, -4}
+                                      << -1;
+    QTest::newRow("una descrizione non Latin-1 a metà") << da(1, 700) << 333;
+    QTest::newRow("non Latin-1 dalla prima") << sparsi << 0;
+}
+
+// Descriptions empty, short, and of 254, 255, 256 and thousands of characters, across the
+// blocks of 64 the list counts them in.
+void TestElencoCompatto::disposizione() {
+    QFETCH(QList<qint32>, codici);
+    QFETCH(int, largaDa);
+    static const QList<int> Lunghezze{0, 1, 254, 255, 256, 3000, 30, 12, 0, 70000, 40};
+    QStringList attese;
+    ElencoCompatto elenco;
+    elenco.riserva(codici.size(), codici.size() * 20);
+    for (int i = 0; i < codici.size(); ++i) {
+        QString d;
+        const int l = Lunghezze[(i * 5 + i / 64) % Lunghezze.size()];
+        for (int k = 0; k < l; ++k)
+            d += QChar(u'a' + (i + k) % 26);
+        if (i == largaDa)
+            d += QStringLiteral(" 日本");
+        else if (!d.isEmpty())
+            d[0] = QChar(u'à');
+        attese << d;
+        elenco.aggiungi(codici[i], d);
+    }
+    QCOMPARE(elenco.size(), codici.size());
+    for (int i = 0; i < codici.size(); ++i) {
+        QCOMPARE(elenco.codice(i), codici[i]);
+        if (elenco.descrizione(i) != attese[i])
+            QFAIL(qPrintable(QStringLiteral("descrizione %1").arg(i)));
+    }
 }
 
 // The list read aside is given once: a second reading sees what another program wrote meanwhile.

@@ -530,6 +530,7 @@ Esito<QMap<QString, TabellaTrovata>> catalogoServer(const QSqlDatabase& db, cons
         t.genere = tipo == QLatin1String("v") || tipo == QLatin1String("m") ? QStringLiteral("view")
                                                                             : QStringLiteral("table");
         t.codiceUnico = q.value(5).toBool();
+        t.indiciLetti = true;
         if (q.value(2).isNull())
             continue;
         t.tipi.insert(q.value(2).toString().toLower(), q.value(3).toString());
@@ -538,6 +539,45 @@ Esito<QMap<QString, TabellaTrovata>> catalogoServer(const QSqlDatabase& db, cons
     }
     if (q.lastError().isValid())
         return erroreDi(q);
+    return tutte;
+}
+
+// The same from a SQLite file's own catalog, in two queries instead of two or three per table:
+// each table or view with its columns, and the tables with a unique index on codice alone.
+// An error here is no verdict: the checks then ask table by table, and report it their way.
+std::optional<QMap<QString, TabellaTrovata>> catalogoFile(const QSqlDatabase& db) {
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral(
+            "SELECT m.name, m.type, p.name, p.type, p.\"notnull\" <> 0 AND p.dflt_value IS NULL "
+            "FROM sqlite_master AS m LEFT JOIN pragma_table_info(m.name) AS p "
+            "WHERE m.type IN ('table', 'view') ORDER BY m.rowid, p.cid")))
+        return std::nullopt;
+    QMap<QString, TabellaTrovata> tutte;
+    while (q.next()) {
+        TabellaTrovata& t = tutte[q.value(0).toString().toLower()];
+        t.genere = q.value(1).toString();
+        t.indiciLetti = true;
+        if (q.value(2).isNull())
+            continue;
+        t.tipi.insert(q.value(2).toString().toLower(), q.value(3).toString().trimmed());
+        if (q.value(4).toBool())
+            t.obbligatorie << q.value(2).toString();
+    }
+    if (q.lastError().isValid())
+        return std::nullopt;
+    if (!q.exec(QStringLiteral(
+            "SELECT m.name FROM sqlite_master AS m, pragma_index_list(m.name) AS l WHERE m.type = 'table' "
+            "AND l.\"unique\" = 1 AND l.partial = 0 AND (SELECT count(*) FROM pragma_index_info(l.name)) = 1 "
+            "AND (SELECT name FROM pragma_index_info(l.name)) = 'codice' COLLATE NOCASE")))
+        return std::nullopt;
+    while (q.next()) {
+        const auto t = tutte.find(q.value(0).toString().toLower());
+        if (t != tutte.end())
+            t->codiceUnico = true;
+    }
+    if (q.lastError().isValid())
+        return std::nullopt;
     return tutte;
 }
 
@@ -559,10 +599,10 @@ Esito<TabellaTrovata> trovaTabella(const QSqlDatabase& db, const QString& nome) 
     TabellaTrovata t;
     QSqlQuery q(db);
     q.setForwardOnly(true);
+    if (t_catalogo && t_catalogo->connessione == db.connectionName())
+        return t_catalogo->tabelle.value(nome.toLower());
     const bool server = suServer(db);
     if (server) {
-        if (t_catalogo && t_catalogo->connessione == db.connectionName())
-            return t_catalogo->tabelle.value(nome.toLower());
         auto tutte = catalogoServer(db, nome);
         if (!tutte)
             return Errore{tutte.errore()};
@@ -817,7 +857,10 @@ Esito<std::unique_ptr<Archivio>> Archivio::apri(const QString& percorso, int att
         if (!db.open())
             return Errore{motivo(db.lastError())};
         // Everything is read and checked before anything is written: an unusable file stays
-        // as it was.
+        // as it was. The checks read the file's catalog as it is now, once.
+        std::optional<Fotografia> fotografia;
+        if (auto catalogo = catalogoFile(db))
+            fotografia.emplace(nome, std::move(*catalogo));
         QStringList mancanti;
         if (auto e = archivio->controllaSchema(mancanti); !e)
             return Errore{e.errore()};
@@ -826,6 +869,8 @@ Esito<std::unique_ptr<Archivio>> Archivio::apri(const QString& percorso, int att
         const auto mancantiOfferta = tabelleOffertaMancanti(db);
         if (!mancantiOfferta)
             return Errore{mancantiOfferta.errore()};
+        // What is made from here on is not in the snapshot.
+        fotografia.reset();
         // A file with nothing to make is only read until the check has spoken: the check may
         // go aside, and the first write waits for it.
         if (verifica == Verifica::InDisparte && mancanti.isEmpty() && mancantiOfferta->isEmpty() &&
@@ -917,7 +962,7 @@ Esito<void> Archivio::controllaSchema(QStringList& mancanti) const {
                                   .arg(nome, c)};
         if (!t.codiceUnico)
             continue;
-        if (m_server) {
+        if (m_server || trovata.t.indiciLetti) {
             if (!trovata.t.codiceUnico)
                 return Errore{QStringLiteral("nella tabella %1 il codice non è unico: manca l'indice che "
                                              "tiene una sola riga per modello")

@@ -67,7 +67,8 @@ struct TabellaTrovata {
     QString genere;              // "table", "view"; empty when there is none
     QMap<QString, QString> tipi; // column (lower case) -> declared type
     QStringList obbligatorie;    // columns that refuse an empty value and have no default
-    bool codiceUnico = false;    // on a server: a unique index on codice alone (a file's is checked apart)
+    bool codiceUnico = false;    // a unique index on codice alone, when indiciLetti
+    bool indiciLetti = false;    // read with the catalog (a server's, or a file's at its opening)
 };
 Esito<TabellaTrovata> trovaTabella(const QSqlDatabase& db, const QString& nome);
 

@@ -500,13 +500,16 @@ namespace {
 struct Catalogo {
     QString connessione;
     QMap<QString, TabellaTrovata> tabelle; // by lower-case name
+    QSet<QString> indici;                  // lower-case names (a server's only)
 };
 thread_local const Catalogo* t_catalogo = nullptr;
 
 // The relations of the current schema (only the one named, when nome is given), from the
 // server's own catalog: information_schema's views cost milliseconds each. Names the program
 // does not quote are folded to lower case by the server.
-Esito<QMap<QString, TabellaTrovata>> catalogoServer(const QSqlDatabase& db, const QString& nome = QString()) {
+// With indici, the indexes' names go there.
+Esito<QMap<QString, TabellaTrovata>> catalogoServer(const QSqlDatabase& db, const QString& nome = QString(),
+                                                    QSet<QString>* indici = nullptr) {
     QSqlQuery q(db);
     q.setForwardOnly(true);
     q.prepare(QStringLiteral(
@@ -515,8 +518,9 @@ Esito<QMap<QString, TabellaTrovata>> catalogoServer(const QSqlDatabase& db, cons
         "pg_attribute k ON k.attrelid = i.indrelid AND k.attnum = i.indkey[0] WHERE i.indrelid = c.oid AND "
         "i.indisunique AND i.indnkeyatts = 1 AND i.indpred IS NULL AND k.attname = 'codice') FROM pg_class c "
         "JOIN pg_namespace n ON n.oid = c.relnamespace LEFT JOIN pg_attribute a ON a.attrelid = c.oid AND "
-        "a.attnum > 0 AND NOT a.attisdropped WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p', "
-        "'v', 'm') AND (? = '' OR c.relname = lower(?)) ORDER BY c.relname, a.attnum"));
+        "a.attnum > 0 AND NOT a.attisdropped AND c.relkind <> 'i' WHERE n.nspname = current_schema() AND "
+        "c.relkind IN ('r', 'p', 'v', 'm', 'i') AND (? = '' OR c.relname = lower(?)) ORDER BY c.relname, "
+        "a.attnum"));
     if (q.lastError().isValid())
         return erroreDi(q);
     q.addBindValue(nome.isNull() ? QStringLiteral("") : nome);
@@ -525,8 +529,13 @@ Esito<QMap<QString, TabellaTrovata>> catalogoServer(const QSqlDatabase& db, cons
         return erroreDi(q);
     QMap<QString, TabellaTrovata> tutte;
     while (q.next()) {
-        TabellaTrovata& t = tutte[q.value(0).toString()];
         const QString tipo = q.value(1).toString();
+        if (tipo == QLatin1String("i")) {
+            if (indici)
+                indici->insert(q.value(0).toString().toLower());
+            continue;
+        }
+        TabellaTrovata& t = tutte[q.value(0).toString()];
         t.genere = tipo == QLatin1String("v") || tipo == QLatin1String("m") ? QStringLiteral("view")
                                                                             : QStringLiteral("table");
         t.codiceUnico = q.value(5).toBool();
@@ -584,8 +593,8 @@ std::optional<QMap<QString, TabellaTrovata>> catalogoFile(const QSqlDatabase& db
 // Holds the snapshot for the checks of one start.
 struct Fotografia {
     Catalogo catalogo;
-    explicit Fotografia(QString connessione, QMap<QString, TabellaTrovata> tabelle)
-        : catalogo{std::move(connessione), std::move(tabelle)} {
+    explicit Fotografia(QString connessione, QMap<QString, TabellaTrovata> tabelle, QSet<QString> indici = {})
+        : catalogo{std::move(connessione), std::move(tabelle), std::move(indici)} {
         t_catalogo = &catalogo;
     }
     ~Fotografia() { t_catalogo = nullptr; }
@@ -594,6 +603,18 @@ struct Fotografia {
 };
 
 } // namespace
+
+bool giaSulServer(const QSqlDatabase& db, const QStringList& tabelle, const QStringList& indici) {
+    if (!t_catalogo || t_catalogo->connessione != db.connectionName() || !suServer(db))
+        return false;
+    for (const QString& t : tabelle)
+        if (!t_catalogo->tabelle.contains(t.toLower()))
+            return false;
+    for (const QString& i : indici)
+        if (!t_catalogo->indici.contains(i.toLower()))
+            return false;
+    return true;
+}
 
 Esito<TabellaTrovata> trovaTabella(const QSqlDatabase& db, const QString& nome) {
     TabellaTrovata t;
@@ -799,10 +820,12 @@ Esito<std::unique_ptr<Archivio>> Archivio::apriServer(const QString& stringa, co
 // types, the unique code, plus the order column), the missing ones made in one transaction.
 Esito<void> Archivio::preparaServer() {
     const QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
-    auto catalogo = catalogoServer(db);
+    QSet<QString> indici;
+    auto catalogo = catalogoServer(db, QString(), &indici);
     if (!catalogo)
         return Errore{catalogo.errore()};
-    std::optional<Fotografia> fotografia(std::in_place, m_connessione, std::move(catalogo).valore());
+    std::optional<Fotografia> fotografia(std::in_place, m_connessione, std::move(catalogo).valore(),
+                                         std::move(indici));
     QStringList mancanti;
     if (auto e = controllaSchema(mancanti); !e)
         return e;

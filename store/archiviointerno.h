@@ -71,5 +71,8 @@ struct TabellaTrovata {
     bool indiciLetti = false;    // read with the catalog (a server's, or a file's at its opening)
 };
 Esito<TabellaTrovata> trovaTabella(const QSqlDatabase& db, const QString& nome);
+// Whether the server's catalog, as its opening read it (for the checks of that opening), holds
+// every one of these tables and indexes; false when there is no such snapshot.
+bool giaSulServer(const QSqlDatabase& db, const QStringList& tabelle, const QStringList& indici);
 
 } // namespace offertix

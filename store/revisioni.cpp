@@ -250,7 +250,14 @@ Esito<void> Archivio::registraRevisione(qint32 codice, const Riga& importi) {
 
 void Archivio::preparaRevisioni() {
     QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
-    {
+    // On a server each statement is a round trip: tables and indexes its opening found there are
+    // not asked for again.
+    QStringList tabelle, indici;
+    for (const TabellaRevisione& t : tabelleRevisione()) {
+        tabelle << QLatin1String(t.nome);
+        indici << QLatin1String(t.nome) + QStringLiteral("_revisione");
+    }
+    if (!giaSulServer(db, tabelle, indici)) {
         QSqlQuery q(db);
         for (const TabellaRevisione& t : tabelleRevisione())
             if (!q.exec(per(q, creazione(t))) || !q.exec(per(q, indice(t))))

@@ -106,6 +106,8 @@ private slots:
     void tabelleNonDelProgramma_data();
     void tabelleNonDelProgramma();
     void senzaDirittoDiCreare();
+    void revisioniRifatte_data();
+    void revisioniRifatte();
     void collegamentoPerso();
     void finestraDopoIlRiavvio();
     void uccisoDuranteLeScritture();
@@ -185,6 +187,29 @@ void TestServer::senzaDirittoDiCreare() {
     const auto a = Archivio::apriServer(t.percorso(), QStringLiteral("x"));
     QVERIFY(!a.ok());
     QVERIFY2(a.errore().contains(QStringLiteral("non ha il permesso di creare")), qPrintable(a.errore()));
+}
+
+// A revisions' table or its index gone from the server (dropped by hand) is made again at the
+// next opening, which otherwise asks nothing of what its catalog shows there.
+void TestServer::revisioniRifatte_data() {
+    QTest::addColumn<QString>("togli");
+    QTest::newRow("l'indice") << QStringLiteral("DROP INDEX revcosti_revisione");
+    QTest::newRow("la tabella") << QStringLiteral("DROP TABLE revcosti");
+}
+
+void TestServer::revisioniRifatte() {
+    QFETCH(QString, togli);
+    ArchivioTemporaneo t;
+    sulRegistro(t.percorso(), {togli});
+    t.riapri();
+    QCOMPARE(t.sql(QStringLiteral("SELECT count(*) FROM pg_indexes WHERE schemaname = current_schema() AND "
+                                  "tablename = 'revcosti' AND indexname = 'revcosti_revisione'")),
+             QVariantList{qint64(1)});
+    // And the index is the one that keeps a revision once per model.
+    QCOMPARE(t.sql(QStringLiteral("SELECT count(*) FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid JOIN "
+                                  "pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = current_schema() "
+                                  "AND c.relname = 'revcosti_revisione' AND i.indisunique")),
+             QVariantList{qint64(1)});
 }
 
 // The server restarted under an open register: the operation under way says why and stores

@@ -512,21 +512,27 @@ Esito<QMap<QString, TabellaTrovata>> catalogoServer(const QSqlDatabase& db, cons
                                                     QSet<QString>* indici = nullptr) {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral(
+    // Every relation at the start goes as one plain statement: prepared, it would take three
+    // round trips (prepare, execute, deallocate) on a connection that runs it once.
+    const QString sql = QStringLiteral(
         "SELECT c.relname::text, c.relkind::text, a.attname::text, format_type(a.atttypid, a.atttypmod), "
         "a.attnotnull AND NOT a.atthasdef AND a.attidentity = '', EXISTS (SELECT 1 FROM pg_index i JOIN "
         "pg_attribute k ON k.attrelid = i.indrelid AND k.attnum = i.indkey[0] WHERE i.indrelid = c.oid AND "
         "i.indisunique AND i.indnkeyatts = 1 AND i.indpred IS NULL AND k.attname = 'codice') FROM pg_class c "
         "JOIN pg_namespace n ON n.oid = c.relnamespace LEFT JOIN pg_attribute a ON a.attrelid = c.oid AND "
         "a.attnum > 0 AND NOT a.attisdropped AND c.relkind <> 'i' WHERE n.nspname = current_schema() AND "
-        "c.relkind IN ('r', 'p', 'v', 'm', 'i') AND (? = '' OR c.relname = lower(?)) ORDER BY c.relname, "
-        "a.attnum"));
-    if (q.lastError().isValid())
-        return erroreDi(q);
-    q.addBindValue(nome.isNull() ? QStringLiteral("") : nome);
-    q.addBindValue(nome.isNull() ? QStringLiteral("") : nome);
-    if (!q.exec())
-        return erroreDi(q);
+        "c.relkind IN ('r', 'p', 'v', 'm', 'i')%1 ORDER BY c.relname, a.attnum");
+    if (nome.isEmpty()) {
+        if (!q.exec(sql.arg(QString())))
+            return erroreDi(q);
+    } else {
+        q.prepare(sql.arg(QStringLiteral(" AND c.relname = lower(?)")));
+        if (q.lastError().isValid())
+            return erroreDi(q);
+        q.addBindValue(nome);
+        if (!q.exec())
+            return erroreDi(q);
+    }
     QMap<QString, TabellaTrovata> tutte;
     while (q.next()) {
         const QString tipo = q.value(1).toString();

@@ -9,6 +9,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QComboBox;
@@ -23,6 +24,7 @@ class QSpinBox;
 namespace offertix {
 
 class Messaggi;
+struct FunzioniStampa;
 struct StatoPreventivo;
 
 // The system dialogs the window opens; tests put their own in their place. Each defaults to
@@ -58,6 +60,9 @@ public:
 
 private:
     void costruisci();
+    // The print module's functions; null after the message "Impossibile <cosa>: <why> !" when it
+    // cannot be loaded.
+    const FunzioniStampa* moduloStampa(const QString& cosa);
     // Stores the fields as the model's Offerta row and gives the document's content, the shop's
     // details read afresh; nullopt after a message when either fails.
     std::optional<ContenutoOfferta> preparaDocumento();

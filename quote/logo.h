@@ -33,6 +33,9 @@ public:
     static Esito<void> controlla(const QByteArray& dati);
 
     bool vuoto() const { return m_immagine.isNull() && !m_svg; }
+    // Why an SVG logo could not be read here (the module that draws SVG cannot be loaded); empty
+    // for any other logo, however unreadable.
+    const QString& motivo() const { return m_motivo; }
     // The size it is meant to be printed at, in millimetres (from the image's resolution, 96 dpi
     // when it gives none, or the SVG's own size).
     QSizeF millimetri() const;
@@ -41,7 +44,9 @@ public:
 
 private:
     QImage m_immagine;
+    // Made and drawn by the print module (ModuloStampa).
     std::shared_ptr<QSvgRenderer> m_svg;
+    QString m_motivo;
 };
 
 } // namespace offertix

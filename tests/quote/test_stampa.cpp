@@ -22,6 +22,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSvgRenderer>
 #include <QTest>
 #include <QTimer>
@@ -158,6 +159,8 @@ void TestStampa::dialoghi() {
     QTimer::singleShot(0, this, [&] {
         QTRY_VERIFY(QApplication::activeModalWidget());
         auto* dialogo = QApplication::activeModalWidget();
+        // Closed whatever is found, so that a failure ends the dialog's loop too.
+        const auto chiudi = qScopeGuard([dialogo] { dialogo->close(); });
         vista = QLatin1String(dialogo->metaObject()->className());
         intestazione = dialogo->windowTitle();
         QPrinter* stampante = nullptr;
@@ -174,7 +177,6 @@ void TestStampa::dialoghi() {
             pagina = stampante->pageLayout();
             risoluzione = stampante->resolution();
         }
-        dialogo->close();
     });
     finestra.findChild<QPushButton*>(QLatin1String(pulsante.constData()))->click();
     QVERIFY2(messaggi.testi().isEmpty(), qPrintable(messaggi.testi().join('\n')));

@@ -3,13 +3,14 @@
 // the customer, their reference, the date, the validity, the notes and whether the eleven
 // amounts or the total only are printed. What was typed is stored with the model (its row of
 // Offerta) at every preview, print or export, so the next print starts from it. The amounts
-// are the model's stored summary; a model without one has no quote to print.
+// are the model's stored summary; a model without one has no quote to print. The printer, the
+// preview and an SVG logo come from the print module (ModuloStampa), loaded at the first of
+// them; when it cannot be loaded the window says so and why, and stores nothing.
 
 #include "quote/documentoofferta.h"
 
 #include <QWidget>
 #include <functional>
-#include <memory>
 #include <optional>
 
 class QComboBox;

@@ -1,7 +1,8 @@
 #pragma once
 // Logo: the shop's logo as stored, a PNG, JPEG or SVG file's bytes. It checks a chosen file,
 // draws itself on any painter (an SVG as vector paths, an image at its own pixels, which a
-// PDF keeps whole) and gives the preview of the details window.
+// PDF keeps whole) and gives the preview of the details window. An SVG is read and drawn by the
+// print module (ModuloStampa), loaded at the first SVG logo; a PNG or JPEG needs none.
 
 #include "core/esito.h"
 

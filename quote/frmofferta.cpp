@@ -2,6 +2,8 @@
 
 #include "core/messaggi.h"
 #include "core/statopreventivo.h"
+#include "quote/caricastampa.h"
+#include "quote/logo.h"
 #include "quote/testolungo.h"
 #include "ui/aspetto.h"
 
@@ -15,33 +17,28 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPageLayout>
 #include <QPlainTextEdit>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace offertix {
 
 namespace {
 
+// The system's dialogs, from the print module; the window checks it is loaded before either.
 void anteprimaDiSistema(QWidget* finestra, const std::function<void(QPrinter*)>& disegna) {
-    QPrinter stampante(QPrinter::HighResolution);
-    stampante.setPageLayout(DocumentoOfferta::impaginazione());
-    QPrintPreviewDialog dialogo(&stampante, finestra);
-    dialogo.setWindowTitle(QStringLiteral("Anteprima del preventivo"));
-    QObject::connect(&dialogo, &QPrintPreviewDialog::paintRequested, &dialogo, disegna);
-    dialogo.exec();
+    if (const auto modulo = ModuloStampa::funzioni())
+        (*modulo)->offertix_stampa_anteprima(finestra, DocumentoOfferta::impaginazione(), disegna);
 }
 
 bool stampanteDiSistema(QWidget* finestra, QPrinter& stampante) {
-    QPrintDialog dialogo(&stampante, finestra);
-    dialogo.setWindowTitle(QStringLiteral("Stampa il preventivo"));
-    return dialogo.exec() == QDialog::Accepted;
+    const auto modulo = ModuloStampa::funzioni();
+    return modulo && (*modulo)->offertix_stampa_dialogo(finestra, stampante);
 }
 
 QString percorsoDiSistema(QWidget* finestra, const QString& proposto) {
@@ -247,11 +244,26 @@ bool frmOfferta::scegliRevisione(int numero) {
     return true;
 }
 
+const FunzioniStampa* frmOfferta::moduloStampa(const QString& cosa) {
+    const auto modulo = ModuloStampa::funzioni();
+    if (!modulo) {
+        m_messaggi.avvisa(QStringLiteral("Impossibile %1: %2 !").arg(cosa, modulo.errore()));
+        return nullptr;
+    }
+    return *modulo;
+}
+
 std::optional<ContenutoOfferta> frmOfferta::preparaDocumento() {
     // The shop's details may have changed since the window opened.
     const auto azienda = m_archivio.leggiAzienda();
     if (!azienda) {
         m_messaggi.avvisa(QStringLiteral("Impossibile leggere i dati aziendali: %1 !").arg(azienda.errore()));
+        return std::nullopt;
+    }
+    // An SVG logo the print module cannot draw here stops the document before anything is
+    // stored: a quote without its logo is not sent by mistake.
+    if (const Logo logo(azienda->value_or(RigaAzienda{}).logo); !logo.motivo().isEmpty()) {
+        m_messaggi.avvisa(QStringLiteral("Impossibile disegnare il logo dell'azienda: %1 !").arg(logo.motivo()));
         return std::nullopt;
     }
     m_azienda = azienda->value_or(RigaAzienda{});
@@ -266,26 +278,34 @@ std::optional<ContenutoOfferta> frmOfferta::preparaDocumento() {
 }
 
 void frmOfferta::anteprima() {
+    const FunzioniStampa* modulo = moduloStampa(QStringLiteral("aprire l'anteprima del preventivo"));
+    if (!modulo)
+        return;
     const auto c = preparaDocumento();
     if (!c)
         return;
     const DocumentoOfferta documento(*c);
-    m_dialoghi.anteprima(this, [this, &documento](QPrinter* stampante) {
-        if (const auto pagine = documento.disegna(*stampante); !pagine)
+    m_dialoghi.anteprima(this, [this, modulo, &documento](QPrinter* stampante) {
+        if (const auto pagine = documento.disegna(*modulo->offertix_stampa_dispositivo(stampante)); !pagine)
             m_messaggi.avvisa(QStringLiteral("Impossibile preparare l'anteprima: %1 !").arg(pagine.errore()));
     });
 }
 
 void frmOfferta::stampa() {
+    const FunzioniStampa* modulo = moduloStampa(QStringLiteral("stampare il preventivo"));
+    if (!modulo)
+        return;
     const auto c = preparaDocumento();
     if (!c)
         return;
-    QPrinter stampante(QPrinter::HighResolution);
-    stampante.setPageLayout(DocumentoOfferta::impaginazione());
-    stampante.setDocName(DocumentoOfferta::nomeFile(m_modello.codice, m_modello.descr));
-    if (!m_dialoghi.stampante(this, stampante))
+    const std::unique_ptr<QPrinter, void (*)(QPrinter*)> stampante(
+        modulo->offertix_stampa_stampante(DocumentoOfferta::impaginazione(),
+                                          DocumentoOfferta::nomeFile(m_modello.codice, m_modello.descr)),
+        modulo->offertix_stampa_elimina);
+    if (!m_dialoghi.stampante(this, *stampante))
         return;
-    if (const auto pagine = DocumentoOfferta(*c).disegna(stampante); !pagine) {
+    if (const auto pagine = DocumentoOfferta(*c).disegna(*modulo->offertix_stampa_dispositivo(stampante.get()));
+        !pagine) {
         m_messaggi.avvisa(QStringLiteral("Impossibile stampare il preventivo: %1 !").arg(pagine.errore()));
         return;
     }

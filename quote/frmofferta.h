@@ -3,7 +3,9 @@
 // the customer, their reference, the date, the validity, the notes and whether the eleven
 // amounts or the total only are printed. What was typed is stored with the model (its row of
 // Offerta) at every preview, print or export, so the next print starts from it. The amounts
-// are the model's stored summary; a model without one has no quote to print.
+// are the model's stored summary; a model without one has no quote to print. The printer, the
+// preview and an SVG logo come from the print module (ModuloStampa), loaded at the first of
+// them; when it cannot be loaded the window says so and why, and stores nothing.
 
 #include "quote/documentoofferta.h"
 
@@ -23,6 +25,7 @@ class QSpinBox;
 namespace offertix {
 
 class Messaggi;
+struct FunzioniStampa;
 struct StatoPreventivo;
 
 // The system dialogs the window opens; tests put their own in their place. Each defaults to
@@ -58,6 +61,9 @@ public:
 
 private:
     void costruisci();
+    // The print module's functions; null after the message "Impossibile <cosa>: <why> !" when it
+    // cannot be loaded.
+    const FunzioniStampa* moduloStampa(const QString& cosa);
     // Stores the fields as the model's Offerta row and gives the document's content, the shop's
     // details read afresh; nullopt after a message when either fails.
     std::optional<ContenutoOfferta> preparaDocumento();

@@ -1,36 +1,50 @@
 #include "quote/logo.h"
 
+#include "quote/caricastampa.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
-#include <QSvgRenderer>
 
 namespace offertix {
 
 namespace {
 
-// Only what the details window offers: a PNG or JPEG picture, or an SVG drawing.
+// Only what the details window offers: a PNG or JPEG picture, or an SVG drawing. The format
+// is told by the bytes the two readers themselves look for, so that no other image plugin is
+// asked (Qt's SVG one would map Qt SVG for every PNG logo).
 QImage immagine(const QByteArray& dati) {
+    QByteArray formato;
+    if (dati.startsWith(QByteArrayLiteral("\x89PNG\r\n\x1a\n")))
+        formato = "png";
+    else if (dati.startsWith(QByteArrayLiteral("\xff\xd8")))
+        formato = "jpeg";
+    else
+        return {};
     QBuffer buffer;
     buffer.setData(dati);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader lettore(&buffer);
-    const QByteArray formato = lettore.format();
-    if (formato != "png" && formato != "jpeg")
-        return {};
+    QImageReader lettore(&buffer, formato);
+    lettore.setAutoDetectImageFormat(false);
     return lettore.read();
 }
 
-std::shared_ptr<QSvgRenderer> disegno(const QByteArray& dati) {
+std::shared_ptr<QSvgRenderer> disegno(const QByteArray& dati, QString& motivo) {
     // Bytes that are no XML at all are not handed to the SVG parser.
     if (!dati.contains("<svg"))
         return nullptr;
-    auto svg = std::make_shared<QSvgRenderer>();
-    if (!svg->load(dati) || !svg->isValid() || svg->viewBoxF().isEmpty())
+    const auto modulo = ModuloStampa::funzioni();
+    if (!modulo) {
+        motivo = modulo.errore();
         return nullptr;
-    return svg;
+    }
+    const FunzioniStampa* f = *modulo;
+    QSvgRenderer* svg = f->offertix_svg_leggi(dati);
+    if (!svg)
+        return nullptr;
+    return std::shared_ptr<QSvgRenderer>(svg, f->offertix_svg_elimina);
 }
 
 } // namespace
@@ -40,14 +54,16 @@ Logo::Logo(const QByteArray& dati) {
         return;
     m_immagine = immagine(dati);
     if (m_immagine.isNull())
-        m_svg = disegno(dati);
+        m_svg = disegno(dati, m_motivo);
 }
 
 Esito<void> Logo::controlla(const QByteArray& dati) {
     if (dati.size() > MassimoByte)
         return Errore{QStringLiteral("il file è più grande di 5 MB")};
-    if (Logo(dati).vuoto())
-        return Errore{QStringLiteral("il file non è un'immagine PNG, JPEG o SVG leggibile")};
+    if (const Logo logo(dati); logo.vuoto())
+        return Errore{logo.motivo().isEmpty()
+                          ? QStringLiteral("il file non è un'immagine PNG, JPEG o SVG leggibile")
+                          : QStringLiteral("il disegno SVG non si può leggere: %1").arg(logo.motivo())};
     return {};
 }
 
@@ -70,8 +86,8 @@ Esito<QByteArray> Logo::leggiFile(const QString& percorso) {
 QSizeF Logo::millimetri() const {
     if (m_svg) {
         // An SVG's size is in CSS pixels, 96 to the inch.
-        const QSizeF px =
-            m_svg->defaultSize().isEmpty() ? m_svg->viewBoxF().size() : QSizeF(m_svg->defaultSize());
+        QSizeF px;
+        (*ModuloStampa::funzioni())->offertix_svg_misura(m_svg.get(), px);
         return px * (25.4 / 96);
     }
     if (m_immagine.isNull())
@@ -83,7 +99,7 @@ QSizeF Logo::millimetri() const {
 
 void Logo::disegna(QPainter& pittore, const QRectF& dove) const {
     if (m_svg) {
-        m_svg->render(&pittore, dove);
+        (*ModuloStampa::funzioni())->offertix_svg_disegna(m_svg.get(), pittore, dove);
         return;
     }
     if (!m_immagine.isNull()) {

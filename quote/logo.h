@@ -1,7 +1,8 @@
 #pragma once
 // Logo: the shop's logo as stored, a PNG, JPEG or SVG file's bytes. It checks a chosen file,
 // draws itself on any painter (an SVG as vector paths, an image at its own pixels, which a
-// PDF keeps whole) and gives the preview of the details window.
+// PDF keeps whole) and gives the preview of the details window. An SVG is read and drawn by the
+// print module (ModuloStampa), loaded at the first SVG logo; a PNG or JPEG needs none.
 
 #include "core/esito.h"
 
@@ -33,6 +34,9 @@ public:
     static Esito<void> controlla(const QByteArray& dati);
 
     bool vuoto() const { return m_immagine.isNull() && !m_svg; }
+    // Why an SVG logo could not be read here (the module that draws SVG cannot be loaded); empty
+    // for any other logo, however unreadable.
+    const QString& motivo() const { return m_motivo; }
     // The size it is meant to be printed at, in millimetres (from the image's resolution, 96 dpi
     // when it gives none, or the SVG's own size).
     QSizeF millimetri() const;
@@ -41,7 +45,9 @@ public:
 
 private:
     QImage m_immagine;
+    // Made and drawn by the print module (ModuloStampa).
     std::shared_ptr<QSvgRenderer> m_svg;
+    QString m_motivo;
 };
 
 } // namespace offertix

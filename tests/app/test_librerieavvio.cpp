@@ -1,6 +1,6 @@
-// The programs start without the libraries only a server, an Excel export or a FreeCAD
-// reading needs (libpq, libxlsxwriter, Qt Network, and through them Kerberos, LDAP, TLS,
-// minizip, libproxy...): none is among the libraries the programs' files need, as the
+// The programs start without the libraries only a server, an Excel export, a FreeCAD
+// reading or a printed quote needs (libpq, libxlsxwriter, Qt Network, Qt PrintSupport, Qt SVG,
+// and through them Kerberos, LDAP, TLS, minizip, libproxy, CUPS...): none is among the libraries the programs' files need, as the
 // system's loader resolves the whole list (ldd), and a real start of the program on an empty
 // register up to its main window's first paint loads none, by the loader's own account of
 // every file it maps (LD_DEBUG=files), which counts what is loaded while running too. Nor
@@ -19,9 +19,11 @@
 namespace {
 
 // Libraries none of the programs may load at its start: the server's client, the Excel
-// writer, and Qt Network, which only the FreeCAD chain's module uses.
-const QStringList Vietate{QStringLiteral("libpq.so"), QStringLiteral("libxlsxwriter.so"),
-                          QStringLiteral("libQt6Network.so")};
+// writer, Qt Network, which only the FreeCAD chain's module uses, and Qt PrintSupport and Qt
+// SVG, which only the print module uses (a print, a preview, an SVG logo), nor that module.
+const QStringList Vietate{QStringLiteral("libpq.so"),          QStringLiteral("libxlsxwriter.so"),
+                          QStringLiteral("libQt6Network.so"),  QStringLiteral("libQt6PrintSupport.so"),
+                          QStringLiteral("libQt6Svg.so"),      QStringLiteral("offertix-stampa.so")};
 
 QStringList vietateIn(const QSet<QString>& librerie) {
     QStringList trovate;

@@ -17,7 +17,9 @@ set_tests_properties(test_installatorewindows PROPERTIES TIMEOUT 900)
 find_program(OFFERTIX_MINGW_CXX NAMES x86_64-w64-mingw32-g++ x86_64-w64-mingw32-g++-win32)
 # Each file with the include folders and definitions of the target it belongs to, its libraries' included, but
 # the host's own system folder, which would put glibc's headers before mingw-w64's.
-foreach(voce "cad/automazionesolidedge.cpp:cad" "app/main.cpp:offertix")
+# The print module's loader and the module itself are compiled into the Windows program.
+foreach(voce "cad/automazionesolidedge.cpp:cad" "app/main.cpp:offertix" "quote/caricastampa.cpp:quote"
+    "quote/modulostampa.cpp:offertix-stampa")
   string(REPLACE ":" ";" voce "${voce}")
   list(GET voce 0 sorgente)
   list(GET voce 1 bersaglio)

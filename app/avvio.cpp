@@ -44,7 +44,9 @@ std::unique_ptr<Archivio> apriArchivio(const QString& cartella, Messaggi& messag
 }
 
 std::unique_ptr<Archivio> apriServer(const Collegamento& server, Messaggi& messaggi) {
-    auto archivio = Archivio::apriServer(server.stringa, server.nome);
+    // Old summaries are looked for at the first read of revisions or write, not before the
+    // window: on a large register the look is a good part of the wait.
+    auto archivio = Archivio::apriServer(server.stringa, server.nome, Archivio::Verifica::InDisparte);
     if (!archivio) {
         messaggi.avvisa(
             QStringLiteral("Impossibile aprire il registro sul server %1: %2.\nIl programma si chiude.")

@@ -315,7 +315,8 @@ int main(int argc, char* argv[]) {
         tutti = riga(QString::fromLatin1(op.nome), mediana(tp), mediana(tn)) && tutti;
     }
 
-    // Start-up: the register opened (tables checked) and its list read, beside a bare
+    // Start-up: the register opened as the program opens it (tables checked, the look for old
+    // summaries left for the first read of revisions or write) and its list read, beside a bare
     // connection and a read of Modello in table order.
     aperto = Esito<std::unique_ptr<Archivio>>(Errore{});
     std::vector<double> tp, tn;
@@ -325,7 +326,7 @@ int main(int argc, char* argv[]) {
             const bool prodotto = (lato == 0) == (i % 2 == 0);
             t.start();
             if (prodotto) {
-                auto b = Archivio::apriServer(conninfo, QStringLiteral("banco"));
+                auto b = Archivio::apriServer(conninfo, QStringLiteral("banco"), Archivio::Verifica::InDisparte);
                 verifica(b.ok(), "apertura");
                 const auto elenco = (*b)->modelli();
                 verifica(elenco.ok() && elenco->size() == n, "elenco");

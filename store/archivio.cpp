@@ -795,7 +795,8 @@ Errore Archivio::errore(const QSqlError& e) const {
     return Errore{motivo(e, m_server)};
 }
 
-Esito<std::unique_ptr<Archivio>> Archivio::apriServer(const QString& stringa, const QString& nome) {
+Esito<std::unique_ptr<Archivio>> Archivio::apriServer(const QString& stringa, const QString& nome,
+                                                      Verifica verifica) {
     const QString connessione = QStringLiteral("offertix-%1").arg(contatoreConnessioni.fetchAndAddRelaxed(1));
     std::unique_ptr<Archivio> archivio(new Archivio(connessione, nome, true));
     {
@@ -817,14 +818,14 @@ Esito<std::unique_ptr<Archivio>> Archivio::apriServer(const QString& stringa, co
                               .arg(testo.isEmpty() ? db.lastError().text() : testo)};
         }
     }
-    if (auto e = archivio->preparaServer(); !e)
+    if (auto e = archivio->preparaServer(verifica); !e)
         return Errore{e.errore()};
     return archivio;
 }
 
 // The program's tables on the server: each one there checked as on a file (kind, columns,
 // types, the unique code, plus the order column), the missing ones made in one transaction.
-Esito<void> Archivio::preparaServer() {
+Esito<void> Archivio::preparaServer(Verifica verifica) {
     const QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
     QSet<QString> indici;
     auto catalogo = catalogoServer(db, QString(), &indici);
@@ -850,6 +851,11 @@ Esito<void> Archivio::preparaServer() {
     // that order looking for the description.
     if (!mancanti.isEmpty())
         (void)esegui(QStringLiteral("CREATE INDEX IF NOT EXISTS Modello_descr ON Modello (descr, ordine)"));
+    if (verifica == Verifica::InDisparte) {
+        if (creaRevisioni())
+            m_migrazioneRinviata = true;
+        return {};
+    }
     preparaRevisioni();
     return {};
 }
@@ -1123,6 +1129,11 @@ std::optional<ElencoCompatto> Archivio::prendiElencoInDisparte() const {
 }
 
 void Archivio::attendiVerifica() const {
+    // A server whose look for old summaries was left for now.
+    if (m_migrazioneRinviata) {
+        m_migrazioneRinviata = false;
+        const_cast<Archivio*>(this)->migraRevisioni();
+    }
     if (!m_verifica || m_verificaConclusa)
         return;
     m_verificaConclusa = true;

@@ -135,7 +135,12 @@ public:
     // that is not what the program makes, is refused with the reason and nothing is created.
     // A connection lost during the session fails the operation under way (a write reaches the
     // server whole or not at all) and the next operation connects again by itself.
-    static Esito<std::unique_ptr<Archivio>> apriServer(const QString& stringa, const QString& nome);
+    // With verifica InDisparte, the look for summaries still without their first revision (two
+    // counts over the whole register, on a large one most of the opening's wait) is left for the
+    // first read of revisions or the first write, which run it first, as on a file opened with
+    // its check aside.
+    static Esito<std::unique_ptr<Archivio>> apriServer(const QString& stringa, const QString& nome,
+                                                       Verifica verifica = Verifica::Subito);
     ~Archivio();
     Archivio(const Archivio&) = delete;
     Archivio& operator=(const Archivio&) = delete;
@@ -267,7 +272,7 @@ private:
     void ricollegaSeServe() const;
     // Finalizes the kept row reads on SQLite's own handle; before the connection closes.
     void chiudiLetture() const;
-    Esito<void> preparaServer();
+    Esito<void> preparaServer(Verifica verifica);
     Esito<void> inTransazione(const std::function<Esito<void>()>& lavoro);
     void creaTabelleOfferta(const QStringList& mancanti);
     // The steps of apri past the header and the files beside it, on the open connection.
@@ -292,6 +297,10 @@ private:
     // The tables of revisions, made when missing; models with a Totali row and no revision get
     // revision 1 from it. A file that cannot take them (read-only) still opens.
     void preparaRevisioni();
+    // preparaRevisioni's two steps: the tables and indexes (false when they cannot be made),
+    // then old summaries given their first revision.
+    bool creaRevisioni();
+    void migraRevisioni();
     Esito<std::optional<Modello>> primoModello(const char* colonna, const QVariant& valore) const;
     // The reason of a failed statement; corruption also stops every later write.
     Errore errore(const QSqlQuery& q) const;
@@ -310,6 +319,7 @@ private:
     mutable bool m_danneggiato = false;
     mutable std::unique_ptr<VerificaInDisparte> m_verifica;
     mutable bool m_verificaConclusa = true;
+    mutable bool m_migrazioneRinviata = false; // migraRevisioni left for attendiVerifica
     std::function<void()> m_avvisoDanno;
 };
 

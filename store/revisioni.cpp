@@ -249,6 +249,11 @@ Esito<void> Archivio::registraRevisione(qint32 codice, const Riga& importi) {
 }
 
 void Archivio::preparaRevisioni() {
+    if (creaRevisioni())
+        migraRevisioni();
+}
+
+bool Archivio::creaRevisioni() {
     QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
     // On a server each statement is a round trip: tables and indexes its opening found there are
     // not asked for again.
@@ -261,8 +266,13 @@ void Archivio::preparaRevisioni() {
         QSqlQuery q(db);
         for (const TabellaRevisione& t : tabelleRevisione())
             if (!q.exec(per(q, creazione(t))) || !q.exec(per(q, indice(t))))
-                return; // read-only, or held: the operations on revisions say why they fail
+                return false; // read-only, or held: the operations on revisions say why they fail
     }
+    return true;
+}
+
+void Archivio::migraRevisioni() {
+    QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
     // Models confirmed before revisions were kept: revision 1 from their Totali row, copies of
     // the sheets and the parameters as they stand now, marked as made at migration. The rows
     // that need it are chosen by one condition, the same in every statement, and Revisioni is

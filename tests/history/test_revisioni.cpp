@@ -64,6 +64,8 @@ private slots:
     void codiceZeroNonTieneRevisioni();
     void eliminaECopiaPortanoLeRevisioni();
     void migrazione();
+    void migrazioneRinviata_data();
+    void migrazioneRinviata();
     void consuntivi();
     void scostamenti_data();
     void scostamenti();
@@ -266,6 +268,51 @@ void TestRevisioni::migrazione() {
     QCOMPARE(elenco->size(), 2);
     QVERIFY(!elenco->at(1).migrazione);
     QCOMPARE(elenco->at(1).numero, 2);
+}
+
+// Opened as the program opens it (check aside on a file, the look left for later on a server),
+// a summary without its first revision gets it before the first read of revisions or the first
+// write, not before.
+void TestRevisioni::migrazioneRinviata_data() {
+    QTest::addColumn<bool>("scrive"); // the first to come: a write, or a read of revisions
+    QTest::newRow("prima una lettura") << false;
+    QTest::newRow("prima una scrittura") << true;
+}
+
+void TestRevisioni::migrazioneRinviata() {
+    QFETCH(bool, scrive);
+    ArchivioTemporaneo db;
+    const auto p = Prova::calcola(Prova::lavorazioniTipiche(), Prova::materialiTipici(), Prova::costiTipici(),
+                                  Parametri::predefiniti());
+    QVERIFY(db.archivio().salvaParametri(Parametri::predefiniti()));
+    QVERIFY(db.archivio().salvaModello({1, QStringLiteral("Uno")}));
+    // Left by an older program: the summary, and no revision for it.
+    QStringList colonne{QStringLiteral("codice")};
+    QVariantList valori{1};
+    for (auto it = p.totali.cbegin(); it != p.totali.cend(); ++it) {
+        colonne << it.key();
+        valori << (it.value() ? QVariant(*it.value()) : QVariant());
+    }
+    db.sql(QStringLiteral("INSERT INTO Totali (%1) VALUES (%2)")
+               .arg(colonne.join(QLatin1Char(',')), QStringList(colonne.size(), QStringLiteral("?")).join(',')),
+           valori);
+    QCOMPARE(db.righe(QStringLiteral("Revisioni")), 0);
+
+    auto aperto = ArchivioTemporaneo::suServer()
+                      ? Archivio::apriServer(db.percorso(), QStringLiteral("prova"), Archivio::Verifica::InDisparte)
+                      : Archivio::apri(db.percorso(), 10000, nullptr, Archivio::Verifica::InDisparte);
+    QVERIFY2(aperto.ok(), qPrintable(aperto.errore()));
+    Archivio& a = **aperto;
+    QCOMPARE(db.righe(QStringLiteral("Revisioni")), 0);
+    if (scrive) {
+        QVERIFY(a.salvaModello({2, QStringLiteral("Due")}));
+        QCOMPARE(db.righe(QStringLiteral("Revisioni")), 1);
+    }
+    const auto uno = a.caricaRevisione(1, 1);
+    QVERIFY(uno && uno->has_value());
+    QVERIFY((*uno)->revisione.migrazione);
+    QCOMPARE((*uno)->revisione.importi, p.totali);
+    QCOMPARE(db.righe(QStringLiteral("Revisioni")), 1);
 }
 
 void TestRevisioni::consuntivi() {

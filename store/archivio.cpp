@@ -880,6 +880,10 @@ Esito<std::unique_ptr<Archivio>> Archivio::apri(const QString& percorso, int att
         return Errore{testa.errore()};
     if (const auto accanto = controllaAccanto(percorso, *testa, r); !accanto)
         return Errore{accanto.errore()};
+    // With the check aside, the list for the main window is read from here on, beside the
+    // opening's own checks; it is kept only when the file opens without anything to make.
+    std::unique_ptr<VerificaInDisparte> anticipata =
+        verifica == Verifica::InDisparte ? VerificaInDisparte::avviaElenco(percorso) : nullptr;
 
     // From here on SQLite reads the file, and may roll back a journal left by a killed writer.
     const auto prima = traccia(percorso);
@@ -911,13 +915,16 @@ Esito<std::unique_ptr<Archivio>> Archivio::apri(const QString& percorso, int att
         if (verifica == Verifica::InDisparte && mancanti.isEmpty() && mancantiOfferta->isEmpty() &&
             archivio->giaCompleto()) {
             Archivio* a = archivio.get();
-            archivio->m_verifica =
-                VerificaInDisparte::avvia(percorso, revisioniMancanti(), [a] { a->attendiVerifica(); }, true);
-            if (archivio->m_verifica) {
+            if (anticipata) {
+                anticipata->procedi(revisioniMancanti(), [a] { a->attendiVerifica(); });
+                archivio->m_verifica = std::move(anticipata);
                 archivio->m_verificaConclusa = false;
                 return archivio;
             }
         }
+        // Read before the checks, of a file that is not to be kept as it is: dropped, and its
+        // connection closed before anything is written.
+        anticipata.reset();
         if (auto e = archivio->controllaIntegrita(); !e)
             return Errore{e.errore()};
         if (auto e = archivio->creaMancanti(mancanti); !e)

@@ -24,6 +24,10 @@ struct VerificaInDisparte::Condiviso {
     sqlite3* db = nullptr; // open while the thread checks: the owner may interrupt it
 #endif
     bool interrotto = false;
+    // The check's go-ahead and its query of revisions, under the mutex.
+    bool via = false;
+    QByteArray revisioniMancanti;
+    std::condition_variable avanti;
     // The list: asked for before the thread starts; then under the mutex.
     bool elencoChiesto = false;
     bool elencoFatto = false;
@@ -103,17 +107,37 @@ Risultato verifica(sqlite3* db, const QByteArray& revisioniMancanti) {
 std::unique_ptr<VerificaInDisparte> VerificaInDisparte::avvia(const QString& percorso,
                                                               const QString& revisioniMancanti,
                                                               std::function<void()> concluso, bool elenco) {
+    auto v = parti(percorso, elenco);
+    if (v)
+        v->procedi(revisioniMancanti, std::move(concluso));
+    return v;
+}
+
+std::unique_ptr<VerificaInDisparte> VerificaInDisparte::avviaElenco(const QString& percorso) {
+    return parti(percorso, true);
+}
+
+void VerificaInDisparte::procedi(const QString& revisioniMancanti, std::function<void()> concluso) {
+    m_condiviso->concluso = std::move(concluso);
+    {
+        std::lock_guard<std::mutex> l(m_condiviso->mutex);
+        m_condiviso->revisioniMancanti = revisioniMancanti.toUtf8();
+        m_condiviso->via = true;
+    }
+    m_condiviso->avanti.notify_all();
+}
+
+std::unique_ptr<VerificaInDisparte> VerificaInDisparte::parti(const QString& percorso, bool elenco) {
 #ifdef OFFERTIX_SQLITE_DIRETTO
     if (sqlite3_threadsafe() == 0)
         return nullptr;
     std::unique_ptr<VerificaInDisparte> v(new VerificaInDisparte);
     auto c = std::make_shared<Condiviso>();
-    c->concluso = std::move(concluso);
     c->elencoChiesto = elenco;
     v->m_condiviso = c;
     // The event loop to report in: the application's, when there is one.
     QPointer<QCoreApplication> app = QCoreApplication::instance();
-    c->filo = std::thread([c, app, nome = QFile::encodeName(percorso), sql = revisioniMancanti.toUtf8()] {
+    c->filo = std::thread([c, app, nome = QFile::encodeName(percorso)] {
         // The list, when asked for, is there (or known missing) before the check starts.
         const auto fineElenco = [&](std::optional<ElencoCompatto> letto) {
             if (!c->elencoChiesto)
@@ -130,7 +154,9 @@ std::unique_ptr<VerificaInDisparte> VerificaInDisparte::avvia(const QString& per
         Risultato r;
         sqlite3* db = nullptr;
         // Read-only, and never creating: the file is the one the owner has just opened.
-        const int rc = sqlite3_open_v2(nome.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        // Used by this thread alone (the owner only interrupts it, which SQLite allows from any
+        // thread): no mutex around each call, a good part of a large list's reading.
+        const int rc = sqlite3_open_v2(nome.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
             r.motivo = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
             sqlite3_close(db);
@@ -155,8 +181,14 @@ std::unique_ptr<VerificaInDisparte> VerificaInDisparte::avvia(const QString& per
                         letto.reset();
                 }
                 fineElenco(std::move(letto));
-                std::lock_guard<std::mutex> l(c->mutex);
+            }
+            // The check once the owner has accepted the file.
+            QByteArray sql;
+            {
+                std::unique_lock<std::mutex> l(c->mutex);
+                c->avanti.wait(l, [&] { return c->via || c->interrotto; });
                 interrotto = c->interrotto;
+                sql = c->revisioniMancanti;
             }
             if (!interrotto)
                 r = verifica(db, sql);
@@ -184,8 +216,6 @@ std::unique_ptr<VerificaInDisparte> VerificaInDisparte::avvia(const QString& per
     return v;
 #else
     Q_UNUSED(percorso);
-    Q_UNUSED(revisioniMancanti);
-    Q_UNUSED(concluso);
     Q_UNUSED(elenco);
     return nullptr;
 #endif
@@ -243,6 +273,7 @@ VerificaInDisparte::~VerificaInDisparte() {
             sqlite3_interrupt(m_condiviso->db);
 #endif
     }
+    m_condiviso->avanti.notify_all();
     if (m_condiviso->filo.joinable())
         m_condiviso->filo.join();
 }

@@ -43,6 +43,10 @@ public:
     // With elenco, the list is read first.
     static std::unique_ptr<VerificaInDisparte> avvia(const QString& percorso, const QString& revisioniMancanti,
                                                      std::function<void()> concluso, bool elenco = false);
+    // The list read at once, before the owner has checked the file; the check waits for
+    // procedi, which the owner calls once it has accepted the file (else it destroys this).
+    static std::unique_ptr<VerificaInDisparte> avviaElenco(const QString& percorso);
+    void procedi(const QString& revisioniMancanti, std::function<void()> concluso);
     ~VerificaInDisparte();
     VerificaInDisparte(const VerificaInDisparte&) = delete;
     VerificaInDisparte& operator=(const VerificaInDisparte&) = delete;
@@ -65,6 +69,7 @@ public:
 
 private:
     VerificaInDisparte() = default;
+    static std::unique_ptr<VerificaInDisparte> parti(const QString& percorso, bool elenco);
     std::shared_ptr<Condiviso> m_condiviso;
 };
 

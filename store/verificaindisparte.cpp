@@ -28,8 +28,7 @@ struct VerificaInDisparte::Condiviso {
     bool via = false;
     QByteArray revisioniMancanti;
     std::condition_variable avanti;
-    // The list: asked for before the thread starts; then under the mutex.
-    bool elencoChiesto = false;
+    // The list, under the mutex.
     bool elencoFatto = false;
     bool elencoPreso = false;
     std::optional<ElencoCompatto> elenco;
@@ -104,18 +103,6 @@ Risultato verifica(sqlite3* db, const QByteArray& revisioniMancanti) {
 } // namespace
 #endif
 
-std::unique_ptr<VerificaInDisparte> VerificaInDisparte::avvia(const QString& percorso,
-                                                              const QString& revisioniMancanti,
-                                                              std::function<void()> concluso, bool elenco) {
-    auto v = parti(percorso, elenco);
-    if (v)
-        v->procedi(revisioniMancanti, std::move(concluso));
-    return v;
-}
-
-std::unique_ptr<VerificaInDisparte> VerificaInDisparte::avviaElenco(const QString& percorso) {
-    return parti(percorso, true);
-}
 
 void VerificaInDisparte::procedi(const QString& revisioniMancanti, std::function<void()> concluso) {
     m_condiviso->concluso = std::move(concluso);
@@ -127,21 +114,18 @@ void VerificaInDisparte::procedi(const QString& revisioniMancanti, std::function
     m_condiviso->avanti.notify_all();
 }
 
-std::unique_ptr<VerificaInDisparte> VerificaInDisparte::parti(const QString& percorso, bool elenco) {
+std::unique_ptr<VerificaInDisparte> VerificaInDisparte::avviaElenco(const QString& percorso) {
 #ifdef OFFERTIX_SQLITE_DIRETTO
     if (sqlite3_threadsafe() == 0)
         return nullptr;
     std::unique_ptr<VerificaInDisparte> v(new VerificaInDisparte);
     auto c = std::make_shared<Condiviso>();
-    c->elencoChiesto = elenco;
     v->m_condiviso = c;
     // The event loop to report in: the application's, when there is one.
     QPointer<QCoreApplication> app = QCoreApplication::instance();
     c->filo = std::thread([c, app, nome = QFile::encodeName(percorso)] {
-        // The list, when asked for, is there (or known missing) before the check starts.
+        // The list is there (or known missing) before the check starts.
         const auto fineElenco = [&](std::optional<ElencoCompatto> letto) {
-            if (!c->elencoChiesto)
-                return;
             {
                 std::lock_guard<std::mutex> l(c->mutex);
                 if (!c->elencoPreso)
@@ -173,15 +157,13 @@ std::unique_ptr<VerificaInDisparte> VerificaInDisparte::parti(const QString& per
                 c->db = db;
                 interrotto = c->interrotto;
             }
-            if (c->elencoChiesto) {
-                std::optional<ElencoCompatto> letto;
-                if (!interrotto) {
-                    letto.emplace();
-                    if (!ElencoCompatto::leggiDa(db, *letto))
-                        letto.reset();
-                }
-                fineElenco(std::move(letto));
+            std::optional<ElencoCompatto> letto;
+            if (!interrotto) {
+                letto.emplace();
+                if (!ElencoCompatto::leggiDa(db, *letto))
+                    letto.reset();
             }
+            fineElenco(std::move(letto));
             // The check once the owner has accepted the file.
             QByteArray sql;
             {
@@ -216,7 +198,6 @@ std::unique_ptr<VerificaInDisparte> VerificaInDisparte::parti(const QString& per
     return v;
 #else
     Q_UNUSED(percorso);
-    Q_UNUSED(elenco);
     return nullptr;
 #endif
 }
@@ -229,7 +210,7 @@ VerificaInDisparte::Risultato VerificaInDisparte::attendi() {
 
 bool VerificaInDisparte::elencoInLettura() const {
     std::lock_guard<std::mutex> l(m_condiviso->mutex);
-    return m_condiviso->elencoChiesto && !m_condiviso->elencoFatto && !m_condiviso->elencoPreso;
+    return !m_condiviso->elencoFatto && !m_condiviso->elencoPreso;
 }
 
 void VerificaInDisparte::quandoElencoPronto(std::function<void()> fatto) {
@@ -237,7 +218,7 @@ void VerificaInDisparte::quandoElencoPronto(std::function<void()> fatto) {
     bool fatta;
     {
         std::lock_guard<std::mutex> l(m_condiviso->mutex);
-        fatta = m_condiviso->elencoFatto || !m_condiviso->elencoChiesto;
+        fatta = m_condiviso->elencoFatto;
     }
     // Already there: the thread's call may have gone by before anything waited.
     if (fatta)
@@ -246,7 +227,7 @@ void VerificaInDisparte::quandoElencoPronto(std::function<void()> fatto) {
 
 std::optional<ElencoCompatto> VerificaInDisparte::prendiElenco() {
     std::unique_lock<std::mutex> l(m_condiviso->mutex);
-    if (!m_condiviso->elencoChiesto || m_condiviso->elencoPreso)
+    if (m_condiviso->elencoPreso)
         return std::nullopt;
     m_condiviso->finita.wait(l, [this] { return m_condiviso->elencoFatto; });
     m_condiviso->elencoPreso = true;

@@ -9,10 +9,11 @@
 // as the result is there, so a damaged file is reported even if nothing is ever written.
 // Destroying it interrupts the check and waits for its thread.
 //
-// Asked for, the thread first reads the models' list for the main window on the same
-// connection (ElencoCompatto), about as long as a bare scan of Modello, while the window is
-// built and painted; the check follows. The list is given once, and only until the store
-// writes: it is the register as it was opened.
+// The thread first reads the models' list for the main window on the same connection
+// (ElencoCompatto), about as long as a bare scan of Modello, while the file's opening checks it
+// and the window is built and painted; the check follows once the opening has accepted the
+// file. The list is given once, and only until the store writes: it is the register as it was
+// opened.
 
 #include "store/elencocompatto.h"
 
@@ -37,14 +38,12 @@ public:
         bool revisioniDaFare = false; // the file has summaries without their first revision
     };
 
-    // Starts the check of percorso; revisioniMancanti is a read-only query whose single number
-    // is positive when some summaries lack their first revision (run only on a sound file).
-    // nullptr when this build cannot check aside (then the caller checks at once).
-    // With elenco, the list is read first.
-    static std::unique_ptr<VerificaInDisparte> avvia(const QString& percorso, const QString& revisioniMancanti,
-                                                     std::function<void()> concluso, bool elenco = false);
-    // The list read at once, before the owner has checked the file; the check waits for
-    // procedi, which the owner calls once it has accepted the file (else it destroys this).
+    // Opens percorso on a read-only connection of its own and reads the list there at once,
+    // before the owner has checked the file. The check waits for procedi, which the owner calls
+    // once it has accepted the file (else it destroys this); revisioniMancanti is a read-only
+    // query whose single number is positive when some summaries lack their first revision (run
+    // only on a sound file). nullptr when this build cannot check aside (then the caller checks
+    // at once).
     static std::unique_ptr<VerificaInDisparte> avviaElenco(const QString& percorso);
     void procedi(const QString& revisioniMancanti, std::function<void()> concluso);
     ~VerificaInDisparte();
@@ -54,13 +53,13 @@ public:
     // The result, waiting for it when the check still runs.
     Risultato attendi();
 
-    // Whether the list asked for is still being read (not yet there, taken or dropped).
+    // Whether the list is still being read (not yet there, taken or dropped).
     bool elencoInLettura() const;
     // fatto is called once, in the owner's thread from the event loop, when the list has been
     // read (or could not be); at once from the event loop when it already has.
     void quandoElencoPronto(std::function<void()> fatto);
-    // The list, waiting for it when it is still being read; nullopt when none was asked for,
-    // it could not be read, or it was already taken or dropped.
+    // The list, waiting for it when it is still being read; nullopt when it could not be read,
+    // or was already taken or dropped.
     std::optional<ElencoCompatto> prendiElenco();
     // The register is about to change: the list read aside is no longer its list.
     void scartaElenco();
@@ -69,7 +68,6 @@ public:
 
 private:
     VerificaInDisparte() = default;
-    static std::unique_ptr<VerificaInDisparte> parti(const QString& percorso, bool elenco);
     std::shared_ptr<Condiviso> m_condiviso;
 };
 

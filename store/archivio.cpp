@@ -3,6 +3,7 @@
 #include "store/verificaindisparte.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -15,7 +16,6 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <QTimer>
-#include <QCoreApplication>
 #include <QVariant>
 #include <charconv>
 #include <limits>
@@ -504,6 +504,14 @@ struct Catalogo {
 };
 thread_local const Catalogo* t_catalogo = nullptr;
 
+// One column of a table as the catalog gives it: its name as declared, its declared type, and
+// whether it refuses an empty value while having no default.
+void aggiungiColonna(TabellaTrovata& t, const QString& nome, const QString& tipo, bool obbligatoria) {
+    t.tipi.insert(nome.toLower(), tipo);
+    if (obbligatoria)
+        t.obbligatorie << nome;
+}
+
 // The relations of the current schema (only the one named, when nome is given), from the
 // server's own catalog: information_schema's views cost milliseconds each. Names the program
 // does not quote are folded to lower case by the server.
@@ -548,9 +556,7 @@ Esito<QMap<QString, TabellaTrovata>> catalogoServer(const QSqlDatabase& db, cons
         t.indiciLetti = true;
         if (q.value(2).isNull())
             continue;
-        t.tipi.insert(q.value(2).toString().toLower(), q.value(3).toString());
-        if (q.value(4).toBool())
-            t.obbligatorie << q.value(2).toString();
+        aggiungiColonna(t, q.value(2).toString(), q.value(3).toString(), q.value(4).toBool());
     }
     if (q.lastError().isValid())
         return erroreDi(q);
@@ -575,9 +581,7 @@ std::optional<QMap<QString, TabellaTrovata>> catalogoFile(const QSqlDatabase& db
         t.indiciLetti = true;
         if (q.value(2).isNull())
             continue;
-        t.tipi.insert(q.value(2).toString().toLower(), q.value(3).toString().trimmed());
-        if (q.value(4).toBool())
-            t.obbligatorie << q.value(2).toString();
+        aggiungiColonna(t, q.value(2).toString(), q.value(3).toString().trimmed(), q.value(4).toBool());
     }
     if (q.lastError().isValid())
         return std::nullopt;
@@ -651,10 +655,8 @@ Esito<TabellaTrovata> trovaTabella(const QSqlDatabase& db, const QString& nome) 
     if (!q.exec())
         return erroreDi(q);
     while (q.next()) {
-        const QString colonna = q.value(0).toString().toLower();
-        t.tipi.insert(colonna, q.value(1).toString().trimmed());
-        if (q.value(2).toBool() && q.value(3).isNull())
-            t.obbligatorie << q.value(0).toString();
+        aggiungiColonna(t, q.value(0).toString(), q.value(1).toString().trimmed(),
+                        q.value(2).toBool() && q.value(3).isNull());
     }
     if (q.lastError().isValid())
         return erroreDi(q);

@@ -51,8 +51,9 @@ QList<int> misure() {
 class Nudo {
 public:
     explicit Nudo(const QString& percorso) {
-        if (sqlite3_open_v2(QFile::encodeName(percorso).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) !=
-            SQLITE_OK)
+        // One thread, so no lock around each call, as on the program's own connection.
+        if (sqlite3_open_v2(QFile::encodeName(percorso).constData(), &m_db,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
             fallisci("sqlite3_open_v2", m_db);
         // The program's connection waits for another writer the same way.
         sqlite3_busy_timeout(m_db, 10000);

@@ -89,8 +89,9 @@ void aperturaElenco(benchmark::State& s, const QString& percorso, int modelli) {
 class LettureNude {
 public:
     explicit LettureNude(const QString& percorso) {
-        if (sqlite3_open_v2(QFile::encodeName(percorso).constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) !=
-            SQLITE_OK)
+        // One thread, so no lock around each call, as on the program's own connection.
+        if (sqlite3_open_v2(QFile::encodeName(percorso).constData(), &m_db,
+                            SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
             std::exit(2);
         for (const char* sql : {"SELECT codice, cliente FROM Offerta WHERE cliente IS NOT NULL",
                                 "SELECT codice, v9 FROM Totali WHERE v9 IS NOT NULL",

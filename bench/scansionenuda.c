@@ -17,7 +17,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     sqlite3* db = NULL;
-    if (sqlite3_open_v2(argv[1 + controllo], &db, SQLITE_OPEN_READWRITE, NULL) != SQLITE_OK) {
+    /* One thread, so no lock around each call: the program's connections are opened so too. */
+    if (sqlite3_open_v2(argv[1 + controllo], &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, NULL) !=
+        SQLITE_OK) {
         fprintf(stderr, "%s\n", sqlite3_errmsg(db));
         sqlite3_close(db);
         return 1;

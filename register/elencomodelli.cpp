@@ -54,20 +54,6 @@ void parole(const QString& testo, QList<QByteArray>& testi, QList<qint64>& numer
 
 ElencoModelli::ElencoModelli(QObject* parent) : QAbstractTableModel(parent) {}
 
-namespace {
-
-// True when the text is already in the simplified form: ASCII without capitals.
-bool giaSemplice(QStringView testo) {
-    for (QChar c : testo) {
-        const char16_t u = c.unicode();
-        if (u >= 0x80 || (u >= u'A' && u <= u'Z'))
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
 QString ElencoModelli::semplifica(QStringView testo) {
     bool ascii = true;
     for (QChar c : testo)
@@ -103,18 +89,30 @@ std::optional<QString> ElencoModelli::carica(const Archivio& archivio) {
         m_testi.append(t);
         return tr;
     };
-    const auto chiave = [this](const QString& t) {
-        const QByteArray b = (giaSemplice(t) ? t : semplifica(t)).toUtf8();
-        const Tratto tr{quint32(m_chiavi.size()), quint32(b.size())};
-        m_chiavi.append(b);
-        return tr;
+    // A search key written in place: an ASCII text (the usual one) is folded here a byte at a
+    // time, with no string on the way; any other goes through semplifica.
+    const auto chiave = [this](QStringView t) {
+        const qsizetype inizio = m_chiavi.size();
+        m_chiavi.resize(inizio + t.size());
+        char* d = m_chiavi.data() + inizio;
+        for (QChar c : t) {
+            const char16_t u = c.unicode();
+            if (u >= 0x80) {
+                m_chiavi.resize(inizio);
+                m_chiavi.append(semplifica(t).toUtf8());
+                return Tratto{quint32(inizio), quint32(m_chiavi.size() - inizio)};
+            }
+            *d++ = char(u >= u'A' && u <= u'Z' ? u + 32 : u);
+        }
+        return Tratto{quint32(inizio), quint32(t.size())};
     };
     // Room for every row at once: growing by doubling would hold the old and the new block
-    // together at each step, a peak of memory for a large register.
+    // together at each step, a peak of memory for a large register. The room a register does
+    // not fill is never touched, so it takes no memory.
     if (const auto quanti = archivio.contaModelli()) {
         m_righe.reserve(size_t(*quanti));
-        m_testi.reserve(qsizetype(*quanti) * 32);
-        m_chiavi.reserve(qsizetype(*quanti) * 32);
+        m_testi.reserve(qsizetype(*quanti) * 64);
+        m_chiavi.reserve(qsizetype(*quanti) * 64);
     }
     const auto esito = archivio.scorriElenco([&](const VoceElenco& v) {
         Riga r;
@@ -229,7 +227,8 @@ void ElencoModelli::applicaFiltro() {
 
 void ElencoModelli::ordina() {
     if (m_colonnaOrdine < 0) {
-        std::sort(m_ordinati.begin(), m_ordinati.end());
+        if (!std::is_sorted(m_ordinati.begin(), m_ordinati.end()))
+            std::sort(m_ordinati.begin(), m_ordinati.end());
         return;
     }
     const bool giu = m_ordine == Qt::DescendingOrder;

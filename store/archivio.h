@@ -32,13 +32,14 @@ namespace offertix {
 class VerificaInDisparte;
 class ElencoCompatto;
 
-// One line of the register window: a model and what the register shows beside it.
+// One line of the register window: a model and what the register shows beside it. The texts
+// are views into the reading: they hold during the call that hands the line over, no longer.
 struct VoceElenco {
     qint32 codice = 0;
-    QString descr;
-    QString cliente;              // from the model's quote details; empty when it has none
+    QStringView descr;
+    QStringView cliente;          // from the model's quote details; empty when it has none
     std::optional<double> totale; // "Costo totale stampo" of its stored summary
-    QString confermato;           // when its summary was last confirmed (ISO, local); empty if never
+    QStringView confermato;       // when its summary was last confirmed (ISO, local); empty if never
 };
 
 // One confirmed quote of a model, kept as it was: its number (1, 2, 3 ... per model), when and by
@@ -212,7 +213,8 @@ public:
     Esito<void> salvaAzienda(const RigaAzienda& riga);
 
     // Every model in table order with its customer, its total and the date its summary was
-    // last confirmed, handed to voce one at a time (a large register is never held twice).
+    // last confirmed, handed to voce one at a time (a large register is never held twice; a
+    // line's texts are only views, to be copied by whoever keeps them).
     Esito<void> scorriElenco(const std::function<void(const VoceElenco&)>& voce) const;
     // How many models the register holds.
     Esito<int> contaModelli() const;

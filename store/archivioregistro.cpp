@@ -129,9 +129,25 @@ template <class T> struct PerCodice {
     size_t segno = 0;
 };
 
+// The texts of one column by code, back to back in one string: no string of its own per model.
+struct TestiPerCodice {
+    PerCodice<std::pair<qsizetype, qsizetype>> posti; // each text's start and length in testi
+    QString testi;
+
+    void aggiungi(qint32 codice, QStringView t) {
+        posti.voci.emplace_back(codice, std::pair{testi.size(), t.size()});
+        testi.append(t);
+    }
+    void ordina() { posti.ordina(); }
+    QStringView trova(qint32 codice) {
+        const auto* p = posti.trova(codice);
+        return p ? QStringView(testi).mid(p->first, p->second) : QStringView();
+    }
+};
+
 // The three columns the list takes from beside the models.
 struct ColonneElenco {
-    PerCodice<QString> clienti, conferme;
+    TestiPerCodice clienti, conferme;
     PerCodice<double> totali;
 };
 
@@ -155,21 +171,13 @@ Errore erroreSqlite(sqlite3* h) {
                             QString::number(sqlite3_extended_errcode(h))))};
 }
 
-// A text column as SQLite holds it: new files keep UTF-16, which becomes a QString unconverted.
-QString testo(sqlite3_stmt* s, int colonna) {
+// A text column as SQLite holds it (new files keep UTF-16, read unconverted), as a view of
+// SQLite's own copy, valid until the statement moves on.
+QStringView vista(sqlite3_stmt* s, int colonna) {
     const void* t = sqlite3_column_text16(s, colonna);
     if (!t)
-        return QString();
-    return QString(static_cast<const QChar*>(t), sqlite3_column_bytes16(s, colonna) / 2);
-}
-
-// The same into a string kept from row to row, whose room is used again.
-void testo(sqlite3_stmt* s, int colonna, QString& in) {
-    const void* t = sqlite3_column_text16(s, colonna);
-    if (!t)
-        in.clear();
-    else
-        in.setUnicode(static_cast<const QChar*>(t), sqlite3_column_bytes16(s, colonna) / 2);
+        return QStringView();
+    return QStringView(static_cast<const QChar*>(t), sqlite3_column_bytes16(s, colonna) / 2);
 }
 
 // Runs one fixed query on SQLite's handle, handing over each row: Qt's layer would build a
@@ -190,7 +198,7 @@ template <class F> Esito<void> leggi(sqlite3* h, const char* sql, F riga) {
 Esito<void> scorriSqlite(sqlite3* h, const std::function<void(const VoceElenco&)>& voce) {
     ColonneElenco c;
     Esito<void> esito = leggi(h, LetturaClienti, [&](sqlite3_stmt* s) {
-        c.clienti.voci.emplace_back(qint32(sqlite3_column_int64(s, 0)), testo(s, 1));
+        c.clienti.aggiungi(qint32(sqlite3_column_int64(s, 0)), vista(s, 1));
     });
     if (esito)
         esito = leggi(h, LetturaTotali, [&](sqlite3_stmt* s) {
@@ -198,7 +206,7 @@ Esito<void> scorriSqlite(sqlite3* h, const std::function<void(const VoceElenco&)
         });
     if (esito)
         esito = leggi(h, LetturaConferme, [&](sqlite3_stmt* s) {
-            c.conferme.voci.emplace_back(qint32(sqlite3_column_int64(s, 0)), testo(s, 1));
+            c.conferme.aggiungi(qint32(sqlite3_column_int64(s, 0)), vista(s, 1));
         });
     if (!esito)
         return esito;
@@ -208,13 +216,11 @@ Esito<void> scorriSqlite(sqlite3* h, const std::function<void(const VoceElenco&)
     VoceElenco v;
     return leggi(h, LetturaModelli, [&](sqlite3_stmt* s) {
         v.codice = qint32(sqlite3_column_int64(s, 0));
-        testo(s, 1, v.descr);
-        const QString* cliente = c.clienti.trova(v.codice);
-        v.cliente = cliente ? *cliente : QString();
+        v.descr = vista(s, 1);
+        v.cliente = c.clienti.trova(v.codice);
         const double* totale = c.totali.trova(v.codice);
         v.totale = totale ? std::optional<double>(*totale) : std::nullopt;
-        const QString* confermato = c.conferme.trova(v.codice);
-        v.confermato = confermato ? *confermato : QString();
+        v.confermato = c.conferme.trova(v.codice);
         voce(v);
     });
 }
@@ -245,7 +251,7 @@ Esito<void> Archivio::scorriElenco(const std::function<void(const VoceElenco&)>&
     };
     ColonneElenco c;
     auto esito = leggi(LetturaClienti, [&](const QSqlQuery& q) {
-        c.clienti.voci.emplace_back(qint32(q.value(0).toLongLong()), q.value(1).toString());
+        c.clienti.aggiungi(qint32(q.value(0).toLongLong()), q.value(1).toString());
     });
     if (esito)
         esito = leggi(LetturaTotali, [&](const QSqlQuery& q) {
@@ -253,7 +259,7 @@ Esito<void> Archivio::scorriElenco(const std::function<void(const VoceElenco&)>&
         });
     if (esito)
         esito = leggi(LetturaConferme, [&](const QSqlQuery& q) {
-            c.conferme.voci.emplace_back(qint32(q.value(0).toLongLong()), q.value(1).toString());
+            c.conferme.aggiungi(qint32(q.value(0).toLongLong()), q.value(1).toString());
         });
     if (!esito)
         return esito;
@@ -261,15 +267,15 @@ Esito<void> Archivio::scorriElenco(const std::function<void(const VoceElenco&)>&
     c.totali.ordina();
     c.conferme.ordina();
     VoceElenco v;
+    QString descr;
     return leggi(LetturaModelli, [&](const QSqlQuery& q) {
         v.codice = qint32(q.value(0).toLongLong());
-        v.descr = q.value(1).toString();
-        const QString* cliente = c.clienti.trova(v.codice);
-        v.cliente = cliente ? *cliente : QString();
+        descr = q.value(1).toString();
+        v.descr = descr;
+        v.cliente = c.clienti.trova(v.codice);
         const double* totale = c.totali.trova(v.codice);
         v.totale = totale ? std::optional<double>(*totale) : std::nullopt;
-        const QString* confermato = c.conferme.trova(v.codice);
-        v.confermato = confermato ? *confermato : QString();
+        v.confermato = c.conferme.trova(v.codice);
         voce(v);
     });
 }

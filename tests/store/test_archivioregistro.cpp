@@ -16,6 +16,17 @@ using namespace offertix;
 
 namespace {
 
+// A line of the list kept past the call that hands it over (its texts copied).
+struct Voce {
+    explicit Voce(const VoceElenco& v)
+        : codice(v.codice), descr(v.descr.toString()), cliente(v.cliente.toString()), totale(v.totale),
+          confermato(v.confermato.toString()) {}
+    qint32 codice;
+    QString descr, cliente;
+    std::optional<double> totale;
+    QString confermato;
+};
+
 // Every per-model table with the columns a copy must carry.
 const QList<QPair<QString, QString>> TabelleConColonne = {
     {QStringLiteral("Costi"), QStringLiteral("v1, v2, v3, v4, v5")},
@@ -102,8 +113,8 @@ void TestArchivioRegistro::elencoConClienteTotaleEConferma() {
     ArchivioTemporaneo db;
     modelloCompleto(db, 5, QStringLiteral("Coperchio"));
     QVERIFY(db.archivio().salvaModello(Modello{2, QStringLiteral("Senza niente")}));
-    QList<VoceElenco> voci;
-    QVERIFY(db.archivio().scorriElenco([&](const VoceElenco& v) { voci << v; }));
+    QList<Voce> voci;
+    QVERIFY(db.archivio().scorriElenco([&](const VoceElenco& v) { voci << Voce(v); }));
     QCOMPARE(voci.size(), 2);
     QCOMPARE(voci[0].codice, 5);
     QCOMPARE(voci[0].descr, QStringLiteral("Coperchio"));
@@ -159,8 +170,8 @@ void TestArchivioRegistro::elencoInOgniCodifica() {
     aMano({QStringLiteral("INSERT INTO Offerta (codice, cliente) VALUES (1, ?)")}, {cliente});
     auto archivio = Archivio::apri(percorso);
     QVERIFY2(archivio.ok(), qPrintable(archivio.errore()));
-    QList<VoceElenco> voci;
-    QVERIFY(archivio->get()->scorriElenco([&](const VoceElenco& v) { voci << v; }));
+    QList<Voce> voci;
+    QVERIFY(archivio->get()->scorriElenco([&](const VoceElenco& v) { voci << Voce(v); }));
     QCOMPARE(voci.size(), modelli.size());
     for (int i = 0; i < modelli.size(); ++i) {
         QCOMPARE(voci[i].codice, modelli[i].codice);

@@ -462,6 +462,18 @@ bool suServer(const QSqlDatabase& db) {
     return db.driver() && db.driver()->dbmsType() == QSqlDriver::PostgreSQL;
 }
 
+sqlite3* manigliaSqlite(const QSqlDatabase& db) {
+#ifdef OFFERTIX_SQLITE_DIRETTO
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(h.constData());
+#else
+    Q_UNUSED(db);
+    return nullptr;
+#endif
+}
+
 QString tipoServer(const QString& tipoSqlite) {
     const QString t = tipoSqlite.trimmed().toUpper();
     if (t == QLatin1String("REAL"))
@@ -567,34 +579,76 @@ Esito<QMap<QString, TabellaTrovata>> catalogoServer(const QSqlDatabase& db, cons
 // each table or view with its columns, and the tables with a unique index on codice alone.
 // An error here is no verdict: the checks then ask table by table, and report it their way.
 std::optional<QMap<QString, TabellaTrovata>> catalogoFile(const QSqlDatabase& db) {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral(
-            "SELECT m.name, m.type, p.name, p.type, p.\"notnull\" <> 0 AND p.dflt_value IS NULL "
-            "FROM sqlite_master AS m LEFT JOIN pragma_table_info(m.name) AS p "
-            "WHERE m.type IN ('table', 'view') ORDER BY m.rowid, p.cid")))
-        return std::nullopt;
+    // Every table and view with its columns in order (a relation without any on a row of its
+    // own, its column NULL); then the tables with a unique index on codice alone.
+    static const char* const Colonne =
+        "SELECT m.name, m.type, p.name, p.type, p.\"notnull\" <> 0 AND p.dflt_value IS NULL "
+        "FROM sqlite_master AS m LEFT JOIN pragma_table_info(m.name) AS p "
+        "WHERE m.type IN ('table', 'view') ORDER BY m.rowid, p.cid";
+    static const char* const Unici =
+        "SELECT m.name FROM sqlite_master AS m, pragma_index_list(m.name) AS l WHERE m.type = 'table' "
+        "AND l.\"unique\" = 1 AND l.partial = 0 AND (SELECT count(*) FROM pragma_index_info(l.name)) = 1 "
+        "AND (SELECT name FROM pragma_index_info(l.name)) = 'codice' COLLATE NOCASE";
     QMap<QString, TabellaTrovata> tutte;
-    while (q.next()) {
-        TabellaTrovata& t = tutte[q.value(0).toString().toLower()];
-        t.genere = q.value(1).toString();
-        t.indiciLetti = true;
-        if (q.value(2).isNull())
-            continue;
-        aggiungiColonna(t, q.value(2).toString(), q.value(3).toString().trimmed(), q.value(4).toBool());
-    }
-    if (q.lastError().isValid())
-        return std::nullopt;
-    if (!q.exec(QStringLiteral(
-            "SELECT m.name FROM sqlite_master AS m, pragma_index_list(m.name) AS l WHERE m.type = 'table' "
-            "AND l.\"unique\" = 1 AND l.partial = 0 AND (SELECT count(*) FROM pragma_index_info(l.name)) = 1 "
-            "AND (SELECT name FROM pragma_index_info(l.name)) = 'codice' COLLATE NOCASE")))
-        return std::nullopt;
-    while (q.next()) {
-        const auto t = tutte.find(q.value(0).toString().toLower());
+    // The rows of one relation come together: its entry is looked up once.
+    QString ultima;
+    TabellaTrovata* corrente = nullptr;
+    const auto colonna = [&](const QString& relazione, const QString& genere, const QString& nome,
+                             const QString& tipo, bool obbligatoria) {
+        if (!corrente || relazione != ultima) {
+            ultima = relazione;
+            corrente = &tutte[relazione.toLower()];
+            corrente->genere = genere;
+            corrente->indiciLetti = true;
+        }
+        if (!nome.isNull())
+            aggiungiColonna(*corrente, nome, tipo.trimmed(), obbligatoria);
+    };
+    const auto unica = [&](const QString& tabella) {
+        const auto t = tutte.find(tabella.toLower());
         if (t != tutte.end())
             t->codiceUnico = true;
+    };
+#ifdef OFFERTIX_SQLITE_DIRETTO
+    // Read on SQLite's handle: Qt's layer would build a QVariant for each of a thousand values
+    // at every start.
+    if (sqlite3* h = manigliaSqlite(db)) {
+        const auto testo = [](sqlite3_stmt* s, int i) {
+            const void* t = sqlite3_column_text16(s, i);
+            return t ? QString(static_cast<const QChar*>(t), sqlite3_column_bytes16(s, i) / 2) : QString();
+        };
+        const auto leggi = [&](const char* sql, const auto& riga) {
+            sqlite3_stmt* s = nullptr;
+            if (sqlite3_prepare_v2(h, sql, -1, &s, nullptr) != SQLITE_OK)
+                return false;
+            int rc;
+            while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+                riga(s);
+            sqlite3_finalize(s);
+            return rc == SQLITE_DONE;
+        };
+        if (!leggi(Colonne, [&](sqlite3_stmt* s) {
+                colonna(testo(s, 0), testo(s, 1), testo(s, 2), testo(s, 3), sqlite3_column_int(s, 4) != 0);
+            }))
+            return std::nullopt;
+        if (!leggi(Unici, [&](sqlite3_stmt* s) { unica(testo(s, 0)); }))
+            return std::nullopt;
+        return tutte;
     }
+#endif
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QLatin1String(Colonne)))
+        return std::nullopt;
+    while (q.next())
+        colonna(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                q.value(4).toBool());
+    if (q.lastError().isValid())
+        return std::nullopt;
+    if (!q.exec(QLatin1String(Unici)))
+        return std::nullopt;
+    while (q.next())
+        unica(q.value(0).toString());
     if (q.lastError().isValid())
         return std::nullopt;
     return tutte;
@@ -1490,11 +1544,7 @@ constexpr size_t PostoParametri = 4;
 sqlite3_stmt* letturaDiretta(sqlite3_stmt*& posto, const QString& connessione, const QByteArray& sql) {
     if (posto)
         return posto;
-    const QSqlDatabase db = QSqlDatabase::database(connessione, false);
-    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    sqlite3* maniglia = *static_cast<sqlite3* const*>(h.constData());
+    sqlite3* maniglia = manigliaSqlite(QSqlDatabase::database(connessione, false));
     if (!maniglia)
         return nullptr;
     sqlite3_stmt* s = nullptr;

@@ -12,6 +12,7 @@
 
 class QSqlDatabase;
 class QSqlError;
+struct sqlite3;
 
 namespace offertix {
 
@@ -52,6 +53,9 @@ QString motivoSql(const QSqlError& e, bool server = false);
 
 // Whether the connection is to a PostgreSQL server.
 bool suServer(const QSqlDatabase& db);
+// SQLite's own handle under a Qt connection; none for another engine, or in a build that does
+// not reach SQLite itself.
+sqlite3* manigliaSqlite(const QSqlDatabase& db);
 
 // A statement written for SQLite, as the server takes it: the table order (rowid) is the
 // column "ordine" that every table made on the server has, numbers are double precision,

@@ -157,14 +157,6 @@ const char* const LetturaConferme = "SELECT codice, data FROM Conferme";
 const char* const LetturaModelli = "SELECT codice, descr FROM Modello ORDER BY rowid";
 
 #ifdef OFFERTIX_SQLITE_DIRETTO
-// SQLite's own handle under a Qt connection, or none for another engine.
-sqlite3* maniglia(const QSqlDatabase& db) {
-    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(h.constData());
-}
-
 Errore erroreSqlite(sqlite3* h) {
     return Errore{
         motivoSql(QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(h)), QSqlError::StatementError,
@@ -234,7 +226,7 @@ Esito<void> Archivio::scorriElenco(const std::function<void(const VoceElenco&)>&
     // Each table is read straight through and matched by code here: a join looks up three
     // indexes per model, which with a large register costs four times the reading itself.
 #ifdef OFFERTIX_SQLITE_DIRETTO
-    if (sqlite3* h = maniglia(db))
+    if (sqlite3* h = manigliaSqlite(db))
         return scorriSqlite(h, voce);
 #endif
     // Every row of one of the reads, handed to riga as it comes, as the SQLite path does.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace offertix {
 
@@ -49,6 +50,53 @@ void parole(const QString& testo, QList<QByteArray>& testi, QList<qint64>& numer
         numeri << (cifre ? p.toLongLong() : -1);
     }
 }
+
+// The rows of a code, for what comes beside the models. Codes usually grow in table order
+// and the other tables come in the same order: then a cursor finds each one where the last
+// was left; otherwise a table of (code, row), sorted once, gives them. Made at the first
+// question, once every row is there.
+template <class R> class IndicePerCodice {
+public:
+    explicit IndicePerCodice(const std::vector<R>& righe) : m_righe(righe) {}
+
+    // f(row) for each row of the code.
+    template <class F> void perRighe(qint32 codice, F f) {
+        if (!m_fatto)
+            prepara();
+        if (m_crescenti) {
+            if (!(m_segno < m_righe.size() && m_righe[m_segno].codice >= codice &&
+                  (m_segno == 0 || m_righe[m_segno - 1].codice < codice)))
+                m_segno = size_t(std::lower_bound(m_righe.begin(), m_righe.end(), codice,
+                                                  [](const R& r, qint32 c) { return r.codice < c; }) -
+                                 m_righe.begin());
+            if (m_segno < m_righe.size() && m_righe[m_segno].codice == codice)
+                f(m_segno++);
+            return;
+        }
+        for (auto it = std::lower_bound(m_perCodice.begin(), m_perCodice.end(), std::pair<qint32, size_t>(codice, 0));
+             it != m_perCodice.end() && it->first == codice; ++it)
+            f(it->second);
+    }
+
+private:
+    void prepara() {
+        m_fatto = true;
+        for (size_t i = 1; i < m_righe.size() && m_crescenti; ++i)
+            m_crescenti = m_righe[i - 1].codice < m_righe[i].codice;
+        if (m_crescenti)
+            return;
+        m_perCodice.reserve(m_righe.size());
+        for (size_t i = 0; i < m_righe.size(); ++i)
+            m_perCodice.emplace_back(m_righe[i].codice, i);
+        std::sort(m_perCodice.begin(), m_perCodice.end());
+    }
+
+    const std::vector<R>& m_righe;
+    bool m_fatto = false;
+    bool m_crescenti = true;
+    std::vector<std::pair<qint32, size_t>> m_perCodice;
+    size_t m_segno = 0;
+};
 
 } // namespace
 
@@ -93,18 +141,24 @@ std::optional<QString> ElencoModelli::carica(const Archivio& archivio) {
     // time, with no string on the way; any other goes through semplifica.
     const auto chiave = [this](QStringView t) {
         const qsizetype inizio = m_chiavi.size();
-        m_chiavi.resize(inizio + t.size());
+        const qsizetype n = t.size();
+        m_chiavi.resize(inizio + n);
         char* d = m_chiavi.data() + inizio;
-        for (QChar c : t) {
-            const char16_t u = c.unicode();
-            if (u >= 0x80) {
-                m_chiavi.resize(inizio);
-                m_chiavi.append(semplifica(t).toUtf8());
-                return Tratto{quint32(inizio), quint32(m_chiavi.size() - inizio)};
-            }
-            *d++ = char(u >= u'A' && u <= u'Z' ? u + 32 : u);
+        const char16_t* u = t.utf16();
+        // Without a branch per character, so the compiler can take several at a time; whether
+        // every one was ASCII is known at the end.
+        char16_t tutti = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = u[i];
+            tutti |= c;
+            d[i] = char(c + (char16_t(c - u'A') < 26 ? 32 : 0));
         }
-        return Tratto{quint32(inizio), quint32(t.size())};
+        if (tutti >= 0x80) {
+            m_chiavi.resize(inizio);
+            m_chiavi.append(semplifica(t).toUtf8());
+            return Tratto{quint32(inizio), quint32(m_chiavi.size() - inizio)};
+        }
+        return Tratto{quint32(inizio), quint32(n)};
     };
     // Room for every row at once: growing by doubling would hold the old and the new block
     // together at each step, a peak of memory for a large register. The room a register does
@@ -114,17 +168,45 @@ std::optional<QString> ElencoModelli::carica(const Archivio& archivio) {
         m_testi.reserve(qsizetype(*quanti) * 64);
         m_chiavi.reserve(qsizetype(*quanti) * 64);
     }
-    const auto esito = archivio.scorriElenco([&](const VoceElenco& v) {
+    IndicePerCodice<Riga> indice(m_righe);
+    LetturaElenco lettura;
+    lettura.modello = [&](qint32 codice, QStringView descr) {
         Riga r;
-        r.codice = v.codice;
-        r.totale = v.totale ? *v.totale : std::numeric_limits<double>::quiet_NaN();
-        r.confermato = comeNumero(v.confermato);
-        r.descr = aggiungi(v.descr);
-        r.cliente = aggiungi(v.cliente);
-        r.chiave = chiave(v.descr);
-        r.chiaveCliente = chiave(v.cliente);
+        r.codice = codice;
+        r.totale = std::numeric_limits<double>::quiet_NaN();
+        r.descr = aggiungi(descr);
+        r.chiave = chiave(descr);
         m_righe.push_back(r);
-    });
+    };
+    // The first value of a code is kept, as each of these tables holds one row per code.
+    lettura.cliente = [&](qint32 codice, QStringView cliente) {
+        if (cliente.isEmpty())
+            return;
+        std::optional<std::pair<Tratto, Tratto>> fatto;
+        indice.perRighe(codice, [&](size_t i) {
+            Riga& r = m_righe[i];
+            if (r.cliente.lunghezza != 0)
+                return;
+            if (!fatto)
+                fatto.emplace(aggiungi(cliente), chiave(cliente));
+            r.cliente = fatto->first;
+            r.chiaveCliente = fatto->second;
+        });
+    };
+    lettura.totale = [&](qint32 codice, double totale) {
+        indice.perRighe(codice, [&](size_t i) {
+            if (std::isnan(m_righe[i].totale))
+                m_righe[i].totale = totale;
+        });
+    };
+    lettura.conferma = [&](qint32 codice, QStringView confermato) {
+        const qint64 n = comeNumero(confermato);
+        indice.perRighe(codice, [&](size_t i) {
+            if (m_righe[i].confermato == 0)
+                m_righe[i].confermato = n;
+        });
+    };
+    const auto esito = archivio.leggiElenco(lettura);
     // The last revision's actual cost, where one was typed: few models have it, so it is found
     // by code afterwards.
     if (esito) {

@@ -32,14 +32,16 @@ namespace offertix {
 class VerificaInDisparte;
 class ElencoCompatto;
 
-// One line of the register window: a model and what the register shows beside it. The texts
-// are views into the reading: they hold during the call that hands the line over, no longer.
-struct VoceElenco {
-    qint32 codice = 0;
-    QStringView descr;
-    QStringView cliente;          // from the model's quote details; empty when it has none
-    std::optional<double> totale; // "Costo totale stampo" of its stored summary
-    QStringView confermato;       // when its summary was last confirmed (ISO, local); empty if never
+// The register window's reads, each table straight through: every model in table order, then
+// the customers (from the models' quote details), the totals ("Costo totale stampo" of each
+// stored summary) and the confirmations (when a summary was last confirmed, ISO, local), by
+// code and in no order of their own; a code may have no model. A text is a view of the
+// reading and holds during the call that hands it over.
+struct LetturaElenco {
+    std::function<void(qint32 codice, QStringView descr)> modello;
+    std::function<void(qint32 codice, QStringView cliente)> cliente;
+    std::function<void(qint32 codice, double totale)> totale;
+    std::function<void(qint32 codice, QStringView confermato)> conferma;
 };
 
 // One confirmed quote of a model, kept as it was: its number (1, 2, 3 ... per model), when and by
@@ -212,10 +214,9 @@ public:
     Esito<std::optional<RigaAzienda>> leggiAzienda() const;
     Esito<void> salvaAzienda(const RigaAzienda& riga);
 
-    // Every model in table order with its customer, its total and the date its summary was
-    // last confirmed, handed to voce one at a time (a large register is never held twice; a
-    // line's texts are only views, to be copied by whoever keeps them).
-    Esito<void> scorriElenco(const std::function<void(const VoceElenco&)>& voce) const;
+    // The register for its window, as LetturaElenco says, table by table (a large register
+    // is never held twice).
+    Esito<void> leggiElenco(const LetturaElenco& lettura) const;
     // How many models the register holds.
     Esito<int> contaModelli() const;
     // Copies the model into a new one at the next free code, described "<descr> (copia)", with

@@ -104,53 +104,6 @@ Esito<void> registraConferma(const QSqlDatabase& db, qint32 codice) {
 
 namespace {
 
-// One column of a per-model table by code, read straight through and sorted by code, so that
-// each model finds its value by a binary search.
-template <class T> struct PerCodice {
-    std::vector<std::pair<qint32, T>> voci;
-
-    void ordina() {
-        const auto perCodice = [](const auto& a, const auto& b) { return a.first < b.first; };
-        if (!std::is_sorted(voci.begin(), voci.end(), perCodice))
-            std::stable_sort(voci.begin(), voci.end(), perCodice);
-    }
-    // Models come mostly in code order: the search starts where the last one ended.
-    const T* trova(qint32 codice) {
-        if (!(segno < voci.size() && voci[segno].first >= codice &&
-              (segno == 0 || voci[segno - 1].first < codice))) {
-            segno = size_t(std::lower_bound(voci.begin(), voci.end(), codice,
-                                            [](const auto& v, qint32 c) { return v.first < c; }) -
-                           voci.begin());
-        }
-        if (segno < voci.size() && voci[segno].first == codice)
-            return &voci[segno++].second;
-        return nullptr;
-    }
-    size_t segno = 0;
-};
-
-// The texts of one column by code, back to back in one string: no string of its own per model.
-struct TestiPerCodice {
-    PerCodice<std::pair<qsizetype, qsizetype>> posti; // each text's start and length in testi
-    QString testi;
-
-    void aggiungi(qint32 codice, QStringView t) {
-        posti.voci.emplace_back(codice, std::pair{testi.size(), t.size()});
-        testi.append(t);
-    }
-    void ordina() { posti.ordina(); }
-    QStringView trova(qint32 codice) {
-        const auto* p = posti.trova(codice);
-        return p ? QStringView(testi).mid(p->first, p->second) : QStringView();
-    }
-};
-
-// The three columns the list takes from beside the models.
-struct ColonneElenco {
-    TestiPerCodice clienti, conferme;
-    PerCodice<double> totali;
-};
-
 const char* const LetturaClienti = "SELECT codice, cliente FROM Offerta WHERE cliente IS NOT NULL";
 const char* const LetturaTotali = "SELECT codice, v9 FROM Totali WHERE v9 IS NOT NULL";
 const char* const LetturaConferme = "SELECT codice, data FROM Conferme";
@@ -187,47 +140,35 @@ template <class F> Esito<void> leggi(sqlite3* h, const char* sql, F riga) {
     return {};
 }
 
-Esito<void> scorriSqlite(sqlite3* h, const std::function<void(const VoceElenco&)>& voce) {
-    ColonneElenco c;
-    Esito<void> esito = leggi(h, LetturaClienti, [&](sqlite3_stmt* s) {
-        c.clienti.aggiungi(qint32(sqlite3_column_int64(s, 0)), vista(s, 1));
+// The four reads straight through on SQLite's handle, the models first.
+Esito<void> leggiSqlite(sqlite3* h, const LetturaElenco& l) {
+    Esito<void> esito = leggi(h, LetturaModelli, [&](sqlite3_stmt* s) {
+        l.modello(qint32(sqlite3_column_int64(s, 0)), vista(s, 1));
     });
     if (esito)
+        esito = leggi(h, LetturaClienti, [&](sqlite3_stmt* s) {
+            l.cliente(qint32(sqlite3_column_int64(s, 0)), vista(s, 1));
+        });
+    if (esito)
         esito = leggi(h, LetturaTotali, [&](sqlite3_stmt* s) {
-            c.totali.voci.emplace_back(qint32(sqlite3_column_int64(s, 0)), sqlite3_column_double(s, 1));
+            l.totale(qint32(sqlite3_column_int64(s, 0)), sqlite3_column_double(s, 1));
         });
     if (esito)
         esito = leggi(h, LetturaConferme, [&](sqlite3_stmt* s) {
-            c.conferme.aggiungi(qint32(sqlite3_column_int64(s, 0)), vista(s, 1));
+            l.conferma(qint32(sqlite3_column_int64(s, 0)), vista(s, 1));
         });
-    if (!esito)
-        return esito;
-    c.clienti.ordina();
-    c.totali.ordina();
-    c.conferme.ordina();
-    VoceElenco v;
-    return leggi(h, LetturaModelli, [&](sqlite3_stmt* s) {
-        v.codice = qint32(sqlite3_column_int64(s, 0));
-        v.descr = vista(s, 1);
-        v.cliente = c.clienti.trova(v.codice);
-        const double* totale = c.totali.trova(v.codice);
-        v.totale = totale ? std::optional<double>(*totale) : std::nullopt;
-        v.confermato = c.conferme.trova(v.codice);
-        voce(v);
-    });
+    return esito;
 }
 
 #endif
 
 } // namespace
 
-Esito<void> Archivio::scorriElenco(const std::function<void(const VoceElenco&)>& voce) const {
+Esito<void> Archivio::leggiElenco(const LetturaElenco& lettura) const {
     QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
-    // Each table is read straight through and matched by code here: a join looks up three
-    // indexes per model, which with a large register costs four times the reading itself.
 #ifdef OFFERTIX_SQLITE_DIRETTO
     if (sqlite3* h = manigliaSqlite(db))
-        return scorriSqlite(h, voce);
+        return leggiSqlite(h, lettura);
 #endif
     // Every row of one of the reads, handed to riga as it comes, as the SQLite path does.
     const auto leggi = [this](const char* sql, const auto& riga) -> Esito<void> {
@@ -241,35 +182,22 @@ Esito<void> Archivio::scorriElenco(const std::function<void(const VoceElenco&)>&
             return errore(q);
         return {};
     };
-    ColonneElenco c;
-    auto esito = leggi(LetturaClienti, [&](const QSqlQuery& q) {
-        c.clienti.aggiungi(qint32(q.value(0).toLongLong()), q.value(1).toString());
+    auto esito = leggi(LetturaModelli, [&](const QSqlQuery& q) {
+        lettura.modello(qint32(q.value(0).toLongLong()), q.value(1).toString());
     });
     if (esito)
+        esito = leggi(LetturaClienti, [&](const QSqlQuery& q) {
+            lettura.cliente(qint32(q.value(0).toLongLong()), q.value(1).toString());
+        });
+    if (esito)
         esito = leggi(LetturaTotali, [&](const QSqlQuery& q) {
-            c.totali.voci.emplace_back(qint32(q.value(0).toLongLong()), q.value(1).toDouble());
+            lettura.totale(qint32(q.value(0).toLongLong()), q.value(1).toDouble());
         });
     if (esito)
         esito = leggi(LetturaConferme, [&](const QSqlQuery& q) {
-            c.conferme.aggiungi(qint32(q.value(0).toLongLong()), q.value(1).toString());
+            lettura.conferma(qint32(q.value(0).toLongLong()), q.value(1).toString());
         });
-    if (!esito)
-        return esito;
-    c.clienti.ordina();
-    c.totali.ordina();
-    c.conferme.ordina();
-    VoceElenco v;
-    QString descr;
-    return leggi(LetturaModelli, [&](const QSqlQuery& q) {
-        v.codice = qint32(q.value(0).toLongLong());
-        descr = q.value(1).toString();
-        v.descr = descr;
-        v.cliente = c.clienti.trova(v.codice);
-        const double* totale = c.totali.trova(v.codice);
-        v.totale = totale ? std::optional<double>(*totale) : std::nullopt;
-        v.confermato = c.conferme.trova(v.codice);
-        voce(v);
-    });
+    return esito;
 }
 
 Esito<int> Archivio::contaModelli() const {

@@ -35,6 +35,8 @@ private slots:
     void semplifica_data();
     void semplifica();
     void registroVuotoEIlleggibile();
+    void accantoAlModelloGiusto_data();
+    void accantoAlModelloGiusto();
 
 private:
     std::unique_ptr<ArchivioTemporaneo> m_db;
@@ -247,4 +249,54 @@ void TestElencoModelli::registroVuotoEIlleggibile() {
 }
 
 QTEST_GUILESS_MAIN(TestElencoModelli)
+// The customers, totals and confirmations are read apart from the models and land on the
+// rows of their codes, whichever order either side comes in; a value whose code has no model
+// lands nowhere.
+void TestElencoModelli::accantoAlModelloGiusto_data() {
+    QTest::addColumn<QList<qint32>>("modelli"); // in table order
+    QTest::addColumn<QList<qint32>>("accanto"); // the order the other tables' rows are written in
+    QTest::newRow("codici crescenti, accanto nello stesso ordine") << QList<qint32>{1, 2, 5, 9} << QList<qint32>{1, 2, 5, 9};
+    QTest::newRow("codici crescenti, accanto al contrario") << QList<qint32>{1, 2, 5, 9} << QList<qint32>{9, 5, 2, 1};
+    QTest::newRow("codici sparsi") << QList<qint32>{9, 1, 5, 2} << QList<qint32>{2, 9, 1, 5};
+    QTest::newRow("accanto con un codice senza modello") << QList<qint32>{2, 5} << QList<qint32>{3, 5, 2, 7};
+    QTest::newRow("solo alcuni hanno qualcosa accanto") << QList<qint32>{4, 8, 6, 10} << QList<qint32>{8};
+}
+
+void TestElencoModelli::accantoAlModelloGiusto() {
+    QFETCH(QList<qint32>, modelli);
+    QFETCH(QList<qint32>, accanto);
+    ArchivioTemporaneo db;
+    for (qint32 c : modelli)
+        QVERIFY(db.archivio().salvaModello(Modello{c, QStringLiteral("Modello %1").arg(c)}));
+    for (qint32 c : accanto) {
+        db.sql(QStringLiteral("INSERT INTO Offerta (codice, cliente) VALUES (?, ?)"),
+               {c, QStringLiteral("Cliente %1").arg(c)});
+        db.sql(QStringLiteral("INSERT INTO Totali (codice, v9) VALUES (?, ?)"), {c, c * 10.5});
+        db.sql(QStringLiteral("INSERT INTO Conferme (codice, data) VALUES (?, ?)"),
+               {c, QStringLiteral("2026-03-%1T10:00:00").arg(c, 2, 10, QLatin1Char('0'))});
+    }
+    ElencoModelli m;
+    QVERIFY(!m.carica(db.archivio()));
+    QCOMPARE(m.codiciMostrati(), modelli);
+    for (int r = 0; r < modelli.size(); ++r) {
+        const qint32 c = modelli[r];
+        const bool ha = accanto.contains(c);
+        QCOMPARE(m.data(m.index(r, ElencoModelli::Descrizione)).toString(), QStringLiteral("Modello %1").arg(c));
+        QCOMPARE(m.data(m.index(r, ElencoModelli::Cliente)).toString(),
+                 ha ? QStringLiteral("Cliente %1").arg(c) : QString());
+        QCOMPARE(m.data(m.index(r, ElencoModelli::Totale)).toString(),
+                 ha ? QLocale::c().toString(c * 10.5, 'f', 2) : QString());
+        QCOMPARE(m.data(m.index(r, ElencoModelli::Confermato)).toString(),
+                 ha ? QLocale::c().toString(QDateTime(QDate(2026, 3, c), QTime(10, 0)), QLocale::ShortFormat)
+                    : QString());
+    }
+    // The customer is searched on its row.
+    m.filtra(QStringLiteral("cliente"));
+    QList<qint32> conCliente;
+    for (qint32 c : modelli)
+        if (accanto.contains(c))
+            conCliente << c;
+    QCOMPARE(m.codiciMostrati(), conCliente);
+}
+
 #include "test_elencomodelli.moc"

@@ -16,15 +16,19 @@ using namespace offertix;
 
 namespace {
 
-// A line of the list kept past the call that hands it over (its texts copied).
-struct Voce {
-    explicit Voce(const VoceElenco& v)
-        : codice(v.codice), descr(v.descr.toString()), cliente(v.cliente.toString()), totale(v.totale),
-          confermato(v.confermato.toString()) {}
-    qint32 codice;
-    QString descr, cliente;
-    std::optional<double> totale;
-    QString confermato;
+// What the register window's reads hand over, kept past each call (the texts copied).
+struct Letto {
+    QList<QPair<qint32, QString>> modelli, clienti, conferme;
+    QList<QPair<qint32, double>> totali;
+
+    LetturaElenco lettura() {
+        LetturaElenco l;
+        l.modello = [this](qint32 c, QStringView t) { modelli.append({c, t.toString()}); };
+        l.cliente = [this](qint32 c, QStringView t) { clienti.append({c, t.toString()}); };
+        l.totale = [this](qint32 c, double v) { totali.append({c, v}); };
+        l.conferma = [this](qint32 c, QStringView t) { conferme.append({c, t.toString()}); };
+        return l;
+    }
 };
 
 // Every per-model table with the columns a copy must carry.
@@ -113,18 +117,16 @@ void TestArchivioRegistro::elencoConClienteTotaleEConferma() {
     ArchivioTemporaneo db;
     modelloCompleto(db, 5, QStringLiteral("Coperchio"));
     QVERIFY(db.archivio().salvaModello(Modello{2, QStringLiteral("Senza niente")}));
-    QList<Voce> voci;
-    QVERIFY(db.archivio().scorriElenco([&](const VoceElenco& v) { voci << Voce(v); }));
-    QCOMPARE(voci.size(), 2);
-    QCOMPARE(voci[0].codice, 5);
-    QCOMPARE(voci[0].descr, QStringLiteral("Coperchio"));
-    QCOMPARE(voci[0].cliente, QStringLiteral("Cliente 5"));
-    QCOMPARE(voci[0].totale, std::optional<double>(5 * 100 + 8 + 0.5)); // v9 is the ninth column
-    QVERIFY(QDateTime::fromString(voci[0].confermato, Qt::ISODate).isValid());
-    QCOMPARE(voci[1].codice, 2);
-    QVERIFY(voci[1].cliente.isEmpty());
-    QCOMPARE(voci[1].totale, std::nullopt);
-    QVERIFY(voci[1].confermato.isEmpty());
+    Letto letto;
+    QVERIFY(db.archivio().leggiElenco(letto.lettura()));
+    using Testo = QPair<qint32, QString>;
+    QCOMPARE(letto.modelli, (QList<Testo>{{5, QStringLiteral("Coperchio")}, {2, QStringLiteral("Senza niente")}}));
+    QCOMPARE(letto.clienti, (QList<Testo>{{5, QStringLiteral("Cliente 5")}}));
+    // v9 is the ninth column
+    QCOMPARE(letto.totali, (QList<QPair<qint32, double>>{{5, 5 * 100 + 8 + 0.5}}));
+    QCOMPARE(letto.conferme.size(), 1);
+    QCOMPARE(letto.conferme[0].first, 5);
+    QVERIFY(QDateTime::fromString(letto.conferme[0].second, Qt::ISODate).isValid());
 }
 
 void TestArchivioRegistro::elencoInOgniCodifica_data() {
@@ -170,22 +172,22 @@ void TestArchivioRegistro::elencoInOgniCodifica() {
     aMano({QStringLiteral("INSERT INTO Offerta (codice, cliente) VALUES (1, ?)")}, {cliente});
     auto archivio = Archivio::apri(percorso);
     QVERIFY2(archivio.ok(), qPrintable(archivio.errore()));
-    QList<Voce> voci;
-    QVERIFY(archivio->get()->scorriElenco([&](const VoceElenco& v) { voci << Voce(v); }));
-    QCOMPARE(voci.size(), modelli.size());
+    Letto letto;
+    QVERIFY(archivio->get()->leggiElenco(letto.lettura()));
+    QCOMPARE(letto.modelli.size(), modelli.size());
     for (int i = 0; i < modelli.size(); ++i) {
-        QCOMPARE(voci[i].codice, modelli[i].codice);
-        QCOMPARE(voci[i].descr, modelli[i].descr);
+        QCOMPARE(letto.modelli[i].first, modelli[i].codice);
+        QCOMPARE(letto.modelli[i].second, modelli[i].descr);
     }
-    QCOMPARE(voci[1].cliente, cliente);
-    QVERIFY(voci[0].cliente.isEmpty() && voci[2].cliente.isEmpty());
+    QCOMPARE(letto.clienti, (QList<QPair<qint32, QString>>{{1, cliente}}));
 
     // A table that cannot be read is an error, not a shorter list.
     aMano({QStringLiteral("DROP TABLE Conferme"),
            QStringLiteral("CREATE VIEW Conferme AS SELECT codice, data FROM Assente")});
     auto rotto = Archivio::apri(percorso);
     QVERIFY2(rotto.ok(), qPrintable(rotto.errore()));
-    QVERIFY(!rotto->get()->scorriElenco([](const VoceElenco&) {}));
+    Letto nulla;
+    QVERIFY(!rotto->get()->leggiElenco(nulla.lettura()));
 }
 
 void TestArchivioRegistro::confermaDelRiepilogo() {

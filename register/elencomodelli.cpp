@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <unordered_map>
 
 namespace offertix {
 
@@ -128,15 +129,15 @@ QString ElencoModelli::semplifica(QStringView testo) {
 std::optional<QString> ElencoModelli::carica(const Archivio& archivio) {
     beginResetModel();
     m_righe.clear();
+    m_clienti.clear();
+    m_consuntivi.clear();
+    m_stretti.clear();
     m_testi.clear();
+    m_larghi = false;
     m_chiavi.clear();
     m_ordinati.clear();
     m_mostrati.clear();
-    const auto aggiungi = [this](QStringView t) {
-        const Tratto tr{quint32(m_testi.size()), quint32(t.size())};
-        m_testi.append(t);
-        return tr;
-    };
+    const auto aggiungi = [this](QStringView t) { return aggiungiTesto(t); };
     // A search key written in place: an ASCII text (the usual one) is folded here a byte at a
     // time, with no string on the way; any other goes through semplifica.
     const auto chiave = [this](QStringView t) {
@@ -165,32 +166,43 @@ std::optional<QString> ElencoModelli::carica(const Archivio& archivio) {
     // not fill is never touched, so it takes no memory.
     if (const auto quanti = archivio.contaModelli()) {
         m_righe.reserve(size_t(*quanti));
-        m_testi.reserve(qsizetype(*quanti) * 64);
+        m_stretti.reserve(qsizetype(*quanti) * 64);
         m_chiavi.reserve(qsizetype(*quanti) * 64);
     }
     IndicePerCodice<Riga> indice(m_righe);
     LetturaElenco lettura;
     lettura.modello = [&](qint32 codice, QStringView descr) {
-        Riga r;
+        Riga& r = m_righe.emplace_back();
         r.codice = codice;
         r.totale = std::numeric_limits<double>::quiet_NaN();
         r.descr = aggiungi(descr);
         r.chiave = chiave(descr);
-        m_righe.push_back(r);
+    };
+    // A shop quotes the same customers again and again: each name is kept once, its text and
+    // its key shared by every row that names it (found by the name's hash, then compared).
+    std::unordered_multimap<size_t, quint32> clienti;
+    const auto clienteUnico = [&](QStringView cliente) -> quint32 {
+        const size_t h = qHash(cliente);
+        for (auto [it, fine] = clienti.equal_range(h); it != fine; ++it)
+            if (uguale(m_clienti[it->second - 1].testo, cliente))
+                return it->second;
+        m_clienti.push_back(VoceCliente{aggiungi(cliente), chiave(cliente)});
+        const quint32 posto = quint32(m_clienti.size());
+        clienti.emplace(h, posto);
+        return posto;
     };
     // The first value of a code is kept, as each of these tables holds one row per code.
     lettura.cliente = [&](qint32 codice, QStringView cliente) {
         if (cliente.isEmpty())
             return;
-        std::optional<std::pair<Tratto, Tratto>> fatto;
+        quint32 posto = 0;
         indice.perRighe(codice, [&](size_t i) {
             Riga& r = m_righe[i];
-            if (r.cliente.lunghezza != 0)
+            if (r.cliente != 0)
                 return;
-            if (!fatto)
-                fatto.emplace(aggiungi(cliente), chiave(cliente));
-            r.cliente = fatto->first;
-            r.chiaveCliente = fatto->second;
+            if (posto == 0)
+                posto = clienteUnico(cliente);
+            r.cliente = posto;
         });
     };
     lettura.totale = [&](qint32 codice, double totale) {
@@ -216,9 +228,12 @@ std::optional<QString> ElencoModelli::carica(const Archivio& archivio) {
             for (const ConsuntivoUltimo& c : *consuntivi)
                 if (const auto d = Scostamenti::calcola(c.importi, c.effettivi).totale.differenza)
                     differenze.insert(c.codice, *d);
-            for (Riga& r : m_righe)
-                if (const auto it = differenze.constFind(r.codice); it != differenze.constEnd())
-                    r.consuntivo = *it;
+            for (size_t i = 0; i < m_righe.size(); ++i)
+                if (const auto it = differenze.constFind(m_righe[i].codice); it != differenze.constEnd()) {
+                    if (m_consuntivi.empty())
+                        m_consuntivi.assign(m_righe.size(), std::numeric_limits<double>::quiet_NaN());
+                    m_consuntivi[i] = *it;
+                }
         }
     }
     m_ordinati.resize(m_righe.size());
@@ -226,6 +241,7 @@ std::optional<QString> ElencoModelli::carica(const Archivio& archivio) {
         m_ordinati[i] = int(i);
     if (!esito) {
         m_righe.clear();
+        m_stretti.clear();
         m_testi.clear();
         m_chiavi.clear();
         m_ordinati.clear();
@@ -238,8 +254,55 @@ std::optional<QString> ElencoModelli::carica(const Archivio& archivio) {
     return std::nullopt;
 }
 
-QStringView ElencoModelli::testo(const Tratto& t) const {
-    return QStringView(m_testi).mid(t.inizio, t.lunghezza);
+ElencoModelli::Tratto ElencoModelli::aggiungiTesto(QStringView t) {
+    const qsizetype n = t.size();
+    if (!m_larghi) {
+        const qsizetype inizio = m_stretti.size();
+        m_stretti.resize(inizio + n);
+        char* d = m_stretti.data() + inizio;
+        const char16_t* u = t.utf16();
+        // Every character below 256 fits a byte, but µ: folded for a comparison it becomes
+        // Greek mu, which Latin-1's own comparison cannot give.
+        bool stretto = true;
+        for (qsizetype i = 0; i < n; ++i) {
+            stretto = stretto && u[i] < 0x100 && u[i] != 0xB5;
+            d[i] = char(u[i]);
+        }
+        if (stretto)
+            return Tratto{quint32(inizio), quint32(n)};
+        // From here on two bytes a character, every text so far at the same place.
+        m_stretti.resize(inizio);
+        m_testi = QString::fromLatin1(m_stretti);
+        m_testi.reserve(m_stretti.capacity());
+        m_stretti = QByteArray();
+        m_larghi = true;
+    }
+    const Tratto tr{quint32(m_testi.size()), quint32(n)};
+    m_testi.append(t);
+    return tr;
+}
+
+QString ElencoModelli::testo(const Tratto& t) const {
+    if (m_larghi)
+        return QStringView(m_testi).mid(t.inizio, t.lunghezza).toString();
+    return QString::fromLatin1(m_stretti.constData() + t.inizio, t.lunghezza);
+}
+
+bool ElencoModelli::uguale(const Tratto& t, QStringView altro) const {
+    if (t.lunghezza != quint32(altro.size()))
+        return false;
+    if (m_larghi)
+        return QStringView(m_testi).mid(t.inizio, t.lunghezza) == altro;
+    return QLatin1StringView(m_stretti.constData() + t.inizio, t.lunghezza) == altro;
+}
+
+int ElencoModelli::confrontaTesti(const Tratto& a, const Tratto& b, Qt::CaseSensitivity cs) const {
+    if (m_larghi)
+        return QStringView(m_testi)
+            .mid(a.inizio, a.lunghezza)
+            .compare(QStringView(m_testi).mid(b.inizio, b.lunghezza), cs);
+    return QLatin1StringView(m_stretti.constData() + a.inizio, a.lunghezza)
+        .compare(QLatin1StringView(m_stretti.constData() + b.inizio, b.lunghezza), cs);
 }
 
 std::string_view ElencoModelli::chiave(const Tratto& t) const {
@@ -249,7 +312,7 @@ std::string_view ElencoModelli::chiave(const Tratto& t) const {
 bool ElencoModelli::corrisponde(const Riga& r, const QList<QByteArray>& testi,
                                 const QList<qint64>& numeri) const {
     const std::string_view descr = chiave(r.chiave);
-    const std::string_view cliente = chiave(r.chiaveCliente);
+    const std::string_view cliente = chiave(chiaveClienteDi(r));
     for (int i = 0; i < testi.size(); ++i) {
         if (numeri[i] >= 0 && numeri[i] == r.codice)
             continue;
@@ -327,13 +390,13 @@ void ElencoModelli::ordina() {
         case Descrizione:
             c = chiave(x.chiave).compare(chiave(y.chiave));
             if (c == 0)
-                c = testo(x.descr).compare(testo(y.descr));
+                c = confrontaTesti(x.descr, y.descr, Qt::CaseSensitive);
             break;
         case Cliente:
-            vuotaX = x.cliente.lunghezza == 0;
-            vuotaY = y.cliente.lunghezza == 0;
+            vuotaX = x.cliente == 0;
+            vuotaY = y.cliente == 0;
             if (!vuotaX && !vuotaY)
-                c = testo(x.cliente).compare(testo(y.cliente), Qt::CaseInsensitive);
+                c = x.cliente == y.cliente ? 0 : confrontaTesti(clienteDi(x), clienteDi(y), Qt::CaseInsensitive);
             break;
         case Totale:
             vuotaX = std::isnan(x.totale);
@@ -342,10 +405,10 @@ void ElencoModelli::ordina() {
                 c = x.totale < y.totale ? -1 : x.totale > y.totale;
             break;
         case Consuntivo:
-            vuotaX = std::isnan(x.consuntivo);
-            vuotaY = std::isnan(y.consuntivo);
+            vuotaX = std::isnan(consuntivo(a));
+            vuotaY = std::isnan(consuntivo(b));
             if (!vuotaX && !vuotaY)
-                c = x.consuntivo < y.consuntivo ? -1 : x.consuntivo > y.consuntivo;
+                c = consuntivo(a) < consuntivo(b) ? -1 : consuntivo(a) > consuntivo(b);
             break;
         case Confermato:
             vuotaX = x.confermato == 0;
@@ -424,7 +487,8 @@ int ElencoModelli::columnCount(const QModelIndex& parent) const {
 QVariant ElencoModelli::data(const QModelIndex& indice, int ruolo) const {
     if (!indice.isValid() || indice.row() >= mostrati())
         return {};
-    const Riga& r = m_righe[size_t(m_mostrati[size_t(indice.row())])];
+    const int numero = m_mostrati[size_t(indice.row())];
+    const Riga& r = m_righe[size_t(numero)];
     if (ruolo == Qt::TextAlignmentRole) {
         const bool numero =
             indice.column() == Codice || indice.column() == Totale || indice.column() == Consuntivo;
@@ -436,14 +500,14 @@ QVariant ElencoModelli::data(const QModelIndex& indice, int ruolo) const {
     case Codice:
         return QString::number(r.codice);
     case Descrizione:
-        return testo(r.descr).toString();
+        return testo(r.descr);
     case Cliente:
-        return testo(r.cliente).toString();
+        return testo(clienteDi(r));
     case Totale:
         // An amount to compare with others: two decimals in the user's regional form.
         return std::isnan(r.totale) ? QString() : QLocale().toString(r.totale, 'f', 2);
     case Consuntivo:
-        return std::isnan(r.consuntivo) ? QString() : QLocale().toString(r.consuntivo, 'f', 2);
+        return std::isnan(consuntivo(numero)) ? QString() : QLocale().toString(consuntivo(numero), 'f', 2);
     case Confermato:
         return r.confermato == 0 ? QString()
                                  : QLocale().toString(comeMomento(r.confermato), QLocale::ShortFormat);

@@ -56,23 +56,42 @@ private:
         quint32 inizio = 0;
         quint32 lunghezza = 0;
     };
+    // A model's row: forty bytes, written once for every model at each opening.
     struct Riga {
         qint32 codice = 0;
-        double totale = 0;            // NaN when the model has no stored summary
-        qint64 confermato = 0;        // yyyyMMddhhmmss as a number, 0 when never confirmed
-        double consuntivo = NAN;      // the last revision's actual cost less its quote, NaN for none
-        Tratto descr, cliente;        // in m_testi
-        Tratto chiave, chiaveCliente; // their search keys, in m_chiavi
+        quint32 cliente = 0;   // 1 + its place in m_clienti, 0 when the model has no customer
+        Tratto descr;          // in m_stretti or m_testi
+        Tratto chiave;         // the description's search key, in m_chiavi
+        double totale = 0;     // NaN when the model has no stored summary
+        qint64 confermato = 0; // yyyyMMddhhmmss as a number, 0 when never confirmed
     };
+    // A customer, kept once however many models name it: its text and its search key.
+    struct VoceCliente {
+        Tratto testo, chiave;
+    };
+    Tratto clienteDi(const Riga& r) const { return r.cliente ? m_clienti[r.cliente - 1].testo : Tratto{}; }
+    Tratto chiaveClienteDi(const Riga& r) const { return r.cliente ? m_clienti[r.cliente - 1].chiave : Tratto{}; }
+    // The last revision's actual cost less its quote, NaN for none.
+    double consuntivo(int riga) const { return m_consuntivi.empty() ? NAN : m_consuntivi[size_t(riga)]; }
 
-    QStringView testo(const Tratto& t) const;
+    QString testo(const Tratto& t) const;
+    int confrontaTesti(const Tratto& a, const Tratto& b, Qt::CaseSensitivity cs) const;
+    bool uguale(const Tratto& t, QStringView altro) const;
+    Tratto aggiungiTesto(QStringView t);
     std::string_view chiave(const Tratto& t) const;
     bool corrisponde(const Riga& r, const QList<QByteArray>& parole, const QList<qint64>& numeri) const;
     void ordina();
     void applicaFiltro();
 
     std::vector<Riga> m_righe;
-    QString m_testi; // descriptions and customers, back to back
+    std::vector<VoceCliente> m_clienti;
+    std::vector<double> m_consuntivi; // by row; empty when no model has one
+    // The descriptions and customers, back to back: a byte each while every character is
+    // Latin-1 (Italian, French, German texts are), two once one is not (m_larghi, and every
+    // text moved to m_testi at the same places).
+    QByteArray m_stretti;
+    QString m_testi;
+    bool m_larghi = false;
     // The search keys in UTF-8, back to back: a byte search (memchr at heart) is several times
     // quicker than a UTF-16 one, and a valid UTF-8 word can only match whole characters.
     QByteArray m_chiavi;

@@ -37,6 +37,8 @@ private slots:
     void registroVuotoEIlleggibile();
     void accantoAlModelloGiusto_data();
     void accantoAlModelloGiusto();
+    void testiInOgniForma_data();
+    void testiInOgniForma();
 
 private:
     std::unique_ptr<ArchivioTemporaneo> m_db;
@@ -297,6 +299,56 @@ void TestElencoModelli::accantoAlModelloGiusto() {
         if (accanto.contains(c))
             conCliente << c;
     QCOMPARE(m.codiciMostrati(), conCliente);
+}
+
+// The texts are kept a byte a character while they fit Latin-1 and two once one does not:
+// whichever comes first, every row shows its own texts, the same customer named by several
+// models shows on each, and sorting by customer gives the order of a plain comparison of the
+// names, case ignored (empty ones last, ties in table order).
+void TestElencoModelli::testiInOgniForma_data() {
+    QTest::addColumn<QStringList>("descrizioni");
+    QTest::addColumn<QStringList>("clienti"); // "" for none
+    QTest::newRow("tutto Latin-1") << QStringList{"Ghiera Ø 40", "Perché no", "Àncora"}
+                                   << QStringList{"Müller GmbH", "", "müller gmbh"};
+    QTest::newRow("un testo largo dopo quelli stretti")
+        << QStringList{"Ghiera", "Città", "Ghiera 日本 𝄞", "zeta"}
+        << QStringList{"Rossi S.r.l.", "Rossi S.r.l.", "Bianchi", "Ωmega"};
+    QTest::newRow("il primo testo è largo") << QStringList{"Stampo € 40", "Àncora", "b"}
+                                            << QStringList{"Ölmann", "", "Ölmann"};
+    QTest::newRow("un micro") << QStringList{"Mu", "µ-stampo", "nu"} << QStringList{"µ Srl", "àbaco", "mu"};
+    QTest::newRow("lo stesso cliente più volte")
+        << QStringList{"a", "b", "c", "d", "e"}
+        << QStringList{"Cliente 5 S.r.l.", "Cliente 7 S.r.l.", "Cliente 5 S.r.l.", "", "cliente 5 s.r.l."};
+}
+
+void TestElencoModelli::testiInOgniForma() {
+    QFETCH(QStringList, descrizioni);
+    QFETCH(QStringList, clienti);
+    ArchivioTemporaneo db;
+    for (int i = 0; i < descrizioni.size(); ++i) {
+        QVERIFY(db.archivio().salvaModello(Modello{i + 1, descrizioni[i]}));
+        if (!clienti[i].isEmpty())
+            db.sql(QStringLiteral("INSERT INTO Offerta (codice, cliente) VALUES (?, ?)"), {i + 1, clienti[i]});
+    }
+    ElencoModelli m;
+    QVERIFY(!m.carica(db.archivio()));
+    QCOMPARE(m.mostrati(), descrizioni.size());
+    for (int r = 0; r < descrizioni.size(); ++r) {
+        QCOMPARE(m.data(m.index(r, ElencoModelli::Descrizione)).toString(), descrizioni[r]);
+        QCOMPARE(m.data(m.index(r, ElencoModelli::Cliente)).toString(), clienti[r]);
+    }
+    QList<qint32> attesi;
+    for (int i = 0; i < clienti.size(); ++i)
+        attesi << i + 1;
+    std::stable_sort(attesi.begin(), attesi.end(), [&](qint32 a, qint32 b) {
+        const QString& x = clienti[a - 1];
+        const QString& y = clienti[b - 1];
+        if (x.isEmpty() != y.isEmpty())
+            return y.isEmpty();
+        return x.compare(y, Qt::CaseInsensitive) < 0;
+    });
+    m.sort(ElencoModelli::Cliente, Qt::AscendingOrder);
+    QCOMPARE(m.codiciMostrati(), attesi);
 }
 
 #include "test_elencomodelli.moc"

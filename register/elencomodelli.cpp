@@ -241,6 +241,8 @@ std::optional<QString> ElencoModelli::carica(const Archivio& archivio) {
         m_ordinati[i] = int(i);
     if (!esito) {
         m_righe.clear();
+        m_clienti.clear();
+        m_consuntivi.clear();
         m_stretti.clear();
         m_testi.clear();
         m_chiavi.clear();
@@ -487,8 +489,8 @@ int ElencoModelli::columnCount(const QModelIndex& parent) const {
 QVariant ElencoModelli::data(const QModelIndex& indice, int ruolo) const {
     if (!indice.isValid() || indice.row() >= mostrati())
         return {};
-    const int numero = m_mostrati[size_t(indice.row())];
-    const Riga& r = m_righe[size_t(numero)];
+    const int posto = m_mostrati[size_t(indice.row())];
+    const Riga& r = m_righe[size_t(posto)];
     if (ruolo == Qt::TextAlignmentRole) {
         const bool numero =
             indice.column() == Codice || indice.column() == Totale || indice.column() == Consuntivo;
@@ -507,7 +509,7 @@ QVariant ElencoModelli::data(const QModelIndex& indice, int ruolo) const {
         // An amount to compare with others: two decimals in the user's regional form.
         return std::isnan(r.totale) ? QString() : QLocale().toString(r.totale, 'f', 2);
     case Consuntivo:
-        return std::isnan(consuntivo(numero)) ? QString() : QLocale().toString(consuntivo(numero), 'f', 2);
+        return std::isnan(consuntivo(posto)) ? QString() : QLocale().toString(consuntivo(posto), 'f', 2);
     case Confermato:
         return r.confermato == 0 ? QString()
                                  : QLocale().toString(comeMomento(r.confermato), QLocale::ShortFormat);

@@ -166,6 +166,8 @@ Esito<void> leggiSqlite(sqlite3* h, const LetturaElenco& l) {
 
 Esito<void> Archivio::leggiElenco(const LetturaElenco& lettura) const {
     QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
+    // Each table is read straight through and matched by code by the caller: a join looks up
+    // three indexes per model, which with a large register costs four times the reading itself.
 #ifdef OFFERTIX_SQLITE_DIRETTO
     if (sqlite3* h = manigliaSqlite(db))
         return leggiSqlite(h, lettura);

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <optional>
 #include <unordered_map>
 
 namespace offertix {
@@ -137,7 +136,6 @@ std::optional<QString> ElencoModelli::carica(const Archivio& archivio) {
     m_chiavi.clear();
     m_ordinati.clear();
     m_mostrati.clear();
-    const auto aggiungi = [this](QStringView t) { return aggiungiTesto(t); };
     // A search key written in place: an ASCII text (the usual one) is folded here a byte at a
     // time, with no string on the way; any other goes through semplifica.
     const auto chiave = [this](QStringView t) {
@@ -175,7 +173,7 @@ std::optional<QString> ElencoModelli::carica(const Archivio& archivio) {
         Riga& r = m_righe.emplace_back();
         r.codice = codice;
         r.totale = std::numeric_limits<double>::quiet_NaN();
-        r.descr = aggiungi(descr);
+        r.descr = aggiungiTesto(descr);
         r.chiave = chiave(descr);
     };
     // A shop quotes the same customers again and again: each name is kept once, its text and
@@ -186,7 +184,7 @@ std::optional<QString> ElencoModelli::carica(const Archivio& archivio) {
         for (auto [it, fine] = clienti.equal_range(h); it != fine; ++it)
             if (uguale(m_clienti[it->second - 1].testo, cliente))
                 return it->second;
-        m_clienti.push_back(VoceCliente{aggiungi(cliente), chiave(cliente)});
+        m_clienti.push_back(VoceCliente{aggiungiTesto(cliente), chiave(cliente)});
         const quint32 posto = quint32(m_clienti.size());
         clienti.emplace(h, posto);
         return posto;

@@ -7,6 +7,7 @@
 #include <QPixmapCache>
 #include <QPainter>
 #include <QPointer>
+#include <QStyleOption>
 
 namespace offertix {
 
@@ -84,6 +85,25 @@ void StileOffertix::polish(QApplication* applicazione) {
     const QImage immagine = lettore.read();
     if (!immagine.isNull())
         QPixmapCache::insert(chiave, QPixmap::fromImage(immagine));
+}
+
+void StileOffertix::drawPrimitive(PrimitiveElement elemento, const QStyleOption* opzione, QPainter* pittore,
+                                  const QWidget* widget) const {
+    // Under the painter's threshold for sharing a picture's lines out (it counts a line per span).
+    constexpr int Fascia = 64;
+    if (elemento != PE_FrameGroupBox || !opzione || !pittore || opzione->rect.height() <= Fascia) {
+        QProxyStyle::drawPrimitive(elemento, opzione, pittore, widget);
+        return;
+    }
+    // Across, each band reaches well past the frame, so that only the lines are cut.
+    const QRect r = opzione->rect;
+    for (int y = r.top(); y <= r.bottom(); y += Fascia) {
+        pittore->save();
+        pittore->setClipRect(QRect(r.left() - r.width(), y, 3 * r.width(), qMin(Fascia, r.bottom() + 1 - y)),
+                             Qt::IntersectClip);
+        QProxyStyle::drawPrimitive(elemento, opzione, pittore, widget);
+        pittore->restore();
+    }
 }
 
 QIcon StileOffertix::standardIcon(StandardPixmap quale, const QStyleOption* opzione, const QWidget* widget) const {

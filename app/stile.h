@@ -9,6 +9,10 @@
 // every image plugin it finds (and libjpeg, Qt SVG beside them) to ask each whether it reads a
 // PNG, a few hundred kilobytes and a couple of milliseconds of every start. The style puts
 // that picture in the cache, read by Qt's own PNG reader, before anything is drawn.
+// Qt's raster painter shares out the lines of a picture drawn over more than about a hundred
+// lines among the threads of Qt's pool, which it starts for that, and the program's end then
+// waits for them: about a millisecond of every start, for the main window's one group box. The
+// style draws a tall frame in bands of fewer lines, each the same pixels Fusion draws there.
 
 #include <QProxyStyle>
 
@@ -21,6 +25,8 @@ public:
                        const QWidget* widget = nullptr) const override;
     void polish(QApplication* applicazione) override;
     using QProxyStyle::polish;
+    void drawPrimitive(PrimitiveElement elemento, const QStyleOption* opzione, QPainter* pittore,
+                       const QWidget* widget = nullptr) const override;
 
     // The cache key under which QPixmap(file) finds a picture already read.
     static QString chiaveImmagine(const QString& file);

@@ -2,17 +2,21 @@
 // when first drawn, has the base style's pixels at every size and in every mode, the other
 // icons are the base style's, and a main window's menu bar under it still shows the arrow
 // when the bar is too narrow. A group box's frame is drawn with Fusion's own picture, read
-// without loading any of Qt's image plugins.
+// without loading any of Qt's image plugins, and a tall one in bands: the same pixels, and
+// none of Qt's pool threads started for it.
 
 #include "app/stile.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QPixmapCache>
 #include <QImage>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPainter>
+#include <QStyleOptionFrame>
 #include <QStyleFactory>
 #include <QTest>
 #include <QToolButton>
@@ -25,6 +29,10 @@ class TestStile : public QObject {
 private slots:
     // First: the cases after it load image plugins through Fusion's icons.
     void corniceSenzaPlugin();
+    // Before any tall frame drawn by Fusion has started the pool's threads.
+    void corniceSenzaFili();
+    void corniceAFasce_data();
+    void corniceAFasce();
     void stessiPixel_data();
     void stessiPixel();
     void frecciaDellaBarra();
@@ -37,11 +45,16 @@ bool pluginImmaginiCaricati() {
     return mappe.open(QIODevice::ReadOnly) && mappe.readAll().contains("/imageformats/");
 }
 
-QImage disegna(QWidget& w) {
-    QImage immagine(w.size(), QImage::Format_ARGB32);
+QImage disegna(QWidget& w, QImage::Format formato = QImage::Format_ARGB32) {
+    QImage immagine(w.size(), formato);
     immagine.fill(Qt::white);
     w.render(&immagine);
     return immagine;
+}
+
+// The process's threads, as the kernel lists them.
+int fili() {
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 
 } // namespace
@@ -73,6 +86,72 @@ void TestStile::corniceSenzaPlugin() {
     for (int x = 0; x < 4; ++x)
         cornice = cornice || senzaTitolo.pixel(x, 45) != senzaTitolo.pixel(80, 45);
     QVERIFY(cornice);
+}
+
+void TestStile::corniceAFasce_data() {
+    QTest::addColumn<int>("larghezza");
+    QTest::addColumn<int>("altezza");
+    QTest::addColumn<QString>("titolo");
+    QTest::addColumn<int>("formato");
+    // Around the band's height, the painter's threshold, and the main window's box.
+    for (const int altezza : {40, 64, 65, 96, 129, 153, 400})
+        for (const QString& titolo : {QString(), QStringLiteral("Dati")})
+            for (const int formato : {int(QImage::Format_ARGB32_Premultiplied), int(QImage::Format_RGB32)})
+                QTest::addRow("657x%d, %s, formato %d", altezza, titolo.isEmpty() ? "senza titolo" : "con titolo",
+                              formato)
+                    << 657 << altezza << titolo << formato;
+    QTest::newRow("stretta e alta") << 30 << 500 << QString() << int(QImage::Format_ARGB32_Premultiplied);
+}
+
+void TestStile::corniceAFasce() {
+    QFETCH(int, larghezza);
+    QFETCH(int, altezza);
+    QFETCH(QString, titolo);
+    QFETCH(int, formato);
+    StileOffertix stile;
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    QGroupBox box(titolo);
+    box.resize(larghezza, altezza);
+    box.setStyle(&stile);
+    const QImage nostra = disegna(box, QImage::Format(formato));
+    box.setStyle(fusion.get());
+    const QImage sua = disegna(box, QImage::Format(formato));
+    QCOMPARE(nostra, sua);
+    // Drawn by a painter already cut to part of the frame, the bands keep to that part.
+    QStyleOptionFrame opzione;
+    opzione.initFrom(&box);
+    opzione.rect = QRect(0, 0, larghezza, altezza);
+    QImage parziale(box.size(), QImage::Format(formato)), attesa(box.size(), QImage::Format(formato));
+    const QRect parte(larghezza / 4, altezza / 3, larghezza / 2, altezza / 2);
+    for (QImage* immagine : {&parziale, &attesa}) {
+        immagine->fill(Qt::white);
+        QPainter pittore(immagine);
+        pittore.setClipRect(parte);
+        (immagine == &parziale ? static_cast<QStyle&>(stile) : *fusion).drawPrimitive(QStyle::PE_FrameGroupBox,
+                                                                                       &opzione, &pittore);
+    }
+    QCOMPARE(parziale, attesa);
+    QCOMPARE(parziale.pixel(0, 0), QColor(Qt::white).rgb());
+    QCOMPARE(parziale.pixel(larghezza - 1, altezza - 1), QColor(Qt::white).rgb());
+}
+
+void TestStile::corniceSenzaFili() {
+#ifndef Q_OS_LINUX
+    QSKIP("the threads are counted in /proc/self/task");
+#endif
+    StileOffertix stile;
+    QGroupBox box;
+    box.resize(657, 400);
+    box.setStyle(&stile);
+    const int prima = fili();
+    disegna(box);
+    QCOMPARE(fili(), prima);
+    // Fusion alone starts the pool's threads for the same box: what the bands avoid.
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    box.setStyle(fusion.get());
+    disegna(box);
+    if (fili() == prima)
+        QSKIP("this Qt draws a tall picture without its pool's threads");
 }
 
 void TestStile::stessiPixel_data() {

@@ -89,17 +89,19 @@ void StileOffertix::polish(QApplication* applicazione) {
 
 void StileOffertix::drawPrimitive(PrimitiveElement elemento, const QStyleOption* opzione, QPainter* pittore,
                                   const QWidget* widget) const {
-    // Under the painter's threshold for sharing a picture's lines out (it counts a line per span).
-    constexpr int Fascia = 64;
-    if (elemento != PE_FrameGroupBox || !opzione || !pittore || opzione->rect.height() <= Fascia) {
+    // Under the painter's threshold for sharing a picture's lines out: it counts the device's
+    // lines (a span each), so fewer logical lines on a screen of more pixels per point.
+    const qreal scala = pittore ? qAbs(pittore->deviceTransform().m22()) : 1.0;
+    const int fascia = qMax(1, int(64 / qMax(scala, 1.0)));
+    if (elemento != PE_FrameGroupBox || !opzione || !pittore || opzione->rect.height() <= fascia) {
         QProxyStyle::drawPrimitive(elemento, opzione, pittore, widget);
         return;
     }
     // Across, each band reaches well past the frame, so that only the lines are cut.
     const QRect r = opzione->rect;
-    for (int y = r.top(); y <= r.bottom(); y += Fascia) {
+    for (int y = r.top(); y <= r.bottom(); y += fascia) {
         pittore->save();
-        pittore->setClipRect(QRect(r.left() - r.width(), y, 3 * r.width(), qMin(Fascia, r.bottom() + 1 - y)),
+        pittore->setClipRect(QRect(r.left() - r.width(), y, 3 * r.width(), qMin(fascia, r.bottom() + 1 - y)),
                              Qt::IntersectClip);
         QProxyStyle::drawPrimitive(elemento, opzione, pittore, widget);
         pittore->restore();

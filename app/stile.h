@@ -12,7 +12,8 @@
 // Qt's raster painter shares out the lines of a picture drawn over more than about a hundred
 // lines among the threads of Qt's pool, which it starts for that, and the program's end then
 // waits for them: about a millisecond of every start, for the main window's one group box. The
-// style draws a tall frame in bands of fewer lines, each the same pixels Fusion draws there.
+// style draws a tall frame in bands of fewer of the device's lines, each the same pixels
+// Fusion draws there.
 
 #include <QProxyStyle>
 

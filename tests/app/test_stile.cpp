@@ -45,8 +45,9 @@ bool pluginImmaginiCaricati() {
     return mappe.open(QIODevice::ReadOnly) && mappe.readAll().contains("/imageformats/");
 }
 
-QImage disegna(QWidget& w, QImage::Format formato = QImage::Format_ARGB32) {
-    QImage immagine(w.size(), formato);
+QImage disegna(QWidget& w, QImage::Format formato = QImage::Format_ARGB32, int rapporto = 1) {
+    QImage immagine(w.size() * rapporto, formato);
+    immagine.setDevicePixelRatio(rapporto);
     immagine.fill(Qt::white);
     w.render(&immagine);
     return immagine;
@@ -93,14 +94,18 @@ void TestStile::corniceAFasce_data() {
     QTest::addColumn<int>("altezza");
     QTest::addColumn<QString>("titolo");
     QTest::addColumn<int>("formato");
+    QTest::addColumn<int>("rapporto"); // the device's pixels per point
     // Around the band's height, the painter's threshold, and the main window's box.
     for (const int altezza : {40, 64, 65, 96, 129, 153, 400})
         for (const QString& titolo : {QString(), QStringLiteral("Dati")})
             for (const int formato : {int(QImage::Format_ARGB32_Premultiplied), int(QImage::Format_RGB32)})
                 QTest::addRow("657x%d, %s, formato %d", altezza, titolo.isEmpty() ? "senza titolo" : "con titolo",
                               formato)
-                    << 657 << altezza << titolo << formato;
-    QTest::newRow("stretta e alta") << 30 << 500 << QString() << int(QImage::Format_ARGB32_Premultiplied);
+                    << 657 << altezza << titolo << formato << 1;
+    QTest::newRow("stretta e alta") << 30 << 500 << QString() << int(QImage::Format_ARGB32_Premultiplied) << 1;
+    for (const int altezza : {33, 65, 153, 400})
+        QTest::addRow("657x%d, due pixel per punto", altezza)
+            << 657 << altezza << QStringLiteral("Dati") << int(QImage::Format_ARGB32_Premultiplied) << 2;
 }
 
 void TestStile::corniceAFasce() {
@@ -108,22 +113,24 @@ void TestStile::corniceAFasce() {
     QFETCH(int, altezza);
     QFETCH(QString, titolo);
     QFETCH(int, formato);
+    QFETCH(int, rapporto);
     StileOffertix stile;
     const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
     QGroupBox box(titolo);
     box.resize(larghezza, altezza);
     box.setStyle(&stile);
-    const QImage nostra = disegna(box, QImage::Format(formato));
+    const QImage nostra = disegna(box, QImage::Format(formato), rapporto);
     box.setStyle(fusion.get());
-    const QImage sua = disegna(box, QImage::Format(formato));
+    const QImage sua = disegna(box, QImage::Format(formato), rapporto);
     QCOMPARE(nostra, sua);
     // Drawn by a painter already cut to part of the frame, the bands keep to that part.
     QStyleOptionFrame opzione;
     opzione.initFrom(&box);
     opzione.rect = QRect(0, 0, larghezza, altezza);
-    QImage parziale(box.size(), QImage::Format(formato)), attesa(box.size(), QImage::Format(formato));
+    QImage parziale(box.size() * rapporto, QImage::Format(formato)), attesa(parziale);
     const QRect parte(larghezza / 4, altezza / 3, larghezza / 2, altezza / 2);
     for (QImage* immagine : {&parziale, &attesa}) {
+        immagine->setDevicePixelRatio(rapporto);
         immagine->fill(Qt::white);
         QPainter pittore(immagine);
         pittore.setClipRect(parte);
@@ -132,7 +139,7 @@ void TestStile::corniceAFasce() {
     }
     QCOMPARE(parziale, attesa);
     QCOMPARE(parziale.pixel(0, 0), QColor(Qt::white).rgb());
-    QCOMPARE(parziale.pixel(larghezza - 1, altezza - 1), QColor(Qt::white).rgb());
+    QCOMPARE(parziale.pixel(larghezza * rapporto - 1, altezza * rapporto - 1), QColor(Qt::white).rgb());
 }
 
 void TestStile::corniceSenzaFili() {
@@ -145,6 +152,12 @@ void TestStile::corniceSenzaFili() {
     box.setStyle(&stile);
     const int prima = fili();
     disegna(box);
+    QCOMPARE(fili(), prima);
+    // On a screen of two pixels a point the same frame has twice the device's lines.
+    QImage doppia(box.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    doppia.setDevicePixelRatio(2);
+    doppia.fill(Qt::white);
+    box.render(&doppia);
     QCOMPARE(fili(), prima);
     // Fusion alone starts the pool's threads for the same box: what the bands avoid.
     const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));

@@ -154,10 +154,7 @@ void TestStile::corniceSenzaFili() {
     disegna(box);
     QCOMPARE(fili(), prima);
     // On a screen of two pixels a point the same frame has twice the device's lines.
-    QImage doppia(box.size() * 2, QImage::Format_ARGB32_Premultiplied);
-    doppia.setDevicePixelRatio(2);
-    doppia.fill(Qt::white);
-    box.render(&doppia);
+    disegna(box, QImage::Format_ARGB32_Premultiplied, 2);
     QCOMPARE(fili(), prima);
     // Fusion alone starts the pool's threads for the same box: what the bands avoid.
     const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));

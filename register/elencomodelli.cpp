@@ -130,9 +130,7 @@ std::optional<QString> ElencoModelli::carica(const Archivio& archivio) {
     m_righe.clear();
     m_clienti.clear();
     m_consuntivi.clear();
-    m_stretti.clear();
-    m_testi.clear();
-    m_larghi = false;
+    m_testi.svuota();
     m_chiavi.clear();
     m_ordinati.clear();
     m_mostrati.clear();
@@ -164,7 +162,7 @@ std::optional<QString> ElencoModelli::carica(const Archivio& archivio) {
     // not fill is never touched, so it takes no memory.
     if (const auto quanti = archivio.contaModelli()) {
         m_righe.reserve(size_t(*quanti));
-        m_stretti.reserve(qsizetype(*quanti) * 64);
+        m_testi.riserva(qsizetype(*quanti) * 64);
         m_chiavi.reserve(qsizetype(*quanti) * 64);
     }
     IndicePerCodice<Riga> indice(m_righe);
@@ -241,8 +239,7 @@ std::optional<QString> ElencoModelli::carica(const Archivio& archivio) {
         m_righe.clear();
         m_clienti.clear();
         m_consuntivi.clear();
-        m_stretti.clear();
-        m_testi.clear();
+        m_testi.svuota();
         m_chiavi.clear();
         m_ordinati.clear();
     }
@@ -255,54 +252,19 @@ std::optional<QString> ElencoModelli::carica(const Archivio& archivio) {
 }
 
 ElencoModelli::Tratto ElencoModelli::aggiungiTesto(QStringView t) {
-    const qsizetype n = t.size();
-    if (!m_larghi) {
-        const qsizetype inizio = m_stretti.size();
-        m_stretti.resize(inizio + n);
-        char* d = m_stretti.data() + inizio;
-        const char16_t* u = t.utf16();
-        // Every character below 256 fits a byte, but µ: folded for a comparison it becomes
-        // Greek mu, which Latin-1's own comparison cannot give.
-        bool stretto = true;
-        for (qsizetype i = 0; i < n; ++i) {
-            stretto = stretto && u[i] < 0x100 && u[i] != 0xB5;
-            d[i] = char(u[i]);
-        }
-        if (stretto)
-            return Tratto{quint32(inizio), quint32(n)};
-        // From here on two bytes a character, every text so far at the same place.
-        m_stretti.resize(inizio);
-        m_testi = QString::fromLatin1(m_stretti);
-        m_testi.reserve(m_stretti.capacity());
-        m_stretti = QByteArray();
-        m_larghi = true;
-    }
-    const Tratto tr{quint32(m_testi.size()), quint32(n)};
-    m_testi.append(t);
-    return tr;
+    return Tratto{quint32(m_testi.aggiungi(t)), quint32(t.size())};
 }
 
 QString ElencoModelli::testo(const Tratto& t) const {
-    if (m_larghi)
-        return QStringView(m_testi).mid(t.inizio, t.lunghezza).toString();
-    return QString::fromLatin1(m_stretti.constData() + t.inizio, t.lunghezza);
+    return m_testi.testo(t.inizio, t.lunghezza);
 }
 
 bool ElencoModelli::uguale(const Tratto& t, QStringView altro) const {
-    if (t.lunghezza != quint32(altro.size()))
-        return false;
-    if (m_larghi)
-        return QStringView(m_testi).mid(t.inizio, t.lunghezza) == altro;
-    return QLatin1StringView(m_stretti.constData() + t.inizio, t.lunghezza) == altro;
+    return m_testi.uguale(t.inizio, t.lunghezza, altro);
 }
 
 int ElencoModelli::confrontaTesti(const Tratto& a, const Tratto& b, Qt::CaseSensitivity cs) const {
-    if (m_larghi)
-        return QStringView(m_testi)
-            .mid(a.inizio, a.lunghezza)
-            .compare(QStringView(m_testi).mid(b.inizio, b.lunghezza), cs);
-    return QLatin1StringView(m_stretti.constData() + a.inizio, a.lunghezza)
-        .compare(QLatin1StringView(m_stretti.constData() + b.inizio, b.lunghezza), cs);
+    return m_testi.confronta(a.inizio, a.lunghezza, b.inizio, b.lunghezza, cs);
 }
 
 std::string_view ElencoModelli::chiave(const Tratto& t) const {

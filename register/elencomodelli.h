@@ -7,6 +7,8 @@
 // the code of that value. Every column sorts: codes and totals as numbers, dates as dates,
 // texts alphabetically, empty values last.
 
+#include "core/testicompatti.h"
+
 #include <QAbstractTableModel>
 #include <QString>
 #include <cmath>
@@ -60,7 +62,7 @@ private:
     struct Riga {
         qint32 codice = 0;
         quint32 cliente = 0;   // 1 + its place in m_clienti, 0 when the model has no customer
-        Tratto descr;          // in m_stretti or m_testi
+        Tratto descr;          // in m_testi
         Tratto chiave;         // the description's search key, in m_chiavi
         double totale = 0;     // NaN when the model has no stored summary
         qint64 confermato = 0; // yyyyMMddhhmmss as a number, 0 when never confirmed
@@ -86,12 +88,8 @@ private:
     std::vector<Riga> m_righe;
     std::vector<VoceCliente> m_clienti;
     std::vector<double> m_consuntivi; // by row; empty when no model has one
-    // The descriptions and customers, back to back: a byte each while every character is
-    // Latin-1 (Italian, French, German texts are), two once one is not (m_larghi, and every
-    // text moved to m_testi at the same places).
-    QByteArray m_stretti;
-    QString m_testi;
-    bool m_larghi = false;
+    // The descriptions and customers, back to back.
+    TestiCompatti m_testi;
     // The search keys in UTF-8, back to back: a byte search (memchr at heart) is several times
     // quicker than a UTF-16 one, and a valid UTF-8 word can only match whole characters.
     QByteArray m_chiavi;

@@ -474,6 +474,15 @@ sqlite3* manigliaSqlite(const QSqlDatabase& db) {
 #endif
 }
 
+#ifdef OFFERTIX_SQLITE_DIRETTO
+QStringView testoSqlite(sqlite3_stmt* s, int colonna) {
+    const void* t = sqlite3_column_text16(s, colonna);
+    if (!t)
+        return QStringView();
+    return QStringView(static_cast<const QChar*>(t), sqlite3_column_bytes16(s, colonna) / 2);
+}
+#endif
+
 QString tipoServer(const QString& tipoSqlite) {
     const QString t = tipoSqlite.trimmed().toUpper();
     if (t == QLatin1String("REAL"))
@@ -613,10 +622,7 @@ std::optional<QMap<QString, TabellaTrovata>> catalogoFile(const QSqlDatabase& db
     // Read on SQLite's handle: Qt's layer would build a QVariant for each of a thousand values
     // at every start.
     if (sqlite3* h = manigliaSqlite(db)) {
-        const auto testo = [](sqlite3_stmt* s, int i) {
-            const void* t = sqlite3_column_text16(s, i);
-            return t ? QString(static_cast<const QChar*>(t), sqlite3_column_bytes16(s, i) / 2) : QString();
-        };
+        const auto testo = [](sqlite3_stmt* s, int i) { return testoSqlite(s, i).toString(); };
         const auto leggi = [&](const char* sql, const auto& riga) {
             sqlite3_stmt* s = nullptr;
             if (sqlite3_prepare_v2(h, sql, -1, &s, nullptr) != SQLITE_OK)

@@ -13,6 +13,7 @@
 class QSqlDatabase;
 class QSqlError;
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace offertix {
 
@@ -56,6 +57,10 @@ bool suServer(const QSqlDatabase& db);
 // SQLite's own handle under a Qt connection; none for another engine, or in a build that does
 // not reach SQLite itself.
 sqlite3* manigliaSqlite(const QSqlDatabase& db);
+// A text column of SQLite's row as SQLite holds it (new files keep UTF-16, read unconverted): a
+// view of SQLite's own copy, valid until the statement moves on; null for NULL. Only in a
+// build that reaches SQLite itself.
+QStringView testoSqlite(sqlite3_stmt* s, int colonna);
 
 // A statement written for SQLite, as the server takes it: the table order (rowid) is the
 // column "ordine" that every table made on the server has, numbers are double precision,

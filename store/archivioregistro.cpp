@@ -116,15 +116,6 @@ Errore erroreSqlite(sqlite3* h) {
                             QString::number(sqlite3_extended_errcode(h))))};
 }
 
-// A text column as SQLite holds it (new files keep UTF-16, read unconverted), as a view of
-// SQLite's own copy, valid until the statement moves on.
-QStringView vista(sqlite3_stmt* s, int colonna) {
-    const void* t = sqlite3_column_text16(s, colonna);
-    if (!t)
-        return QStringView();
-    return QStringView(static_cast<const QChar*>(t), sqlite3_column_bytes16(s, colonna) / 2);
-}
-
 // Runs one fixed query on SQLite's handle, handing over each row: Qt's layer would build a
 // QVariant per value, which for a large register costs more than the reading itself.
 template <class F> Esito<void> leggi(sqlite3* h, const char* sql, F riga) {
@@ -143,11 +134,11 @@ template <class F> Esito<void> leggi(sqlite3* h, const char* sql, F riga) {
 // The four reads straight through on SQLite's handle, the models first.
 Esito<void> leggiSqlite(sqlite3* h, const LetturaElenco& l) {
     Esito<void> esito = leggi(h, LetturaModelli, [&](sqlite3_stmt* s) {
-        l.modello(qint32(sqlite3_column_int64(s, 0)), vista(s, 1));
+        l.modello(qint32(sqlite3_column_int64(s, 0)), testoSqlite(s, 1));
     });
     if (esito)
         esito = leggi(h, LetturaClienti, [&](sqlite3_stmt* s) {
-            l.cliente(qint32(sqlite3_column_int64(s, 0)), vista(s, 1));
+            l.cliente(qint32(sqlite3_column_int64(s, 0)), testoSqlite(s, 1));
         });
     if (esito)
         esito = leggi(h, LetturaTotali, [&](sqlite3_stmt* s) {
@@ -155,7 +146,7 @@ Esito<void> leggiSqlite(sqlite3* h, const LetturaElenco& l) {
         });
     if (esito)
         esito = leggi(h, LetturaConferme, [&](sqlite3_stmt* s) {
-            l.conferma(qint32(sqlite3_column_int64(s, 0)), vista(s, 1));
+            l.conferma(qint32(sqlite3_column_int64(s, 0)), testoSqlite(s, 1));
         });
     return esito;
 }

@@ -1,10 +1,9 @@
 #include "store/elencocompatto.h"
 
 #include "store/archivio.h"
+#include "store/archiviointerno.h"
 
 #include <QSqlDatabase>
-#include <QSqlDriver>
-#include <QVariant>
 #include <algorithm>
 #ifdef OFFERTIX_SQLITE_DIRETTO
 #include <sqlite3.h>
@@ -41,8 +40,7 @@ qsizetype ElencoCompatto::inizio(qsizetype i) const {
 
 QString ElencoCompatto::descrizione(qsizetype i) const {
     const qsizetype da = inizio(i), quanti = lunghezza(i);
-    return m_largo ? QString(m_testi.constData() + da, quanti)
-                   : QString::fromLatin1(m_stretti.constData() + da, quanti);
+    return m_testi.testo(da, quanti);
 }
 
 void ElencoCompatto::aggiungiCodice(qint32 codice) {
@@ -71,7 +69,7 @@ void ElencoCompatto::aggiungiCodice(qint32 codice) {
 
 void ElencoCompatto::aggiungi(qint32 codice, QStringView descr) {
     aggiungiCodice(codice);
-    const qsizetype inizio = m_largo ? m_testi.size() : m_stretti.size();
+    const qsizetype inizio = m_testi.size();
     if (m_righe % Blocco == 0)
         m_blocchi.push_back(quint32(inizio));
     const qsizetype quanti = descr.size();
@@ -79,27 +77,7 @@ void ElencoCompatto::aggiungi(qint32 codice, QStringView descr) {
     if (quanti >= 255)
         m_lunghe.push_back({qint32(m_righe), quint32(quanti)});
     ++m_righe;
-    if (!m_largo) {
-        m_stretti.resize(inizio + quanti);
-        char* dove = m_stretti.data() + inizio;
-        bool stretta = true;
-        for (const QChar c : descr) {
-            if (c.unicode() > 0xff) {
-                stretta = false;
-                break;
-            }
-            *dove++ = char(c.unicode());
-        }
-        if (stretta)
-            return;
-        // The first description beyond Latin-1: the ones before move to UTF-16, once.
-        m_stretti.resize(inizio);
-        m_testi.reserve(std::max(m_caratteri, inizio + quanti));
-        m_testi.append(QLatin1StringView(m_stretti));
-        m_stretti = QByteArray();
-        m_largo = true;
-    }
-    m_testi.append(descr);
+    m_testi.aggiungi(descr);
 }
 
 void ElencoCompatto::riserva(qsizetype modelli, qsizetype caratteri) {
@@ -108,11 +86,7 @@ void ElencoCompatto::riserva(qsizetype modelli, qsizetype caratteri) {
         m_codici.reserve(size_t(modelli));
     m_lunghezze.reserve(size_t(modelli));
     m_blocchi.reserve(size_t(modelli / Blocco + 1));
-    m_caratteri = caratteri;
-    if (m_largo)
-        m_testi.reserve(caratteri);
-    else
-        m_stretti.reserve(caratteri);
+    m_testi.riserva(caratteri);
 }
 
 #ifdef OFFERTIX_SQLITE_DIRETTO
@@ -166,10 +140,7 @@ bool ElencoCompatto::leggiDa(sqlite3* maniglia, ElencoCompatto& elenco) {
         return false;
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-        // New files keep UTF-16, which SQLite then hands over unconverted.
-        const auto* testo = static_cast<const QChar*>(sqlite3_column_text16(s, 1));
-        const qsizetype lunghezza = sqlite3_column_bytes16(s, 1) / 2;
-        elenco.aggiungi(qint32(sqlite3_column_int64(s, 0)), QStringView(testo, testo ? lunghezza : 0));
+        elenco.aggiungi(qint32(sqlite3_column_int64(s, 0)), testoSqlite(s, 1));
     }
     sqlite3_finalize(s);
     return rc == SQLITE_DONE;
@@ -187,10 +158,7 @@ namespace {
 // none (another engine) or a statement failed, and then the caller goes through Qt SQL, which
 // reports the failure as every other operation does.
 bool leggiSqlite(const QSqlDatabase& db, ElencoCompatto& elenco) {
-    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
-        return false;
-    sqlite3* maniglia = *static_cast<sqlite3* const*>(h.constData());
+    sqlite3* maniglia = manigliaSqlite(db);
     return maniglia && ElencoCompatto::leggiDa(maniglia, elenco);
 }
 #endif

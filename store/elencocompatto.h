@@ -7,8 +7,8 @@
 // descriptions' characters, and no string per model; a list formats only the entries it shows.
 
 #include "core/esito.h"
+#include "core/testicompatti.h"
 
-#include <QByteArray>
 #include <QString>
 #include <QStringView>
 #include <vector>
@@ -69,10 +69,7 @@ private:
         quint32 lunghezza;
     };
     std::vector<Lunga> m_lunghe; // in row order
-    QByteArray m_stretti; // Latin-1, while every description is
-    QString m_testi;      // UTF-16, from the first description that is not Latin-1 (m_largo)
-    bool m_largo = false;
-    qsizetype m_caratteri = 0; // the room asked for
+    TestiCompatti m_testi;
 };
 
 } // namespace offertix

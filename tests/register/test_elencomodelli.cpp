@@ -250,7 +250,6 @@ void TestElencoModelli::registroVuotoEIlleggibile() {
     QCOMPARE(m.totali(), 0);
 }
 
-QTEST_GUILESS_MAIN(TestElencoModelli)
 // The customers, totals and confirmations are read apart from the models and land on the
 // rows of their codes, whichever order either side comes in; a value whose code has no model
 // lands nowhere.
@@ -351,4 +350,5 @@ void TestElencoModelli::testiInOgniForma() {
     QCOMPARE(m.codiciMostrati(), attesi);
 }
 
+QTEST_GUILESS_MAIN(TestElencoModelli)
 #include "test_elencomodelli.moc"

@@ -206,6 +206,18 @@ QVariant comeValore(const std::optional<double>& v) {
 
 QAtomicInt contatoreConnessioni;
 
+#ifdef OFFERTIX_SQLITE_DIRETTO
+// SQLite without its count of memory in use, which nothing here reads: the count takes one
+// mutex, process-wide, at every allocation of every connection, and the opening and the list
+// read aside on a connection of its own then wait on each other dozens of times a start. Only
+// before SQLite's first use does the setting take (later SQLite refuses it, and nothing
+// changes): set at the first opening, before any thread of the program's uses SQLite.
+void senzaContoDellaMemoria() {
+    static const bool impostato = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    (void)impostato;
+}
+#endif
+
 // A kept statement is reset when the operation is done with it: on a file an unfinished read
 // would hold its lock, and keep other programs from writing.
 struct Finisci {
@@ -924,6 +936,9 @@ Esito<void> Archivio::preparaServer(Verifica verifica) {
 
 Esito<std::unique_ptr<Archivio>> Archivio::apri(const QString& percorso, int attesaMs, Apertura* resoconto,
                                                 Verifica verifica) {
+#ifdef OFFERTIX_SQLITE_DIRETTO
+    senzaContoDellaMemoria();
+#endif
     Apertura locale;
     Apertura& r = resoconto ? *resoconto : locale;
     r = Apertura{};

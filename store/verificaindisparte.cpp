@@ -1,5 +1,7 @@
 #include "store/verificaindisparte.h"
 
+#include "core/filoaccanto.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QMetaObject>
@@ -123,7 +125,7 @@ std::unique_ptr<VerificaInDisparte> VerificaInDisparte::avviaElenco(const QStrin
     v->m_condiviso = c;
     // The event loop to report in: the application's, when there is one.
     QPointer<QCoreApplication> app = QCoreApplication::instance();
-    c->filo = std::thread([c, app, nome = QFile::encodeName(percorso)] {
+    c->filo = filoAccanto([c, app, nome = QFile::encodeName(percorso)] {
         // The list is there (or known missing) before the check starts.
         const auto fineElenco = [&](std::optional<ElencoCompatto> letto) {
             {

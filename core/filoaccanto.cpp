@@ -16,12 +16,11 @@ std::thread filoAccanto(std::function<void()> lavoro) {
     cpu_set_t ammessi;
     CPU_ZERO(&ammessi);
     const int qui = sched_getcpu();
-    cpu_set_t altri;
     const bool spostabile = sched_getaffinity(0, sizeof ammessi, &ammessi) == 0 && qui >= 0 &&
                             qui < CPU_SETSIZE && CPU_ISSET(qui, &ammessi) && CPU_COUNT(&ammessi) > 1;
     if (!spostabile)
         return std::thread(std::move(lavoro));
-    altri = ammessi;
+    cpu_set_t altri = ammessi;
     CPU_CLR(qui, &altri);
     // The thread gives itself back every processor only after it has been kept off this one, so
     // that the restriction never comes after it and stays.

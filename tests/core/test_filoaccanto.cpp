@@ -40,6 +40,11 @@ void TestFiloAccanto::suUnAltroProcessoreEPoiLibero() {
     QCOMPARE(sched_getaffinity(0, sizeof prima, &prima), 0);
     if (CPU_COUNT(&prima) < 2)
         QSKIP("One processor only: the thread starts where it can");
+    // The caller's processors as they were, whatever the case's end.
+    struct Ripristina {
+        cpu_set_t insieme;
+        ~Ripristina() { sched_setaffinity(0, sizeof insieme, &insieme); }
+    } ripristina{prima};
     // The caller on two processors, running on the first.
     int qui = -1, altro = -1;
     for (int i = 0; i < CPU_SETSIZE && altro < 0; ++i)
@@ -67,7 +72,6 @@ void TestFiloAccanto::suUnAltroProcessoreEPoiLibero() {
     }
     const int ancoraQui = sched_getcpu();
     filo.join();
-    sched_setaffinity(0, sizeof prima, &prima);
     if (ancoraQui != qui)
         QSKIP("The caller moved while it waited");
     QCOMPARE(dove.load(), altro);

@@ -2,7 +2,7 @@
 // process-wide mutex at every allocation, on which the opening and the list read aside would
 // wait. The case is the process's first use of SQLite, as the program's opening is, so it has
 // an executable of its own. With the count kept, a register open with its list read aside has
-// tens of kilobytes counted; without it, nothing is.
+// a few hundred kilobytes counted; without it, nothing is.
 
 #include "store/archivio.h"
 

@@ -209,8 +209,8 @@ QAtomicInt contatoreConnessioni;
 #ifdef OFFERTIX_SQLITE_DIRETTO
 // SQLite without its count of memory in use, which nothing here reads: the count takes one
 // mutex, process-wide, at every allocation of every connection, and the opening and the list
-// read aside on a connection of its own then wait on each other dozens of times a start. Only
-// before SQLite's first use does the setting take (later SQLite refuses it, and nothing
+// read aside on a connection of its own then wait on each other about a dozen times a start.
+// Only before SQLite's first use does the setting take (later SQLite refuses it, and nothing
 // changes): set at the first opening, before any thread of the program's uses SQLite.
 void senzaContoDellaMemoria() {
     static const bool impostato = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;

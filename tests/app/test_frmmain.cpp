@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenuBar>
 #include <QPushButton>
@@ -63,6 +64,13 @@ struct Banco {
     }
 };
 
+// Types the text into the box: true when the box shows it as typed.
+bool scriveEMostra(QComboBox* box, const QString& testo) {
+    box->lineEdit()->clear();
+    QTest::keyClicks(box->lineEdit(), testo);
+    return box->lineEdit()->echoMode() == QLineEdit::Normal && box->lineEdit()->displayText() == testo;
+}
+
 } // namespace
 
 class TestFrmMain : public QObject {
@@ -90,6 +98,7 @@ private slots:
     void menuFileDelPreventivo();
     void elencoLettoInDisparte();
     void tastoPrimaDellElenco();
+    void testoVisibileDopoIlRiempimento();
 };
 
 void TestFrmMain::aspetto() {
@@ -563,6 +572,8 @@ void TestFrmMain::elencoLettoInDisparte() {
     QCOMPARE(codice->itemText(0), QStringLiteral("1"));
     QCOMPARE(codice->itemText(RegistroGrande::Modelli - 1), QString::number(RegistroGrande::Modelli));
     QCOMPARE(descr->itemText(41), QStringLiteral("modello 42"));
+    QVERIFY(scriveEMostra(codice, QStringLiteral("77")));
+    QVERIFY(scriveEMostra(descr, QStringLiteral("modello")));
     QVERIFY(messaggi.testi().isEmpty());
     QTest::qWait(50);
     QCOMPARE(caricato.count(), 1);
@@ -605,6 +616,21 @@ void TestFrmMain::tastoPrimaDellElenco() {
     QCOMPARE(inDisparte->codice, subito->codice);
     QCOMPARE(inDisparte->descr, subito->descr);
     QCOMPARE(inDisparte->corrente, subito->corrente);
+}
+
+// The boxes hide their text while their lists fill; what the user types afterwards shows, after
+// the first filling and after a save fills them again (the read aside: elencoLettoInDisparte).
+void TestFrmMain::testoVisibileDopoIlRiempimento() {
+    Banco b;
+    QVERIFY(b.db.archivio().salvaModello({3, QStringLiteral("Tappo")}).ok());
+    b.apri();
+    QCOMPARE(b.voci(b.descr()), QStringList{"Tappo"});
+    QVERIFY(scriveEMostra(b.codice(), QStringLiteral("12")));
+    QVERIFY(scriveEMostra(b.descr(), QStringLiteral("Vaso")));
+    b.salva(QStringLiteral("4"), QStringLiteral("Vaso"));
+    QCOMPARE(b.voci(b.descr()), (QStringList{"Tappo", "Vaso"}));
+    QVERIFY(scriveEMostra(b.codice(), QStringLiteral("5")));
+    QVERIFY(scriveEMostra(b.descr(), QStringLiteral("Coperchio")));
 }
 
 QTEST_MAIN(TestFrmMain)

@@ -4,7 +4,8 @@
 // the paint. Beside it, in turn, pair by pair, the physical floor of the same run: a bare Qt
 // window process of the main window's size (finestra_nuda) and, with models, a bare C scan of
 // Modello as a process of its own (scansione_nuda). Peak memory is each process's resident
-// peak, from the kernel's accounting, in the same pairs.
+// peak, from the kernel's accounting, in the same pairs. The register sizes take their pairs in
+// rounds, one pair of each size a round.
 //
 //   bench_avvio [--coppie N]
 //
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdlib>
+#include <vector>
 
 using namespace offertix;
 using namespace offertix::banco;
@@ -49,59 +51,70 @@ struct Coppie {
     Serie controllo, rapportoControllo;
 };
 
-// coppie pairs of the program on `registro` against the bare window (and the bare scan of
-// the same file when scansione is set), alternating which goes first.
-Coppie misura(int coppie, const QString& registro, bool scansione, const QString& larghezza,
-              const QString& altezza) {
-    const QStringList programma{QStringLiteral(OFFERTIX_PROGRAMMA), QStringLiteral("--archivio"), registro};
-    const QStringList finestra{QStringLiteral(OFFERTIX_FINESTRA_NUDA), larghezza, altezza};
-    const QStringList scan{QStringLiteral(OFFERTIX_SCANSIONE_NUDA), registro};
-    const QStringList conControllo{QStringLiteral(OFFERTIX_SCANSIONE_NUDA), QStringLiteral("--controllo"),
-                                   registro};
-    const auto riferimento = [&](Coppie& e) {
-        const Processo f = lanciaProcesso(finestra);
-        Processo s, c;
-        if (scansione) {
-            s = lanciaProcesso(scan);
-            c = lanciaProcesso(conControllo);
-        }
-        e.finestra << f.secondi;
-        if (scansione) {
-            e.scansione << s.secondi;
-            e.controllo << f.secondi + c.secondi;
-        }
-        Processo r{f.secondi + s.secondi, f.piccoMB, f.riuscito && (!scansione || s.riuscito)};
-        return r;
-    };
+// One register's pairs: the program on it against the bare window (and the bare scan of the
+// same file when scansione is set), alternating which goes first.
+struct Caso {
+    QStringList programma, finestra, scan, conControllo;
+    bool scansione = false;
     Coppie e;
-    // One pair not counted: the files into the page cache, the libraries into memory.
-    lanciaProcesso(programma);
-    riferimento(e);
-    e = Coppie{};
-    for (int i = 0; i < coppie; ++i) {
-        Processo p, r;
-        if (i % 2) {
-            r = riferimento(e);
-            p = lanciaProcesso(programma);
-        } else {
-            p = lanciaProcesso(programma);
-            r = riferimento(e);
-        }
-        if (!p.riuscito || !r.riuscito) {
-            std::fprintf(stderr, "%s non è riuscito (%s)\n", p.riuscito ? "il riferimento" : "il programma",
-                         qPrintable(registro));
-            std::exit(1);
-        }
-        e.tempo << p.secondi;
-        e.rif << r.secondi;
-        e.rapporto << p.secondi / r.secondi;
-        if (scansione)
-            e.rapportoControllo << p.secondi / e.controllo.v.back();
-        e.picco << p.piccoMB;
-        e.piccoRif << r.piccoMB;
-        e.inPiu << p.piccoMB - r.piccoMB;
+};
+
+Caso caso(const QString& registro, bool scansione, const QString& larghezza, const QString& altezza) {
+    Caso c;
+    c.programma = {QStringLiteral(OFFERTIX_PROGRAMMA), QStringLiteral("--archivio"), registro};
+    c.finestra = {QStringLiteral(OFFERTIX_FINESTRA_NUDA), larghezza, altezza};
+    c.scan = {QStringLiteral(OFFERTIX_SCANSIONE_NUDA), registro};
+    c.conControllo = {QStringLiteral(OFFERTIX_SCANSIONE_NUDA), QStringLiteral("--controllo"), registro};
+    c.scansione = scansione;
+    return c;
+}
+
+Processo riferimento(Caso& c) {
+    const Processo f = lanciaProcesso(c.finestra);
+    Processo s, k;
+    if (c.scansione) {
+        s = lanciaProcesso(c.scan);
+        k = lanciaProcesso(c.conControllo);
     }
-    return e;
+    c.e.finestra << f.secondi;
+    if (c.scansione) {
+        c.e.scansione << s.secondi;
+        c.e.controllo << f.secondi + k.secondi;
+    }
+    return Processo{f.secondi + s.secondi, f.piccoMB, f.riuscito && (!c.scansione || s.riuscito)};
+}
+
+// One pair not counted: the files into the page cache, the libraries into memory.
+void riscalda(Caso& c) {
+    lanciaProcesso(c.programma);
+    riferimento(c);
+    c.e = Coppie{};
+}
+
+// The i-th pair.
+void coppia(Caso& c, int i) {
+    Processo p, r;
+    if (i % 2) {
+        r = riferimento(c);
+        p = lanciaProcesso(c.programma);
+    } else {
+        p = lanciaProcesso(c.programma);
+        r = riferimento(c);
+    }
+    if (!p.riuscito || !r.riuscito) {
+        std::fprintf(stderr, "%s non è riuscito (%s)\n", p.riuscito ? "il riferimento" : "il programma",
+                     qPrintable(c.programma.last()));
+        std::exit(1);
+    }
+    Coppie& e = c.e;
+    e.tempo << p.secondi;
+    e.rif << r.secondi;
+    e.rapporto << p.secondi / r.secondi;
+    if (c.scansione)
+        e.rapportoControllo << p.secondi / e.controllo.v.back();
+    e.picco << p.piccoMB;
+    e.piccoRif << r.piccoMB;
+    e.inPiu << p.piccoMB - r.piccoMB;
 }
 
 } // namespace
@@ -132,19 +145,33 @@ int main(int argc, char** argv) {
                                .arg(coppie);
 
     // The empty register: a new file, made by the program in the uncounted first run.
+    QTemporaryDir vuota(cartella + QStringLiteral("/vuoto-XXXXXX"));
+    std::vector<Caso> casi;
+    casi.push_back(caso(vuota.filePath(QStringLiteral("Offertix.mdb")), false, larghezza, altezza));
+    QStringList copie;
+    for (int n : elenco) {
+        copie << copiaDiLavoro(n, cartella);
+        casi.push_back(caso(copie.last(), true, larghezza, altezza));
+    }
+    for (Caso& c : casi)
+        riscalda(c);
+    // The registers take their pairs in turn, round after round: a spell of load on the machine
+    // falls on every row alike, not on all the pairs of one row.
+    for (int i = 0; i < coppie; ++i)
+        for (Caso& c : casi)
+            coppia(c, i);
+
     {
-        QTemporaryDir vuota(cartella + QStringLiteral("/vuoto-XXXXXX"));
-        const QString file = vuota.filePath(QStringLiteral("Offertix.mdb"));
-        const Coppie e = misura(coppie, file, false, larghezza, altezza);
+        const Coppie& e = casi.front().e;
         riga(titolo, QStringLiteral("0"), durata(e.tempo.mediana()),
              QStringLiteral("bare Qt window process: ") + durata(e.rif.mediana()), e.rapporto.rapporto(),
              QStringLiteral("≤ %1×").arg(RapportoVuoto, 0, 'f', 1), e.rapporto.mediana() <= RapportoVuoto,
              &mancato);
     }
     double primo = 0;
-    for (int n : elenco) {
-        const QString file = copiaDiLavoro(n, cartella);
-        const Coppie e = misura(coppie, file, true, larghezza, altezza);
+    for (qsizetype k = 0; k < elenco.size(); ++k) {
+        const int n = elenco[k];
+        const Coppie& e = casi[size_t(k) + 1].e;
         const bool ultimo = n == elenco.last();
         riga(titolo, migliaia(n), durata(e.tempo.mediana()),
              QStringLiteral("bare Qt window process (%1) + bare C scan of `Modello` (%2): %3")
@@ -177,7 +204,8 @@ int main(int argc, char** argv) {
                                   e.inPiu.massimo()),
                 QStringLiteral("≤ +%1 MB").arg(MemoriaInPiuMB, 0, 'f', 0),
                 e.inPiu.mediana() <= MemoriaInPiuMB, &mancato);
-        QFile::remove(file);
     }
+    for (const QString& file : copie)
+        QFile::remove(file);
     return mancato ? 1 : 0;
 }

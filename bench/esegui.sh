@@ -4,7 +4,8 @@
 # pairs' ratios with its spread, the target and whether it is met.
 #   bench/esegui.sh
 #   OFFERTIX_BENCH_MODELLI=1000,10000 bench/esegui.sh      smaller registers only
-#   OFFERTIX_BENCH_COPPIE=25 bench/esegui.sh               pairs per paired figure (median; 15 at least)
+#   OFFERTIX_BENCH_COPPIE=25 bench/esegui.sh               pairs per paired figure (median; 15 at least;
+#                                                          three times as many for the start-up)
 #   OFFERTIX_BENCH_RIPETIZIONI=3 bench/esegui.sh           repetitions of the register window's figures (5)
 #   OFFERTIX_BENCH_STEP=pezzo.step bench/esegui.sh         the STEP file of the part-file reading
 #   OFFERTIX_BENCH_COPPIE_STEP=5 bench/esegui.sh           its offertix-parte/Open CASCADE pairs (median; 3,
@@ -82,7 +83,10 @@ righe() {
   "$build/bench/$nome" "$@" >>"$tabella" || esito=1
 }
 
-righe bench_avvio --coppie "$coppie"
+# A start-up pair takes a few tens of milliseconds, and the machine's own load comes and goes
+# over seconds: three times the pairs, taken in rounds over every register size, so that the
+# figures spread over half a minute.
+righe bench_avvio --coppie "$(( coppie * 3 ))"
 righe bench_archivio --coppie "$coppie"
 
 ripeti=(--benchmark_repetitions="$ripetizioni" --benchmark_report_aggregates_only=true)
@@ -125,7 +129,7 @@ memoria=$(awk '/MemTotal/ { printf "%.0f GB", $2 / 1048576 }' /proc/meminfo)
 echo
 echo "Machine: $(nproc) CPUs, ${modello:-unknown CPU}, $memoria RAM, $(uname -sr); load average at the end:" \
   "$(cut -d' ' -f1-3 /proc/loadavg). Release build, Qt platform \`$QT_QPA_PLATFORM\`. Paired rows: the median" \
-  "of $coppie pairs' ratios, program and reference run in turn (which goes first alternating), the spread as" \
+  "of $coppie pairs' ratios (of $(( coppie * 3 )) for the start-up), program and reference run in turn (which goes first alternating), the spread as" \
   "the interquartile range, then the lowest and highest pair."
 echo
 echo "| Measure | Models | Offertix | Reference | Ratio | Target | Met |"

@@ -79,6 +79,11 @@ frmMain::frmMain(Archivio& archivio, StatoPreventivo& stato, Messaggi& messaggi,
 }
 
 frmMain::~frmMain() {
+    // A box reports the text left in it when its focus goes, and the focus goes only as
+    // QWidget's destructor deletes the boxes, after this one: the window would then choose a
+    // model half destroyed. The boxes speak to it no more from here.
+    m_codice->disconnect(this);
+    m_descr->disconnect(this);
     // Windows still open go with the program, without their own close handling.
     for (auto& finestra : m_aperte)
         delete finestra.data();

@@ -99,6 +99,7 @@ private slots:
     void elencoLettoInDisparte();
     void tastoPrimaDellElenco();
     void testoVisibileDopoIlRiempimento();
+    void chiusuraConUnCodiceScritto();
 };
 
 void TestFrmMain::aspetto() {
@@ -631,6 +632,24 @@ void TestFrmMain::testoVisibileDopoIlRiempimento() {
     QCOMPARE(b.voci(b.descr()), (QStringList{"Tappo", "Vaso"}));
     QVERIFY(scriveEMostra(b.codice(), QStringLiteral("5")));
     QVERIFY(scriveEMostra(b.descr(), QStringLiteral("Coperchio")));
+}
+
+// A code typed and left in its box, the window then closed with the focus still there: the box
+// reports the text as the focus leaves it, while the window is already going, and nothing of
+// the window may act on it by then.
+void TestFrmMain::chiusuraConUnCodiceScritto() {
+    Banco b;
+    QVERIFY(b.db.archivio().salvaModello({7, QStringLiteral("Vaso")}).ok());
+    b.apri();
+    QApplication::setActiveWindow(b.finestra.get());
+    b.codice()->lineEdit()->setFocus();
+    QTRY_VERIFY(b.codice()->lineEdit()->hasFocus());
+    QTest::keyClicks(b.codice()->lineEdit(), QStringLiteral("7"));
+    QCOMPARE(b.stato.CodiceModello, 0);
+    b.finestra.reset();
+    QCOMPARE(b.stato.CodiceModello, 0);
+    QVERIFY(b.stato.DescrModello.isEmpty());
+    QVERIFY(b.messaggi.testi().isEmpty());
 }
 
 QTEST_MAIN(TestFrmMain)

@@ -82,6 +82,16 @@ def percorso_socket():
 def _forma(oggetto):
     """The shape FreeCAD shows for the object: a Link gives its target's, placed where the
     Link puts it. None when it has none."""
+    # A Part feature (a body among them) shows its own Shape, placed by its own placement.
+    # Part.getShape gives that shape again under a location of its own, whose every face then
+    # takes about 4% longer to measure.
+    try:
+        if oggetto.isDerivedFrom("Part::Feature"):
+            forma = oggetto.Shape
+            if not forma.isNull():
+                return forma
+    except Exception:
+        pass
     try:
         import Part
 

@@ -8,6 +8,7 @@
 #include "tests/support/fintimessaggi.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
@@ -134,6 +135,7 @@ private slots:
     void cartellaDelSocket_data();
     void cartellaDelSocket();
     void richiesteSbagliate();
+    void areeDiUnaCorsa();
 
 private:
     QString runtime() const { return m_casa->filePath(QStringLiteral("run")); }
@@ -485,6 +487,72 @@ void TestFreeCAD::richiesteSbagliate() {
     QVERIFY(chiedi(a, R"({"id":7,"op":"documentoAttivo","oggetto":)" + conH + "}")
                 .value(QLatin1String("ok"))
                 .toBool());
+}
+
+// A run of faces on the real bridge: a run inside the body answers every face's area, one that
+// starts before the first face or goes past the last answers each missing face as such and
+// still measures the faces that are there.
+void TestFreeCAD::areeDiUnaCorsa() {
+    FreeCADInProva freecad(m_casa->path(), runtime(), QStringLiteral("scatola"));
+    QVERIFY2(freecad.pronto(), freecad.uscita().constData());
+    QLocalSocket presa;
+    presa.connectToServer(socket());
+    QVERIFY(presa.waitForConnected(10000));
+    qint64 id = 0;
+    const auto chiedi = [&](const QByteArray& op, const QByteArray& resto) {
+        presa.write("{\"id\":" + QByteArray::number(++id) + ",\"op\":\"" + op + "\"" + resto + "}\n");
+        while (!presa.canReadLine() && presa.waitForReadyRead(30000)) {
+        }
+        const QJsonObject r = QJsonDocument::fromJson(presa.readLine()).object();
+        if (r.value(QLatin1String("id")).toInteger() != id || !r.value(QLatin1String("ok")).toBool())
+            qWarning() << op << resto << r;
+        return r;
+    };
+    const auto di = [](const QJsonObject& r) {
+        return ",\"oggetto\":" + QByteArray::number(r.value(QLatin1String("oggetto")).toInteger());
+    };
+    const QJsonObject app = chiedi("collega", {});
+    const QJsonObject doc = chiedi("documentoAttivo", di(app));
+    const QJsonObject modello = chiedi("modelli", di(doc) + ",\"indice\":1");
+    const QJsonObject corpo = chiedi("corpo", di(modello));
+    const QJsonObject facce = chiedi("facce", di(corpo) + ",\"argomento\":1");
+    QCOMPARE(chiedi("conta", di(facce)).value(QLatin1String("valore")).toInteger(), 6);
+    const auto aree = [&](int da, int quante) {
+        return chiedi("aree", di(facce) + ",\"da\":" + QByteArray::number(da) +
+                                  ",\"quante\":" + QByteArray::number(quante))
+            .value(QLatin1String("aree"))
+            .toArray();
+    };
+
+    // The box of 100 x 200 x 100 mm: two faces of each of 0.01, 0.02 and 0.02 m2.
+    const QJsonArray tutte = aree(1, 6);
+    QCOMPARE(tutte.size(), 6);
+    double somma = 0;
+    for (const QJsonValue a : tutte) {
+        QVERIFY2(a.isDouble(), QJsonDocument(tutte).toJson().constData());
+        QVERIFY(vicino(a.toDouble(), 0.01) || vicino(a.toDouble(), 0.02));
+        somma += a.toDouble();
+    }
+    QVERIFY(vicino(somma, 0.1));
+
+    struct Caso {
+        int da, quante;
+    };
+    for (const Caso c : {Caso{5, 4}, Caso{0, 3}, Caso{7, 2}}) {
+        const QJsonArray corsa = aree(c.da, c.quante);
+        QCOMPARE(corsa.size(), c.quante);
+        for (int i = 0; i < c.quante; ++i) {
+            const int indice = c.da + i;
+            if (indice >= 1 && indice <= 6) {
+                QCOMPARE(corsa.at(i), tutte.at(indice - 1));
+            } else {
+                const QJsonObject o = corsa.at(i).toObject();
+                QCOMPARE(o.value(QLatin1String("passo")).toString(), QStringLiteral("faccia"));
+                QCOMPARE(o.value(QLatin1String("errore")).toString(),
+                         QStringLiteral("nessuna faccia %1").arg(indice));
+            }
+        }
+    }
 }
 
 QTEST_MAIN(TestFreeCAD)

@@ -283,7 +283,7 @@ class Connessione(QtCore.QObject):
                     raise Guasto("valore non finito")
                 return b'{"id":%d,"ok":true,"valore":%r}\n' % (ident, valore)
             if tipo == "elenco":
-                return b'{"id":%d,"ok":true,"aree":[%s]}\n' % (ident, b",".join(valore))
+                return b'{"id":%d,"ok":true,"aree":[%s]}\n' % (ident, valore)
             if tipo == "intero":
                 return b'{"id":%d,"ok":true,"valore":%d}\n' % (ident, valore)
             return b'{"id":%d,"ok":true}\n' % ident
@@ -379,6 +379,16 @@ class Connessione(QtCore.QObject):
         if not 1 <= quante <= AREE_MASSIME:
             raise Guasto("quante fuori dai limiti")
         n = len(facce)
+        # The usual run, every face there and measured: its areas are summed once to tell that
+        # none is infinite or not a number (either makes the sum so; a sum that only overflows
+        # takes the long way too). Any other run is answered face by face below.
+        if 1 <= da and da - 1 + quante <= n:
+            try:
+                aree = [f.Area / 1e6 for f in facce[da - 1 : da - 1 + quante]]
+            except Exception:
+                aree = None
+            if aree is not None and math.isfinite(sum(aree)):
+                return ("elenco", ",".join(map(repr, aree)).encode())
         esiti = []
         for indice in range(da, da + quante):
             if not 1 <= indice <= n:
@@ -395,7 +405,7 @@ class Connessione(QtCore.QObject):
                 esiti.append(b'{"passo":"area","errore":"valore non finito"}')
                 continue
             esiti.append(b"%r" % area)
-        return ("elenco", esiti)
+        return ("elenco", b",".join(esiti))
 
     def _rilascia(self, richiesta):
         maniglia = richiesta.get("oggetto")

@@ -524,7 +524,7 @@ void TestFreeCAD::areeDiUnaCorsa() {
             .toArray();
     };
 
-    // The box of 100 x 200 x 100 mm: two faces of each of 0.01, 0.02 and 0.02 m2.
+    // The box of 100 x 200 x 100 mm: two faces each of 0.01, 0.02 and 0.02 m2.
     const QJsonArray tutte = aree(1, 6);
     QCOMPARE(tutte.size(), 6);
     double somma = 0;

@@ -106,6 +106,14 @@ bool vicino(double letto, double atteso) {
     return std::abs(letto - atteso) <= 1e-9 * std::max(1.0, std::abs(atteso));
 }
 
+// One request line to the bridge and its answer.
+QJsonObject risposta(QLocalSocket& presa, const QByteArray& riga) {
+    presa.write(riga + '\n');
+    while (!presa.canReadLine() && presa.waitForReadyRead(30000)) {
+    }
+    return QJsonDocument::fromJson(presa.readLine()).object();
+}
+
 int modo(const QString& percorso) {
     struct stat st {};
     return ::lstat(QFile::encodeName(percorso).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
@@ -454,13 +462,7 @@ void TestFreeCAD::richiesteSbagliate() {
     a.connectToServer(socket());
     b.connectToServer(socket());
     QVERIFY(a.waitForConnected(10000) && b.waitForConnected(10000));
-    const auto chiedi = [](QLocalSocket& presa, const QByteArray& riga) {
-        presa.write(riga + '\n');
-        while (!presa.canReadLine() && presa.waitForReadyRead(30000)) {
-        }
-        return QJsonDocument::fromJson(presa.readLine()).object();
-    };
-    const QJsonObject app = chiedi(a, R"({"id":1,"op":"collega"})");
+    const QJsonObject app = risposta(a, R"({"id":1,"op":"collega"})");
     QVERIFY(app.value(QLatin1String("ok")).toBool());
     const qint64 h = app.value(QLatin1String("oggetto")).toInteger();
     const QByteArray conH = QByteArray::number(h);
@@ -475,16 +477,16 @@ void TestFreeCAD::richiesteSbagliate() {
         {R"({"id":6,"op":"modelli","oggetto":)" + conH + R"(,"indice":1})", 6},
     };
     for (const auto& [riga, id] : sbagliate) {
-        const QJsonObject r = chiedi(a, riga);
+        const QJsonObject r = risposta(a, riga);
         QVERIFY2(!r.value(QLatin1String("ok")).toBool(true), riga.constData());
         QCOMPARE(r.value(QLatin1String("id")), id);
         QVERIFY(!r.value(QLatin1String("errore")).toString().isEmpty());
     }
     // Handles belong to their connection.
-    QVERIFY(!chiedi(b, R"({"id":1,"op":"documentoAttivo","oggetto":)" + conH + "}")
+    QVERIFY(!risposta(b, R"({"id":1,"op":"documentoAttivo","oggetto":)" + conH + "}")
                  .value(QLatin1String("ok"))
                  .toBool(true));
-    QVERIFY(chiedi(a, R"({"id":7,"op":"documentoAttivo","oggetto":)" + conH + "}")
+    QVERIFY(risposta(a, R"({"id":7,"op":"documentoAttivo","oggetto":)" + conH + "}")
                 .value(QLatin1String("ok"))
                 .toBool());
 }
@@ -500,10 +502,8 @@ void TestFreeCAD::areeDiUnaCorsa() {
     QVERIFY(presa.waitForConnected(10000));
     qint64 id = 0;
     const auto chiedi = [&](const QByteArray& op, const QByteArray& resto) {
-        presa.write("{\"id\":" + QByteArray::number(++id) + ",\"op\":\"" + op + "\"" + resto + "}\n");
-        while (!presa.canReadLine() && presa.waitForReadyRead(30000)) {
-        }
-        const QJsonObject r = QJsonDocument::fromJson(presa.readLine()).object();
+        const QJsonObject r =
+            risposta(presa, "{\"id\":" + QByteArray::number(++id) + ",\"op\":\"" + op + "\"" + resto + "}");
         if (r.value(QLatin1String("id")).toInteger() != id || !r.value(QLatin1String("ok")).toBool())
             qWarning() << op << resto << r;
         return r;

@@ -47,7 +47,9 @@ pacchetti=(cmake g++ make pkg-config qt6-base-dev libqt6sql6-sqlite libgl-dev fo
 
   # the register on a shop's PostgreSQL server: Qt's driver, libpq for connection strings and the
   # benchmarks' bare client, and the throw-away server the tests run against
-  libqt6sql6-psql libpq-dev postgresql)
+  libqt6sql6-psql libpq-dev postgresql
+  # the Italian session the tests also run in (it_IT.UTF-8, made below when missing)
+  locales)
 
 come_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -62,6 +64,12 @@ installa_mancanti() {
     echo "Installo: ${mancanti[*]}"
     come_root env DEBIAN_FRONTEND=noninteractive apt-get update -q
     come_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${mancanti[@]}"
+  fi
+  # An Italian session, as the shops' estimators use it: the tests that read back what the
+  # program writes run in it as well as in C.
+  if ! locale -a 2>/dev/null | grep -qix 'it_IT\.utf-\?8'; then
+    echo "Genero la localizzazione it_IT.UTF-8"
+    come_root localedef -i it_IT -c -f UTF-8 -A /usr/share/locale/locale.alias it_IT.UTF-8
   fi
 }
 

@@ -1,6 +1,7 @@
 #include "history/frmconfronto.h"
 
 #include "core/numeri.h"
+#include "history/frmconsuntivo.h"
 #include "history/frmrevisione.h"
 
 #include <QHeaderView>
@@ -14,8 +15,14 @@ namespace offertix {
 
 namespace {
 
-QString valore(const std::optional<double>& v) {
-    return v ? Numeri::mostra(*v).value_or(QString()) : QStringLiteral("(vuoto)");
+// Each value as the program shows it elsewhere: the summary's amounts as money, as the list of
+// revisions and the actual costs show them; a sheet's value and a rate as their sheets do.
+QString valore(const QString& tabella, const std::optional<double>& v) {
+    if (!v)
+        return QStringLiteral("(vuoto)");
+    if (tabella == QLatin1String("Totali"))
+        return frmConsuntivo::importo(v);
+    return Numeri::mostra(*v).value_or(QString());
 }
 
 } // namespace
@@ -52,7 +59,7 @@ frmConfronto::frmConfronto(const CopiaRevisione& vecchia, const CopiaRevisione& 
         nome->setData(Qt::UserRole, d.tabella + QLatin1Char('.') + d.colonna);
         m_tabella->setItem(i, 0, nome);
         for (int c = 1; c <= 2; ++c) {
-            auto* v = new QTableWidgetItem(valore(c == 1 ? d.vecchio : d.nuovo));
+            auto* v = new QTableWidgetItem(valore(d.tabella, c == 1 ? d.vecchio : d.nuovo));
             v->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             m_tabella->setItem(i, c, v);
         }

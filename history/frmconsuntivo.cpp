@@ -5,6 +5,7 @@
 #include "history/frmrevisione.h"
 #include "history/scostamenti.h"
 #include "summary/frmcalcolo.h"
+#include "ui/aspetto.h"
 #include "ui/campi.h"
 
 #include <QDialogButtonBox>
@@ -13,8 +14,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace offertix {
 
@@ -40,6 +43,25 @@ QString frmConsuntivo::importo(const std::optional<double>& v) {
 
 QString frmConsuntivo::percentuale(const std::optional<double>& v) {
     return v ? QLocale().toString(*v, 'f', 1) + QStringLiteral(" %") : QString();
+}
+
+std::optional<double> frmConsuntivo::leggi(const QString& testo) {
+    if (const auto semplice = Numeri::leggi(testo))
+        return semplice;
+    const QLocale locale;
+    // A display without groups (the C locale) never wrote one: a separator there is a mistake
+    // or another country's habit, and either reading of it would be a guess.
+    if (locale.numberOptions() & QLocale::OmitGroupSeparator)
+        return std::nullopt;
+    QLocale conGruppi = locale;
+    conGruppi.setNumberOptions(locale.numberOptions() & ~QLocale::RejectGroupSeparator);
+    // Qt's reader takes a group separator only at its place in the locale's grouping, so
+    // "1.2" or "12.34.567" stay no number in Italian.
+    bool ok = false;
+    const double valore = conGruppi.toDouble(testo.trimmed(), &ok);
+    if (!ok || !std::isfinite(valore))
+        return std::nullopt;
+    return valore;
 }
 
 frmConsuntivo::frmConsuntivo(Archivio& archivio, Messaggi& messaggi, const Revisione& revisione,
@@ -132,13 +154,47 @@ void frmConsuntivo::keyPressEvent(QKeyEvent* evento) {
 
 void frmConsuntivo::aggiorna() {
     Riga effettivi;
-    for (int n = 1; n <= 11; ++n)
-        effettivi.insert(QStringLiteral("v%1").arg(n), Numeri::leggi(m_campi[n - 1]->text()));
+    QStringList illeggibili;
+    for (int n = 1; n <= 11; ++n) {
+        QLineEdit* effettivo = m_campi[n - 1];
+        const QString testo = effettivo->text();
+        const auto v = leggi(testo);
+        effettivi.insert(QStringLiteral("v%1").arg(n), v);
+        // A line that does not read stays as typed, in red, and says why beside it.
+        const bool illeggibile = !v && !testo.trimmed().isEmpty();
+        effettivo->setPalette(QPalette());
+        effettivo->setToolTip(QString());
+        if (illeggibile) {
+            Aspetto::colora(effettivo, Aspetto::Rosso);
+            effettivo->setToolTip(QStringLiteral("Non è un numero: scrivere l'importo come %1 o come %2")
+                                      .arg(importo(1150000.5), Numeri::mostra(1150000.5).value_or(QString())));
+            illeggibili << QStringLiteral("«%1»").arg(frmCalcolo::didascalia(campo(n)));
+        }
+        m_differenze[n - 1]->setPalette(QPalette());
+        if (illeggibile)
+            Aspetto::colora(m_differenze[n - 1], Aspetto::Rosso);
+    }
     const Scostamenti::Esito11 e = Scostamenti::calcola(m_revisione.importi, effettivi);
     for (int i = 0; i < 11; ++i) {
-        m_differenze[i]->setText(importo(e.righe[size_t(i)].differenza));
+        const bool illeggibile = !effettivi.value(QStringLiteral("v%1").arg(i + 1)) &&
+                                 !m_campi[i]->text().trimmed().isEmpty();
+        m_differenze[i]->setText(illeggibile ? QStringLiteral("non è un numero")
+                                             : importo(e.righe[size_t(i)].differenza));
         m_percentuali[i]->setText(percentuale(e.righe[size_t(i)].percentuale));
     }
+    // A total without a line that was typed is no total: it says so, and which lines it lacks.
+    m_totaleConsuntivo->setPalette(QPalette());
+    if (!illeggibili.isEmpty()) {
+        m_totalePreventivo->clear();
+        m_totaleConsuntivo->setText(QStringLiteral("incompleto"));
+        Aspetto::colora(m_totaleConsuntivo, Aspetto::Rosso);
+        m_totaleConsuntivo->setToolTip(
+            QStringLiteral("Non sono numeri: %1").arg(illeggibili.join(QStringLiteral(", "))));
+        m_totaleDifferenza->clear();
+        m_totalePercentuale->clear();
+        return;
+    }
+    m_totaleConsuntivo->setToolTip(QString());
     const bool dato = e.totale.consuntivo.has_value();
     m_totalePreventivo->setText(dato ? importo(e.totale.preventivo) : QString());
     m_totaleConsuntivo->setText(importo(e.totale.consuntivo));
@@ -154,7 +210,7 @@ bool frmConsuntivo::conferma() {
             effettivi.insert(QStringLiteral("v%1").arg(n), std::nullopt);
             continue;
         }
-        const auto v = Numeri::leggi(testo);
+        const auto v = leggi(testo);
         if (!v) {
             Campi::segnala(
                 m_messaggi, this, Guasto{Guasto::Tipo::CampoNonNumero, campo(n), 0, testo},

@@ -10,6 +10,7 @@
 #include "history/frmrevisioni.h"
 #include "register/elencomodelli.h"
 #include "register/frmelenco.h"
+#include "summary/frmcalcolo.h"
 #include "tests/history/preventivoprova.h"
 #include "tests/support/archiviotemporaneo.h"
 #include "tests/support/fintimessaggi.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -86,6 +88,11 @@ private slots:
     void consuntivo_data();
     void consuntivo();
     void consuntivoNonNumero();
+    void confrontoImporti_data();
+    void confrontoImporti();
+    void importoLetto_data();
+    void importoLetto();
+    void consuntivoComeMostrato();
 };
 
 void TestFrmRevisioni::elencoDelleRevisioni() {
@@ -299,6 +306,141 @@ void TestFrmRevisioni::consuntivoNonNumero() {
     QCOMPARE(b.db.righe(QStringLiteral("Consuntivi")), 0);
     QVERIFY(c->isVisible());
     QCOMPARE(testo(c, "txt3"), QStringLiteral("2.5"));
+}
+
+void TestFrmRevisioni::confrontoImporti_data() {
+    QTest::addColumn<QLocale>("locale");
+    // An amount of two decimals with its thousands grouped as the locale's display groups them.
+    QTest::addColumn<QString>("forma");
+    QTest::newRow("C") << QLocale::c() << QStringLiteral("^-?\\d+\\.\\d\\d$");
+    QTest::newRow("italiano") << italiano() << QStringLiteral("^-?\\d{1,3}(\\.\\d{3})*,\\d\\d$");
+}
+
+void TestFrmRevisioni::confrontoImporti() {
+    QFETCH(QLocale, locale);
+    QFETCH(QString, forma);
+    QLocale::setDefault(locale);
+    Banco b;
+    frmRevisioni r(b.db.archivio(), b.messaggi, 5, QStringLiteral("Coperchio"), {});
+    r.scegli(2);
+    frmConfronto* c = r.confronta();
+    QVERIFY(c);
+    auto* t = c->findChild<QTableWidget*>(QStringLiteral("tblConfronto"));
+    QVERIFY(t);
+    const QRegularExpression importo(forma);
+    int importi = 0;
+    for (int i = 0; i < t->rowCount(); ++i) {
+        const QString chiave = t->item(i, 0)->data(Qt::UserRole).toString();
+        if (!chiave.startsWith(QLatin1String("Totali.")))
+            continue;
+        const QString colonna = chiave.mid(7);
+        const std::optional<double> vecchio = b.primo.totali.value(colonna);
+        const std::optional<double> nuovo = b.secondo.totali.value(colonna);
+        QVERIFY(vecchio && nuovo);
+        // The summary's amounts as the list of revisions shows them: money, two decimals.
+        QCOMPARE(t->item(i, 1)->text(), locale.toString(*vecchio, 'f', 2));
+        QCOMPARE(t->item(i, 2)->text(), locale.toString(*nuovo, 'f', 2));
+        QVERIFY2(importo.match(t->item(i, 2)->text()).hasMatch(), qPrintable(t->item(i, 2)->text()));
+        ++importi;
+    }
+    QVERIFY(importi > 0);
+    // The total is over a thousand, so its groups show in Italian.
+    const double totale = *b.secondo.totali.value(QStringLiteral("v11"));
+    QVERIFY(totale >= 1000);
+    c->close();
+}
+
+void TestFrmRevisioni::importoLetto_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<bool>("numero");
+    QTest::addColumn<double>("valore");
+    const QLocale it = italiano();
+    const QLocale c = QLocale::c();
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    QTest::newRow("it: gruppi") << it << "1.150.000" << true << 1150000.0;
+    QTest::newRow("it: un gruppo") << it << "1.150" << true << 1150.0;
+    QTest::newRow("it: come mostrato") << it << "1.200.640,00" << true << 1200640.0;
+    QTest::newRow("it: gruppi e decimali") << it << " 1.150.000,5 " << true << 1150000.5;
+    QTest::newRow("it: negativo") << it << "-1.200,25" << true << -1200.25;
+    QTest::newRow("it: senza gruppi") << it << "1150000" << true << 1150000.0;
+    QTest::newRow("it: virgola decimale") << it << "1,5" << true << 1.5;
+    QTest::newRow("it: punto non decimale") << it << "2.5" << false << 0.0;
+    QTest::newRow("it: gruppo di due") << it << "1.15.000" << false << 0.0;
+    QTest::newRow("it: gruppo dopo quattro cifre") << it << "1150.000" << false << 0.0;
+    QTest::newRow("it: forma inglese") << it << "1,150,000.50" << false << 0.0;
+    QTest::newRow("it: testo") << it << "mille" << false << 0.0;
+    QTest::newRow("it: vuoto") << it << "  " << false << 0.0;
+    QTest::newRow("C: senza gruppi") << c << "1150000.5" << true << 1150000.5;
+    QTest::newRow("C: punto decimale") << c << "1.150" << true << 1.15;
+    // The C display never groups: a comma is no separator it wrote.
+    QTest::newRow("C: virgola") << c << "1,150" << false << 0.0;
+    QTest::newRow("C: virgola decimale") << c << "1,5" << false << 0.0;
+    QTest::newRow("C: gruppi italiani") << c << "1.150.000" << false << 0.0;
+    QTest::newRow("en_US: gruppi") << us << "1,200,640.00" << true << 1200640.0;
+    QTest::newRow("en_US: gruppo di uno") << us << "1,5" << false << 0.0;
+}
+
+void TestFrmRevisioni::importoLetto() {
+    QFETCH(QLocale, locale);
+    QFETCH(QString, testo);
+    QFETCH(bool, numero);
+    QFETCH(double, valore);
+    QLocale::setDefault(locale);
+    const auto letto = frmConsuntivo::leggi(testo);
+    QCOMPARE(letto.has_value(), numero);
+    if (numero)
+        QCOMPARE(*letto, valore);
+    // Whatever the window shows reads back as the amount shown.
+    for (const double v : {1200640.0, 1354483.2, -0.5, 999.99})
+        QCOMPARE(frmConsuntivo::leggi(frmConsuntivo::importo(v)), std::optional<double>(v));
+}
+
+void TestFrmRevisioni::consuntivoComeMostrato() {
+    const QLocale it = italiano();
+    QLocale::setDefault(it);
+    Banco b;
+    frmRevisioni r(b.db.archivio(), b.messaggi, 5, QStringLiteral("Coperchio"), {});
+    frmConsuntivo* c = r.consuntivo();
+    QVERIFY(c);
+    auto* primo = c->findChild<QLineEdit*>(QStringLiteral("txt1"));
+    auto* secondo = c->findChild<QLineEdit*>(QStringLiteral("txt2"));
+    const QColor normale = secondo->palette().color(QPalette::Text);
+    const double p1 = *b.secondo.totali.value(QStringLiteral("v1"));
+    const double p2 = *b.secondo.totali.value(QStringLiteral("v2"));
+    // An amount typed with its groups, as the window itself shows amounts.
+    primo->setText(QStringLiteral("1.150.000"));
+    QCOMPARE(testo(c, "lblDifferenza1"), it.toString(1150000 - p1, 'f', 2));
+    QCOMPARE(testo(c, "lblConsuntivoTotale"), it.toString(1150000.0, 'f', 2));
+
+    // A line that does not read is marked at once and the total does not leave it out.
+    secondo->setText(QStringLiteral("1.15.000"));
+    QCOMPARE(secondo->text(), QStringLiteral("1.15.000"));
+    QCOMPARE(secondo->palette().color(QPalette::Text), QColor(255, 0, 0));
+    QVERIFY(!secondo->toolTip().isEmpty());
+    QCOMPARE(testo(c, "lblDifferenza2"), QStringLiteral("non è un numero"));
+    QCOMPARE(testo(c, "lblConsuntivoTotale"), QStringLiteral("incompleto"));
+    QCOMPARE(testo(c, "lblDifferenzaTotale"), QString());
+    const QString manca = c->findChild<QLabel*>(QStringLiteral("lblConsuntivoTotale"))->toolTip();
+    QVERIFY2(manca.contains(frmCalcolo::didascalia(QStringLiteral("txt2"))), qPrintable(manca));
+    QVERIFY(!c->conferma());
+    QCOMPARE(b.messaggi.prendi(),
+             QStringList{QStringLiteral("Il campo «%1» non contiene un numero: \"1.15.000\" !")
+                             .arg(frmCalcolo::didascalia(QStringLiteral("txt2")))});
+    QCOMPARE(b.db.righe(QStringLiteral("Consuntivi")), 0);
+
+    // Put right, the line counts again and loses its mark.
+    secondo->setText(QStringLiteral("1.000,50"));
+    QCOMPARE(secondo->palette().color(QPalette::Text), normale);
+    QVERIFY(secondo->toolTip().isEmpty());
+    QCOMPARE(testo(c, "lblDifferenza2"), it.toString(1000.5 - p2, 'f', 2));
+    QCOMPARE(testo(c, "lblConsuntivoTotale"), it.toString(1151000.5, 'f', 2));
+    QVERIFY(c->conferma());
+    const auto salvato = b.db.archivio().caricaConsuntivo(5, 2);
+    QVERIFY(salvato && salvato->has_value());
+    QCOMPARE((*salvato)->value(QStringLiteral("v1")), std::optional<double>(1150000.0));
+    QCOMPARE((*salvato)->value(QStringLiteral("v2")), std::optional<double>(1000.5));
+    QVERIFY(b.messaggi.testi().isEmpty());
 }
 
 QTEST_MAIN(TestFrmRevisioni)

@@ -166,8 +166,9 @@ void frmConsuntivo::aggiorna() {
         effettivo->setToolTip(QString());
         if (illeggibile) {
             Aspetto::colora(effettivo, Aspetto::Rosso);
-            effettivo->setToolTip(QStringLiteral("Non è un numero: scrivere l'importo come %1 o come %2")
-                                      .arg(importo(1150000.5), Numeri::mostra(1150000.5).value_or(QString())));
+            effettivo->setToolTip(
+                QStringLiteral("Non è un numero: scrivere l'importo come %1 o come %2")
+                    .arg(importo(1150000.5), Numeri::mostra(1150000.5).value_or(QString())));
             illeggibili << QStringLiteral("«%1»").arg(frmCalcolo::didascalia(campo(n)));
         }
         m_differenze[n - 1]->setPalette(QPalette());
@@ -176,8 +177,8 @@ void frmConsuntivo::aggiorna() {
     }
     const Scostamenti::Esito11 e = Scostamenti::calcola(m_revisione.importi, effettivi);
     for (int i = 0; i < 11; ++i) {
-        const bool illeggibile = !effettivi.value(QStringLiteral("v%1").arg(i + 1)) &&
-                                 !m_campi[i]->text().trimmed().isEmpty();
+        const bool illeggibile =
+            !effettivi.value(QStringLiteral("v%1").arg(i + 1)) && !m_campi[i]->text().trimmed().isEmpty();
         m_differenze[i]->setText(illeggibile ? QStringLiteral("non è un numero")
                                              : importo(e.righe[size_t(i)].differenza));
         m_percentuali[i]->setText(percentuale(e.righe[size_t(i)].percentuale));

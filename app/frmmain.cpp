@@ -406,7 +406,7 @@ void frmMain::elimina() {
         m_messaggi.avvisa(QStringLiteral("Seleziona un modello !"));
         return;
     }
-    if (!m_messaggi.chiedi(
+    if (!m_messaggi.chiediPrimaDiPerdere(
             QStringLiteral("Vuoi eliminare il modello selezionato e tutti i dati associati ?")))
         return;
     const auto codice = Numeri::codiceIniziale(testoCodice);

@@ -262,7 +262,7 @@ void frmElenco::elimina() {
         m_messaggi.avvisa(QStringLiteral("Seleziona un modello !"));
         return;
     }
-    if (!m_messaggi.chiedi(
+    if (!m_messaggi.chiediPrimaDiPerdere(
             QStringLiteral("Vuoi eliminare il modello selezionato e tutti i dati associati ?")))
         return;
     const auto esito = m_archivio.eliminaModello(*codice);

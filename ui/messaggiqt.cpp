@@ -25,11 +25,19 @@ void MessaggiQt::avvisa(const QString& testo) {
 }
 
 bool MessaggiQt::chiedi(const QString& testo) {
+    return domanda(testo, Predefinito::Si);
+}
+
+bool MessaggiQt::chiediPrimaDiPerdere(const QString& testo) {
+    return domanda(testo, Predefinito::No);
+}
+
+bool MessaggiQt::domanda(const QString& testo, Predefinito predefinito) {
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Offertix"), testo, QMessageBox::NoButton,
                     finestraAttiva());
     QPushButton* si = box.addButton(QStringLiteral("Sì"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("No"), QMessageBox::NoRole);
-    box.setDefaultButton(si);
+    box.setDefaultButton(predefinito == Predefinito::No ? no : si);
     box.setEscapeButton(no);
     box.exec();
     return box.clickedButton() == si;

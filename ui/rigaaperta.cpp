@@ -16,8 +16,9 @@ bool RigaAperta::rispondi(const Controllo<R>& controllo, qint32 codice, Lettura<
                 .arg(codice));
         return false;
     case Controllo<R>::Stato::Cambiata:
-        if (!m_messaggi.chiedi(QStringLiteral("Il foglio è stato modificato da un altro utente dopo "
-                                              "l'apertura. Sovrascrivere ?")))
+        if (!m_messaggi.chiediPrimaDiPerdere(
+                QStringLiteral("Il foglio è stato modificato da un altro utente dopo "
+                               "l'apertura. Sovrascrivere ?")))
             return false;
         // Over what the file holds now; a change made during the question is asked about again.
         letta.riga = controllo.ora;

@@ -330,6 +330,8 @@ void TestFrmMain::eliminaCodiceSconosciuto() {
     b.codice()->setEditText(QStringLiteral("99"));
     b.messaggi.rispondi(true);
     b.premi("cmdElimina");
+    // Return typed ahead does not delete.
+    QCOMPARE(b.messaggi.domande().value(0).second, Messaggi::Predefinito::No);
     QCOMPARE(b.messaggi.prendi(),
              QStringList{"Vuoi eliminare il modello selezionato e tutti i dati associati ?"});
     QCOMPARE(b.db.righe(QStringLiteral("Modello")), 1);

@@ -203,6 +203,8 @@ void TestFrmElenco::eliminaDalRegistro() {
     e->selezionaCodice(12);
     b.messaggi.rispondi(true);
     azione(e, "Elimina")->trigger();
+    // Return typed ahead does not delete.
+    QCOMPARE(b.messaggi.domande().value(0).second, Messaggi::Predefinito::No);
     QCOMPARE(b.messaggi.prendi(),
              QStringList{QStringLiteral("Vuoi eliminare il modello selezionato e tutti i dati associati ?")});
     for (const char* t : {"Modello", "Costi", "Lavorazioni", "Materiali", "Totali", "Offerta", "Conferme"})

@@ -11,7 +11,16 @@ void FintiMessaggi::avvisa(const QString& testo) {
 }
 
 bool FintiMessaggi::chiedi(const QString& testo) {
+    return rispondiA(testo, Predefinito::Si);
+}
+
+bool FintiMessaggi::chiediPrimaDiPerdere(const QString& testo) {
+    return rispondiA(testo, Predefinito::No);
+}
+
+bool FintiMessaggi::rispondiA(const QString& testo, Predefinito predefinito) {
     m_testi << testo;
+    m_domande.append({testo, predefinito});
     if (m_risposte.isEmpty()) {
         QTest::qFail(qPrintable(QStringLiteral("domanda inattesa: %1").arg(testo)), __FILE__, __LINE__);
         return false;
@@ -22,6 +31,7 @@ bool FintiMessaggi::chiedi(const QString& testo) {
 QStringList FintiMessaggi::prendi() {
     QStringList t = m_testi;
     m_testi.clear();
+    m_domande.clear();
     return t;
 }
 

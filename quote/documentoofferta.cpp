@@ -14,8 +14,10 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextObjectInterface>
 #include <QTextTable>
+#include <cmath>
 
 namespace offertix {
 
@@ -267,6 +269,38 @@ double pixelPerUnita(QPagedPaintDevice& dispositivo) {
     return scala > 0 ? scala : 1;
 }
 
+// The page a line of the laid-out document is on, from 0; a line that begins on a page's
+// edge, as the layout puts the first line of a page, is on the page it begins.
+int paginaDi(double y, double altezzaPagina) {
+    return int(std::floor((y + 0.5) / altezzaPagina));
+}
+
+// Qt's document layout draws every block that touches the page it is asked for whole: the
+// painter's clip hides the lines beyond the page from the eye but not from the PDF's text, so a
+// paragraph that runs over a page break would be found on both pages. Each such paragraph is
+// divided where its page ends, so that every block lies on one page; the layout puts the lines
+// where they were, the first of the new block at the top of the next page.
+void dividiAiSaltiPagina(QTextDocument& doc, double altezzaPagina) {
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QTextLayout* disposizione = b.layout();
+        if (!disposizione || disposizione->lineCount() < 2)
+            continue;
+        const double alto = doc.documentLayout()->blockBoundingRect(b).top();
+        const int pagina = paginaDi(alto + disposizione->lineAt(0).y(), altezzaPagina);
+        for (int i = 1; i < disposizione->lineCount(); ++i) {
+            const QTextLine riga = disposizione->lineAt(i);
+            if (paginaDi(alto + riga.y(), altezzaPagina) == pagina)
+                continue;
+            QTextBlockFormat seguito = b.blockFormat();
+            seguito.setTopMargin(0);
+            QTextCursor c(&doc);
+            c.setPosition(b.position() + riga.textStart());
+            c.insertBlock(seguito, b.charFormat());
+            break; // the new block comes next in the loop and is divided in turn
+        }
+    }
+}
+
 // The user's words for a file that could not be written.
 QString motivo(const QFileDevice& file, const QString& percorso) {
     const QFileInfo info(percorso);
@@ -363,8 +397,8 @@ Esito<int> DocumentoOfferta::disegna(QPagedPaintDevice& dispositivo) const {
     corpo.setDocumentMargin(0);
     corpo.setPageSize(QSizeF(larghezza, altezzaCorpo));
     Costruttore(corpo, m_contenuto, unitaPerMm, perMm, righeImporti(), titolo()).costruisci();
+    dividiAiSaltiPagina(corpo, altezzaCorpo);
     const int pagine = corpo.pageCount();
-
     for (int i = 0; i < pagine; ++i) {
         if (i > 0 && !dispositivo.newPage())
             return Errore{QStringLiteral("una nuova pagina non si può iniziare")};
@@ -373,7 +407,12 @@ Esito<int> DocumentoOfferta::disegna(QPagedPaintDevice& dispositivo) const {
         pittore.translate(0, -taglio.top());
         pittore.setClipRect(taglio);
         QAbstractTextDocumentLayout::PaintContext contesto;
-        contesto.clip = taglio;
+        // The layout moves a line that would cross a page's end to the next page, so each line
+        // lies wholly on one page, but its edge may lie exactly on the page's edge; the layout
+        // draws every line that touches its clip, and the painter's clip would hide the
+        // neighbour's line from the eye, not from the PDF's text. A clip a pixel inside the
+        // page at both ends takes each line on its own page only.
+        contesto.clip = taglio.adjusted(0, 1, 0, -1);
         contesto.palette.setColor(QPalette::Text, Qt::black);
         corpo.documentLayout()->draw(&pittore, contesto);
         pittore.restore();

@@ -2,9 +2,9 @@
 // poppler-utils: the text a PDF reader extracts, the page size and count, the fonts embedded,
 // the logo at its own pixels. Then the faults of the target: a read-only folder, a full disk.
 
+#include "quote/documentoofferta.h"
 #include "summary/frmcalcolo.h"
 #include "tests/quote/poppler.h"
-#include "quote/documentoofferta.h"
 #include "tests/quote/tipica.h"
 
 #ifdef OFFERTIX_CONDIZIONI
@@ -13,6 +13,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -59,6 +61,8 @@ private slots:
     void preventivoTipico();
     void soloIlTotale();
     void noteLunghePiuPagine();
+    void ogniRigaUnaVolta_data();
+    void ogniRigaUnaVolta();
     void caratteriSenzaGlifo();
     void logoSvgVettoriale();
     void nomeDelFile_data();
@@ -177,6 +181,50 @@ void TestDocumentoOfferta::noteLunghePiuPagine() {
     for (int i = 1; i <= 200; ++i)
         QVERIFY2(tutto.contains(QStringLiteral("Riga di nota numero %1 del preventivo.").arg(i)),
                  qPrintable(QString::number(i)));
+}
+
+void TestDocumentoOfferta::ogniRigaUnaVolta_data() {
+    QTest::addColumn<QStringList>("note");
+    QStringList brevi;
+    for (int i = 1; i <= 120; ++i)
+        brevi << QStringLiteral("Nota breve %1.").arg(i, 3, 10, QLatin1Char('0'));
+    QTest::newRow("righe brevi") << brevi;
+    // Notes that wrap over many lines each: one of them runs across a page break.
+    QStringList lunghe;
+    for (int i = 1; i <= 6; ++i) {
+        QStringList parole;
+        for (int j = 1; j <= 160; ++j)
+            parole << QStringLiteral("n%1p%2").arg(i).arg(j, 3, 10, QLatin1Char('0'));
+        lunghe << parole.join(QLatin1Char(' '));
+    }
+    QTest::newRow("righe che vanno a capo") << lunghe;
+}
+
+void TestDocumentoOfferta::ogniRigaUnaVolta() {
+    QFETCH(QStringList, note);
+    ContenutoOfferta c = tipica();
+    c.offerta.note = note.join(QLatin1Char('\n'));
+    QTemporaryDir cartella;
+    const QString pdf = cartella.filePath(QStringLiteral("note.pdf"));
+    const auto pagine = DocumentoOfferta(c).esportaPdf(pdf);
+    QVERIFY2(pagine.ok(), qPrintable(pagine.errore()));
+    QVERIFY2(*pagine >= 2, qPrintable(QString::number(*pagine)));
+    // Every word of the notes is in the text of exactly one page, once: searching or copying
+    // the document finds each line where the page shows it, and nowhere else.
+    QHash<QString, QList<int>> dove;
+    for (int n = 1; n <= *pagine; ++n)
+        for (const QString& parola :
+             testo(pdf, n).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            dove[parola].append(n);
+    for (const QString& nota : note)
+        for (const QString& parola : nota.split(QLatin1Char(' '))) {
+            const QString chiave = nota.startsWith(QLatin1String("Nota breve")) ? nota.mid(11) : parola;
+            QStringList pagineTrovate;
+            for (const int n : dove.value(chiave))
+                pagineTrovate << QString::number(n);
+            QVERIFY2(pagineTrovate.size() == 1,
+                     qPrintable(QStringLiteral("%1 nelle pagine: %2").arg(chiave, pagineTrovate.join(','))));
+        }
 }
 
 void TestDocumentoOfferta::caratteriSenzaGlifo() {

@@ -1,9 +1,11 @@
 #include "quote/documentoofferta.h"
 
+#include "core/motivosistema.h"
 #include "quote/importo.h"
 #include "quote/logo.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QPageLayout>
@@ -17,7 +19,14 @@
 #include <QTextLayout>
 #include <QTextObjectInterface>
 #include <QTextTable>
+#include <cerrno>
 #include <cmath>
+
+#if defined(Q_OS_UNIX)
+#include <unistd.h>
+#else
+#include <io.h>
+#endif
 
 namespace offertix {
 
@@ -301,23 +310,66 @@ void dividiAiSaltiPagina(QTextDocument& doc, double altezzaPagina) {
     }
 }
 
-// The user's words for a file that could not be written.
-QString motivo(const QFileDevice& file, const QString& percorso) {
-    const QFileInfo info(percorso);
-    const QString cartella = QDir::toNativeSeparators(info.absolutePath());
+// Why a file written whole could not be put in its place, in the user's words.
+QString motivoConsegna(const QFileDevice& file) {
+    const QString sistema = motivoFile(file);
     switch (file.error()) {
     case QFileDevice::ResourceError:
         return QStringLiteral("il disco è pieno");
-    case QFileDevice::OpenError:
-        if (!QFileInfo(info.absolutePath()).isDir())
-            return QStringLiteral("la cartella %1 non esiste").arg(cartella);
-        return QStringLiteral("nella cartella %1 non si può scrivere: è di sola lettura o manca il permesso")
-            .arg(cartella);
     case QFileDevice::RenameError:
-        return QStringLiteral("il file non si può mettere al suo posto (%1)").arg(file.errorString());
+        return QStringLiteral("il file non si può mettere al suo posto (%1)").arg(sistema);
     default:
-        return QStringLiteral("errore di scrittura del file (%1)").arg(file.errorString());
+        return QStringLiteral("errore di scrittura del file (%1)").arg(sistema);
     }
+}
+
+// Why the file could not be opened for writing beside its target. QSaveFile words some refusals
+// itself ("Existing file ... is not writable"), so the system is asked for its own reason: a
+// read-only disk is told as such, a folder or file without the permission as before.
+QString motivoApertura(const QFileDevice& file, const QString& percorso) {
+    const QFileInfo info(percorso);
+    const QString cartella = QDir::toNativeSeparators(info.absolutePath());
+    if (!QFileInfo(info.absolutePath()).isDir())
+        return QStringLiteral("la cartella %1 non esiste").arg(cartella);
+    QString sistema = motivoFile(file);
+#if defined(Q_OS_UNIX)
+    const QByteArray dove = QFile::encodeName(info.exists() ? percorso : info.absolutePath());
+    if (::access(dove.constData(), W_OK) != 0)
+        sistema = motivoErrno(errno);
+#endif
+    if (sistema == motivoErrno(EROFS) || sistema == motivoErrno(EDQUOT) || sistema == motivoErrno(ENOSPC))
+        return QStringLiteral("nella cartella %1 non si può scrivere: %2").arg(cartella, sistema);
+    return QStringLiteral("nella cartella %1 non si può scrivere: è di sola lettura o manca il permesso")
+        .arg(cartella);
+}
+
+// Writes the bytes into the file and onto the disk itself; the reason in the user's words
+// when it could not, empty when done. A write cut short on a full disk or quota tells Qt
+// nothing of its reason, so on Unix the bytes go straight to the file's descriptor, each
+// refusal with its errno. The disk is then asked to hold them (fsync): a disk that takes
+// writes into its cache and finds no room only later (a network share, a quota, delayed
+// allocation) says so there, and QSaveFile's commit does not look at that answer.
+QString scriviSulDisco(QSaveFile& file, const QByteArray& dati) {
+#if defined(Q_OS_UNIX)
+    const int descrittore = file.handle();
+    qint64 scritti = 0;
+    while (scritti < dati.size()) {
+        const ssize_t n = ::write(descrittore, dati.constData() + scritti, size_t(dati.size() - scritti));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return motivoErrno(n < 0 ? errno : EIO);
+        scritti += n;
+    }
+    if (::fsync(descrittore) != 0)
+        return motivoErrno(errno);
+#else
+    if (file.write(dati) != dati.size() || !file.flush())
+        return motivoFile(file);
+    if (::_commit(file.handle()) != 0)
+        return motivoErrno(errno);
+#endif
+    return {};
 }
 
 } // namespace
@@ -435,28 +487,33 @@ Esito<int> DocumentoOfferta::disegna(QPagedPaintDevice& dispositivo) const {
 }
 
 Esito<int> DocumentoOfferta::esportaPdf(const QString& percorso) const {
-    QSaveFile file(percorso);
-    if (!file.open(QIODevice::WriteOnly))
-        return Errore{motivo(file, percorso)};
+    // The whole document first, in memory (a quote is tens of KB, a few MB with the largest logo):
+    // the PDF engine goes on after a write the device refused, so a device that fills up
+    // while it writes would hold a broken document that nothing reported.
+    QByteArray documento;
     Esito<int> pagine = 0;
     {
-        QPdfWriter scrittore(&file);
+        QBuffer memoria(&documento);
+        memoria.open(QIODevice::WriteOnly);
+        QPdfWriter scrittore(&memoria);
         scrittore.setCreator(QStringLiteral("Offertix"));
         scrittore.setTitle(titolo());
         scrittore.setPageLayout(impaginazione());
         pagine = disegna(scrittore);
     }
-    if (!pagine) {
-        file.cancelWriting();
+    if (!pagine)
         return pagine;
-    }
-    if (file.error() != QFileDevice::NoError) {
-        const QString perche = motivo(file, percorso);
+    // Then beside the target, put in its place only when all of it is on the disk: an older
+    // file of that name stays as it was on any failure, and nothing is left beside it.
+    QSaveFile file(percorso);
+    if (!file.open(QIODevice::WriteOnly))
+        return Errore{motivoApertura(file, percorso)};
+    if (const QString perche = scriviSulDisco(file, documento); !perche.isEmpty()) {
         file.cancelWriting();
         return Errore{perche};
     }
     if (!file.commit())
-        return Errore{motivo(file, percorso)};
+        return Errore{motivoConsegna(file)};
     return pagine;
 }
 

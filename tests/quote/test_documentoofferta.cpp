@@ -9,6 +9,10 @@
 
 #ifdef OFFERTIX_CONDIZIONI
 #include "tests/reliability/condizioni.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
 #endif
 
 #include <QDir>
@@ -17,6 +21,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 using namespace offertix;
 
@@ -69,6 +74,9 @@ private slots:
     void nomeDelFile();
     void destinazioneNonScrivibile();
     void discoPieno();
+    void discoPienoDuranteLaScrittura_data();
+    void discoPienoDuranteLaScrittura();
+    void discoDiSolaLettura();
 };
 
 void TestDocumentoOfferta::preventivoTipico_data() {
@@ -334,6 +342,87 @@ void TestDocumentoOfferta::discoPieno() {
     QStringList rimasti = voci(QDir(cartella.path()));
     rimasti.sort();
     QCOMPARE(rimasti, (QStringList{QFileInfo(pdf).fileName(), QStringLiteral("riempimento")}));
+#endif
+}
+
+void TestDocumentoOfferta::discoPienoDuranteLaScrittura_data() {
+    // The free space left on the disk: the new PDF (some 30 KB with its fonts) begins and then
+    // finds the disk full, at its first buffer, further on, or only at its last page.
+    QTest::addColumn<int>("liberiKib");
+    for (const int kib : {4, 8, 12, 16, 24})
+        QTest::newRow(qPrintable(QStringLiteral("%1 KiB liberi").arg(kib))) << kib;
+    QTest::newRow("manca l'ultima pagina") << -1;
+}
+
+void TestDocumentoOfferta::discoPienoDuranteLaScrittura() {
+#ifndef OFFERTIX_CONDIZIONI
+    QSKIP("a full disk is made on Linux only");
+#else
+    QFETCH(int, liberiKib);
+    if (!Condizioni::montaggiPossibili())
+        QSKIP("this system allows no mount of the test's own: no full disk to write on");
+    QTemporaryDir cartella;
+    Condizioni::DiscoTmpfs disco(cartella.path(), 64);
+    QVERIFY2(disco.montato(), qPrintable(disco.errore()));
+    // An older quote of the same name, a whole PDF made before the disk filled.
+    const QString pdf = cartella.filePath(QStringLiteral("x.pdf"));
+    QVERIFY(DocumentoOfferta(tipica()).esportaPdf(pdf).ok());
+    QFile vecchio(pdf);
+    QVERIFY(vecchio.open(QIODevice::ReadOnly));
+    const QByteArray prima = vecchio.readAll();
+    vecchio.close();
+    QVERIFY(prima.startsWith("%PDF"));
+    ContenutoOfferta c = tipica();
+    c.offerta.note = QStringLiteral("Un preventivo nuovo, che il disco non tiene.");
+    qint64 liberi = qint64(liberiKib) * 1024;
+    if (liberiKib < 0) {
+        // Room for all of the new PDF but its last page of memory.
+        QTemporaryDir altrove;
+        const QString prova = altrove.filePath(QStringLiteral("prova.pdf"));
+        QVERIFY(DocumentoOfferta(c).esportaPdf(prova).ok());
+        liberi = (QFileInfo(prova).size() + 4095) / 4096 * 4096 - 4096;
+    }
+    QVERIFY(disco.riempi());
+    QFile riempimento(cartella.filePath(QStringLiteral("riempimento")));
+    QVERIFY(riempimento.resize(std::max<qint64>(0, riempimento.size() - liberi)));
+
+    const auto esito = DocumentoOfferta(c).esportaPdf(pdf);
+    QVERIFY2(!esito.ok(), "a PDF written to a full disk is told as written");
+    QVERIFY2(esito.errore().contains(QStringLiteral("il disco è pieno")), qPrintable(esito.errore()));
+    QVERIFY(vecchio.open(QIODevice::ReadOnly));
+    QVERIFY2(vecchio.readAll() == prima, "the older quote changed");
+    QStringList rimasti = voci(QDir(cartella.path()));
+    rimasti.sort();
+    QCOMPARE(rimasti, (QStringList{QStringLiteral("riempimento"), QStringLiteral("x.pdf")}));
+#endif
+}
+
+void TestDocumentoOfferta::discoDiSolaLettura() {
+#ifndef OFFERTIX_CONDIZIONI
+    QSKIP("a read-only disk is made on Linux only");
+#else
+    if (!Condizioni::montaggiPossibili())
+        QSKIP("this system allows no mount of the test's own: no read-only disk to write on");
+    QTemporaryDir cartella;
+    Condizioni::DiscoTmpfs disco(cartella.path(), 256);
+    QVERIFY2(disco.montato(), qPrintable(disco.errore()));
+    const QString pdf = cartella.filePath(QStringLiteral("x.pdf"));
+    QVERIFY(DocumentoOfferta(tipica()).esportaPdf(pdf).ok());
+    QFile vecchio(pdf);
+    QVERIFY(vecchio.open(QIODevice::ReadOnly));
+    const QByteArray prima = vecchio.readAll();
+    vecchio.close();
+    // The disk itself made read-only, as a write-protected stick or a share mounted so.
+    const QByteArray punto = QFile::encodeName(cartella.path());
+    QVERIFY2(mount(nullptr, punto.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0,
+             std::strerror(errno));
+    const auto esito = DocumentoOfferta(tipica()).esportaPdf(pdf);
+    QVERIFY(!esito.ok());
+    QVERIFY2(esito.errore().contains(QStringLiteral("il disco è di sola lettura")),
+             qPrintable(esito.errore()));
+    QVERIFY(vecchio.open(QIODevice::ReadOnly));
+    QVERIFY(vecchio.readAll() == prima);
+    QCOMPARE(voci(QDir(cartella.path())), QStringList{QStringLiteral("x.pdf")});
 #endif
 }
 

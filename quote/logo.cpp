@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
 
 namespace offertix {
 
@@ -31,10 +33,103 @@ QImage immagine(const QByteArray& dati) {
     return lettore.read();
 }
 
+// A reference an SVG may hold: to a part of itself ("#logo") or to bytes it carries
+// ("data:image/png;base64,..."). Anything else names a file or an address, which the renderer
+// would read when the logo is drawn and put into the customer's document.
+bool interno(const QString& riferimento) {
+    const QString r = riferimento.trimmed();
+    return r.startsWith(QLatin1Char('#')) || r.startsWith(QLatin1String("data:"), Qt::CaseInsensitive);
+}
+
+QString breve(const QString& testo) {
+    const QString t = testo.simplified();
+    return t.size() > 60 ? t.left(57) + QStringLiteral("...") : t;
+}
+
+QString fuori(const QString& riferimento) {
+    return QStringLiteral("il disegno SVG fa riferimento a «%1», fuori dal file: un logo deve contenere "
+                          "in sé tutto ciò che mostra")
+        .arg(breve(riferimento));
+}
+
+// The first reference out of a style text (a style attribute, a <style> element, a presentation
+// attribute such as fill="url(#sfumatura)"): an @import of another sheet, or a url() that is
+// neither a part of the drawing nor data.
+QString stileEsterno(const QString& stile) {
+    if (stile.contains(QLatin1String("@import"), Qt::CaseInsensitive))
+        return QStringLiteral("il disegno SVG importa un foglio di stile esterno: un logo deve contenere "
+                              "in sé tutto ciò che mostra");
+    static const QRegularExpression url(QStringLiteral("url\\s*\\(\\s*(['\"]?)([^'\")]*)\\1\\s*\\)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    for (auto it = url.globalMatch(stile); it.hasNext();) {
+        const QString bersaglio = it.next().captured(2);
+        if (!interno(bersaglio))
+            return fuori(bersaglio);
+    }
+    return {};
+}
+
+// Why an SVG drawing refers to something outside itself, walking its XML tokens: a link
+// (href, xlink:href, src) to a file or an address, a style that imports or points out, a style
+// sheet named by a processing instruction, or a document type that declares entities (which
+// may name files, or expand without end). Empty for a drawing complete in itself, and for one
+// that is no well-formed XML, which the renderer refuses on its own.
+QString riferimentoEsterno(const QByteArray& dati) {
+    QXmlStreamReader xml(dati);
+    int stili = 0; // the <style> elements open around the current token
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::DTD:
+            if (!xml.entityDeclarations().isEmpty() || xml.text().contains(QLatin1String("<!ENTITY")))
+                return QStringLiteral("il disegno SVG dichiara entità XML: un logo non ne usa");
+            break;
+        case QXmlStreamReader::EntityReference:
+            return QStringLiteral("il disegno SVG usa l'entità XML «%1»: un logo non ne usa")
+                .arg(xml.name().toString());
+        case QXmlStreamReader::ProcessingInstruction:
+            if (xml.processingInstructionTarget().compare(QLatin1String("xml-stylesheet"),
+                                                          Qt::CaseInsensitive) == 0)
+                return QStringLiteral("il disegno SVG usa un foglio di stile esterno: un logo deve contenere "
+                                      "in sé tutto ciò che mostra");
+            break;
+        case QXmlStreamReader::StartElement:
+            if (xml.name() == QLatin1String("style"))
+                ++stili;
+            for (const QXmlStreamAttribute& a : xml.attributes()) {
+                const QStringView nome = a.name();
+                const QString valore = a.value().toString();
+                if ((nome == QLatin1String("href") || nome == QLatin1String("src")) && !interno(valore))
+                    return fuori(valore);
+                if (const QString r = stileEsterno(valore); !r.isEmpty())
+                    return r;
+            }
+            break;
+        case QXmlStreamReader::EndElement:
+            if (xml.name() == QLatin1String("style") && stili > 0)
+                --stili;
+            break;
+        case QXmlStreamReader::Characters:
+            // A <style> element's sheet, as text or CDATA.
+            if (stili > 0)
+                if (const QString r = stileEsterno(xml.text().toString()); !r.isEmpty())
+                    return r;
+            break;
+        default:
+            break;
+        }
+    }
+    return {};
+}
+
 std::shared_ptr<QSvgRenderer> disegno(const QByteArray& dati, QString& motivo) {
     // Bytes that are no XML at all are not handed to the SVG parser.
     if (!dati.contains("<svg"))
         return nullptr;
+    // Nor is a drawing that would read other files or addresses when it is drawn.
+    if (const QString esterno = riferimentoEsterno(dati); !esterno.isEmpty()) {
+        motivo = esterno;
+        return nullptr;
+    }
     const auto modulo = ModuloStampa::funzioni();
     if (!modulo) {
         motivo = modulo.errore();
@@ -60,6 +155,9 @@ Logo::Logo(const QByteArray& dati) {
 Esito<void> Logo::controlla(const QByteArray& dati) {
     if (dati.size() > MassimoByte)
         return Errore{QStringLiteral("il file è più grande di 5 MB")};
+    if (dati.contains("<svg") && immagine(dati).isNull())
+        if (const QString esterno = riferimentoEsterno(dati); !esterno.isEmpty())
+            return Errore{esterno};
     if (const Logo logo(dati); logo.vuoto())
         return Errore{logo.motivo().isEmpty()
                           ? QStringLiteral("il file non è un'immagine PNG, JPEG o SVG leggibile")

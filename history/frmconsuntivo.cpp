@@ -17,6 +17,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace offertix {
@@ -29,6 +30,11 @@ QLabel* cifra(QWidget* genitore, const QString& nome, const QString& testo = {})
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     l->setMinimumWidth(90);
     return l;
+}
+
+// What a line's difference says when the line does not read.
+QString nonNumero() {
+    return QStringLiteral("non è un numero");
 }
 
 QString campo(int n) {
@@ -100,6 +106,10 @@ frmConsuntivo::frmConsuntivo(Archivio& archivio, Messaggi& messaggi, const Revis
         griglia->addWidget(effettivo, n, 2);
         m_campi << effettivo;
         m_differenze << cifra(this, QStringLiteral("lblDifferenza%1").arg(n));
+        // Wide enough for its mark from the start, so the window need not grow when one comes.
+        m_differenze.last()->setMinimumWidth(
+            std::max(m_differenze.last()->minimumWidth(),
+                     m_differenze.last()->fontMetrics().horizontalAdvance(nonNumero()) + 6));
         m_percentuali << cifra(this, QStringLiteral("lblPercentuale%1").arg(n));
         griglia->addWidget(m_differenze.last(), n, 3);
         griglia->addWidget(m_percentuali.last(), n, 4);
@@ -179,8 +189,7 @@ void frmConsuntivo::aggiorna() {
     for (int i = 0; i < 11; ++i) {
         const bool illeggibile =
             !effettivi.value(QStringLiteral("v%1").arg(i + 1)) && !m_campi[i]->text().trimmed().isEmpty();
-        m_differenze[i]->setText(illeggibile ? QStringLiteral("non è un numero")
-                                             : importo(e.righe[size_t(i)].differenza));
+        m_differenze[i]->setText(illeggibile ? nonNumero() : importo(e.righe[size_t(i)].differenza));
         m_percentuali[i]->setText(percentuale(e.righe[size_t(i)].percentuale));
     }
     // A total without a line that was typed is no total: it says so, and which lines it lacks.

@@ -366,7 +366,8 @@ QString scriviSulDisco(QSaveFile& file, const QByteArray& dati) {
 #else
     if (file.write(dati) != dati.size() || !file.flush())
         return motivoFile(file);
-    if (::_commit(file.handle()) != 0)
+    // Through the C runtime's descriptor of the file, where Qt gives one.
+    if (const int descrittore = file.handle(); descrittore >= 0 && ::_commit(descrittore) != 0)
         return motivoErrno(errno);
 #endif
     return {};

@@ -324,21 +324,27 @@ QString motivoConsegna(const QFileDevice& file) {
 }
 
 // Why the file could not be opened for writing beside its target. QSaveFile words some refusals
-// itself ("Existing file ... is not writable"), so the system is asked for its own reason: a
-// read-only disk is told as such, a folder or file without the permission as before.
-QString motivoApertura(const QFileDevice& file, const QString& percorso) {
+// itself ("Existing file ... is not writable") and leaves the system's reason out, so the system
+// is asked again: a read-only, full or over-quota disk is told as such, a folder or a file
+// without the permission as before.
+QString motivoApertura(const QString& percorso) {
     const QFileInfo info(percorso);
     const QString cartella = QDir::toNativeSeparators(info.absolutePath());
     if (!QFileInfo(info.absolutePath()).isDir())
         return QStringLiteral("la cartella %1 non esiste").arg(cartella);
-    QString sistema = motivoFile(file);
+    int codice = 0;
 #if defined(Q_OS_UNIX)
     const QByteArray dove = QFile::encodeName(info.exists() ? percorso : info.absolutePath());
     if (::access(dove.constData(), W_OK) != 0)
-        sistema = motivoErrno(errno);
+        codice = errno;
 #endif
-    if (sistema == motivoErrno(EROFS) || sistema == motivoErrno(EDQUOT) || sistema == motivoErrno(ENOSPC))
-        return QStringLiteral("nella cartella %1 non si può scrivere: %2").arg(cartella, sistema);
+    // The disk's own refusals, beyond the folder's or the file's permission.
+    bool delDisco = codice == EROFS || codice == ENOSPC;
+#ifdef EDQUOT
+    delDisco = delDisco || codice == EDQUOT;
+#endif
+    if (delDisco)
+        return QStringLiteral("nella cartella %1 non si può scrivere: %2").arg(cartella, motivoErrno(codice));
     return QStringLiteral("nella cartella %1 non si può scrivere: è di sola lettura o manca il permesso")
         .arg(cartella);
 }
@@ -508,7 +514,7 @@ Esito<int> DocumentoOfferta::esportaPdf(const QString& percorso) const {
     // file of that name stays as it was on any failure, and nothing is left beside it.
     QSaveFile file(percorso);
     if (!file.open(QIODevice::WriteOnly))
-        return Errore{motivoApertura(file, percorso)};
+        return Errore{motivoApertura(percorso)};
     if (const QString perche = scriviSulDisco(file, documento); !perche.isEmpty()) {
         file.cancelWriting();
         return Errore{perche};

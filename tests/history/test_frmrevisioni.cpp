@@ -92,6 +92,7 @@ private slots:
     void confrontoImporti();
     void importoLetto_data();
     void importoLetto();
+    void consuntivoComeMostrato_data();
     void consuntivoComeMostrato();
 };
 
@@ -396,9 +397,26 @@ void TestFrmRevisioni::importoLetto() {
         QCOMPARE(frmConsuntivo::leggi(frmConsuntivo::importo(v)), std::optional<double>(v));
 }
 
+void TestFrmRevisioni::consuntivoComeMostrato_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("grande");    // 1150000 as typed
+    QTest::addColumn<QString>("sbagliato"); // no number in that locale
+    QTest::addColumn<QString>("giusto");    // 1000.5 as typed
+    QTest::newRow("italiano") << italiano() << "1.150.000"
+                              << "1.15.000"
+                              << "1.000,50";
+    // The C display shows no groups: a comma is refused rather than guessed.
+    QTest::newRow("C") << QLocale::c() << "1150000"
+                       << "1,150"
+                       << "1000.50";
+}
+
 void TestFrmRevisioni::consuntivoComeMostrato() {
-    const QLocale it = italiano();
-    QLocale::setDefault(it);
+    QFETCH(QLocale, locale);
+    QFETCH(QString, grande);
+    QFETCH(QString, sbagliato);
+    QFETCH(QString, giusto);
+    QLocale::setDefault(locale);
     Banco b;
     frmRevisioni r(b.db.archivio(), b.messaggi, 5, QStringLiteral("Coperchio"), {});
     frmConsuntivo* c = r.consuntivo();
@@ -409,13 +427,13 @@ void TestFrmRevisioni::consuntivoComeMostrato() {
     const double p1 = *b.secondo.totali.value(QStringLiteral("v1"));
     const double p2 = *b.secondo.totali.value(QStringLiteral("v2"));
     // An amount typed with its groups, as the window itself shows amounts.
-    primo->setText(QStringLiteral("1.150.000"));
-    QCOMPARE(testo(c, "lblDifferenza1"), it.toString(1150000 - p1, 'f', 2));
-    QCOMPARE(testo(c, "lblConsuntivoTotale"), it.toString(1150000.0, 'f', 2));
+    primo->setText(grande);
+    QCOMPARE(testo(c, "lblDifferenza1"), locale.toString(1150000 - p1, 'f', 2));
+    QCOMPARE(testo(c, "lblConsuntivoTotale"), locale.toString(1150000.0, 'f', 2));
 
     // A line that does not read is marked at once and the total does not leave it out.
-    secondo->setText(QStringLiteral("1.15.000"));
-    QCOMPARE(secondo->text(), QStringLiteral("1.15.000"));
+    secondo->setText(sbagliato);
+    QCOMPARE(secondo->text(), sbagliato);
     QCOMPARE(secondo->palette().color(QPalette::Text), QColor(255, 0, 0));
     QVERIFY(!secondo->toolTip().isEmpty());
     QCOMPARE(testo(c, "lblDifferenza2"), QStringLiteral("non è un numero"));
@@ -425,16 +443,16 @@ void TestFrmRevisioni::consuntivoComeMostrato() {
     QVERIFY2(manca.contains(frmCalcolo::didascalia(QStringLiteral("txt2"))), qPrintable(manca));
     QVERIFY(!c->conferma());
     QCOMPARE(b.messaggi.prendi(),
-             QStringList{QStringLiteral("Il campo «%1» non contiene un numero: \"1.15.000\" !")
-                             .arg(frmCalcolo::didascalia(QStringLiteral("txt2")))});
+             QStringList{QStringLiteral("Il campo «%1» non contiene un numero: \"%2\" !")
+                             .arg(frmCalcolo::didascalia(QStringLiteral("txt2")), sbagliato)});
     QCOMPARE(b.db.righe(QStringLiteral("Consuntivi")), 0);
 
     // Put right, the line counts again and loses its mark.
-    secondo->setText(QStringLiteral("1.000,50"));
+    secondo->setText(giusto);
     QCOMPARE(secondo->palette().color(QPalette::Text), normale);
     QVERIFY(secondo->toolTip().isEmpty());
-    QCOMPARE(testo(c, "lblDifferenza2"), it.toString(1000.5 - p2, 'f', 2));
-    QCOMPARE(testo(c, "lblConsuntivoTotale"), it.toString(1151000.5, 'f', 2));
+    QCOMPARE(testo(c, "lblDifferenza2"), locale.toString(1000.5 - p2, 'f', 2));
+    QCOMPARE(testo(c, "lblConsuntivoTotale"), locale.toString(1151000.5, 'f', 2));
     QVERIFY(c->conferma());
     const auto salvato = b.db.archivio().caricaConsuntivo(5, 2);
     QVERIFY(salvato && salvato->has_value());

@@ -346,6 +346,9 @@ void frmMain::nuovo() {
     m_stato.CostoIniezione = 0;
     m_stato.CostoCarrelli = 0;
     m_stato.CostoTrattamenti = 0;
+    // The machining total is now no model's. The materials and additional-costs sheets keep a
+    // total of the previous model (CostoTotMateriali, CostoAggiuntivi), so they stay its.
+    m_stato.ModelloLavorazione.reset();
 }
 
 void frmMain::salva() {

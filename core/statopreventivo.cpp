@@ -44,8 +44,9 @@ std::optional<QString> totaliDiAltroModello(const StatoPreventivo& stato,
             continue;
         const Pubblicazione p = pubblicazione(foglio);
         // Code 0 is no model: the sheet was confirmed, or is to be, with none chosen.
-        const QString di = *pubblicato == 0 ? QString::fromUtf8(p.confermato) + QStringLiteral(" senza un modello scelto")
-                                            : QStringLiteral("del modello %1").arg(*pubblicato);
+        const QString di = *pubblicato == 0
+                               ? QString::fromUtf8(p.confermato) + QStringLiteral(" senza un modello scelto")
+                               : QStringLiteral("del modello %1").arg(*pubblicato);
         const QString per = stato.CodiceModello == 0
                                 ? QStringLiteral("senza un modello scelto")
                                 : QStringLiteral("per il modello %1").arg(stato.CodiceModello);

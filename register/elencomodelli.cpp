@@ -497,8 +497,9 @@ QVariant ElencoModelli::data(const QModelIndex& indice, int ruolo) const {
         if (r.confermato == 0)
             return QString();
         // A date stored without a time is shown as the date it is, not as its midnight.
-        return conOra(r.confermato) ? QLocale().toString(comeMomento(r.confermato), QLocale::ShortFormat)
-                                    : QLocale().toString(comeMomento(r.confermato).date(), QLocale::ShortFormat);
+        return conOra(r.confermato)
+                   ? QLocale().toString(comeMomento(r.confermato), QLocale::ShortFormat)
+                   : QLocale().toString(comeMomento(r.confermato).date(), QLocale::ShortFormat);
     }
     return {};
 }

@@ -331,7 +331,7 @@ void TestPreventivo::preventivoCompleto() {
 }
 
 void TestPreventivo::riepilogoDiUnAltroModello_data() {
-    QTest::addColumn<QString>("perIlPrimo"); // the sheet confirmed for model 1
+    QTest::addColumn<QString>("perIlPrimo");   // the sheet confirmed for model 1
     QTest::addColumn<QString>("perIlSecondo"); // the sheet then confirmed for model 2
     QTest::addColumn<QString>("atteso");
     QTest::newRow("lavorazione")
@@ -404,8 +404,9 @@ void TestPreventivo::costiSuTotaliDiUnAltroModello() {
     QVERIFY(p.costi);
     scrivi(p.costi, Aggiuntivo);
     p.messaggi.permettiAvvisi(true);
-    const QString atteso = QStringLiteral("Il costo di lavorazione è del modello 1: aprire «1) Calcolo costi di "
-                                          "lavorazione» per il modello 2 e confermare !");
+    const QString atteso =
+        QStringLiteral("Il costo di lavorazione è del modello 1: aprire «1) Calcolo costi di "
+                       "lavorazione» per il modello 2 e confermare !");
     premi(p.costi, "cmdCalcola");
     QCOMPARE(p.messaggi.prendi(), QStringList{atteso});
     QCOMPARE(testo(p.costi, "txt2"), QStringLiteral("0"));

@@ -368,7 +368,8 @@ void TestElencoModelli::confermatoInOgniForma_data() {
         QTest::addRow("%s, solo la data", lingua)
             << it << "2026-03-05" << l.toString(QDate(2026, 3, 5), QLocale::ShortFormat);
         QTest::addRow("%s, senza secondi", lingua)
-            << it << "2026-03-05 09:05" << l.toString(QDateTime(QDate(2026, 3, 5), QTime(9, 5)), QLocale::ShortFormat);
+            << it << "2026-03-05 09:05"
+            << l.toString(QDateTime(QDate(2026, 3, 5), QTime(9, 5)), QLocale::ShortFormat);
         QTest::addRow("%s, con i millesimi", lingua)
             << it << "2026-03-05T14:30:00.250"
             << l.toString(QDateTime(QDate(2026, 3, 5), QTime(14, 30)), QLocale::ShortFormat);
@@ -383,8 +384,9 @@ void TestElencoModelli::confermatoInOgniForma() {
     QFETCH(QString, atteso);
     QLocale::setDefault(italiano ? offertix::italiano() : QLocale::c());
     ArchivioTemporaneo db;
-    const QList<std::pair<qint32, QString>> conferme = {
-        {1, QStringLiteral("2026-03-05T00:00:00")}, {2, confermato}, {3, QStringLiteral("2026-03-04T23:59:59")}};
+    const QList<std::pair<qint32, QString>> conferme = {{1, QStringLiteral("2026-03-05T00:00:00")},
+                                                        {2, confermato},
+                                                        {3, QStringLiteral("2026-03-04T23:59:59")}};
     for (const auto& [codice, data] : conferme) {
         QVERIFY(db.archivio().salvaModello(Modello{codice, QStringLiteral("Modello %1").arg(codice)}));
         db.sql(QStringLiteral("INSERT INTO Conferme (codice, data) VALUES (?, ?)"), {codice, data});

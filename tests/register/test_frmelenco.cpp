@@ -2,15 +2,15 @@
 // copying and deleting from the register and from the "&File" menu, exporting; what any window
 // of the program, or another program, writes shows at once.
 
-#include "tests/support/archiviotemporaneo.h"
-#include "tests/support/fintimessaggi.h"
 #include "app/frmmain.h"
+#include "core/statopreventivo.h"
 #include "register/duplicazione.h"
 #include "register/elencomodelli.h"
 #include "register/frmelenco.h"
-#include "tests/register/registroprova.h"
-#include "core/statopreventivo.h"
 #include "summary/frmcalcolo.h"
+#include "tests/register/registroprova.h"
+#include "tests/support/archiviotemporaneo.h"
+#include "tests/support/fintimessaggi.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -68,7 +68,8 @@ QAction* azione(frmElenco* e, const char* nome) {
 // What the window shows in a column of the model's row; "<assente>" when it shows no such row.
 QString cella(frmElenco* e, qint32 codice, int colonna) {
     const int riga = e->modello().rigaDi(codice);
-    return riga < 0 ? QStringLiteral("<assente>") : e->modello().data(e->modello().index(riga, colonna)).toString();
+    return riga < 0 ? QStringLiteral("<assente>")
+                    : e->modello().data(e->modello().index(riga, colonna)).toString();
 }
 
 } // namespace
@@ -447,7 +448,8 @@ void TestFrmElenco::scrittureDelProgrammaSubito() {
         QVERIFY(revisioni && !revisioni->isEmpty());
         const Revisione& ultima = revisioni->last();
         Riga effettivi;
-        effettivi.insert(QStringLiteral("v9"), ultima.importi.value(QStringLiteral("v9")).value_or(0) + 765.5);
+        effettivi.insert(QStringLiteral("v9"),
+                         ultima.importi.value(QStringLiteral("v9")).value_or(0) + 765.5);
         QVERIFY(a.salvaConsuntivo(7, ultima.numero, effettivi).ok());
         break;
     }
@@ -485,8 +487,8 @@ void TestFrmElenco::scrittureDiUnAltroProgramma() {
         QCOMPARE(int(letture.size()), dopo);
         // ...and a commit shows without any action.
         b.db.sql(QStringLiteral("UPDATE Modello SET descr = 'Rinominato altrove' WHERE codice = 3"));
-        QTRY_COMPARE_WITH_TIMEOUT(cella(e, 3, ElencoModelli::Descrizione), QStringLiteral("Rinominato altrove"),
-                                  6000);
+        QTRY_COMPARE_WITH_TIMEOUT(cella(e, 3, ElencoModelli::Descrizione),
+                                  QStringLiteral("Rinominato altrove"), 6000);
     }
 }
 

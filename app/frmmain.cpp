@@ -192,6 +192,12 @@ void frmMain::costruisci() {
             m_finestre.informazioni(this);
     });
     connect(elenco, &QAction::triggered, this, &frmMain::apriElenco);
+    // F5 reads the lists again, as in any list of files; in no menu, whose items are fixed.
+    auto* rileggi = new QAction(this);
+    rileggi->setObjectName(QStringLiteral("RileggiElenco"));
+    rileggi->setShortcut(QKeySequence(Qt::Key_F5));
+    addAction(rileggi);
+    connect(rileggi, &QAction::triggered, this, [this] { rileggiElenco(Rilettura::Sempre); });
     connect(duplica, &QAction::triggered, this, &frmMain::duplicaCorrente);
 }
 
@@ -212,6 +218,8 @@ void frmMain::CaricaTutto() {
         });
         return;
     }
+    // Taken before the reading, so a commit of another program during it is read next time.
+    m_versione = m_archivio.versioneAltrui();
     auto elenco = ElencoCompatto::leggi(m_archivio);
     if (!elenco) {
         m_messaggi.avvisa(
@@ -231,6 +239,49 @@ void frmMain::CaricaTutto() {
     }
     if (auto* registro = qobject_cast<frmElenco*>(m_elenco.data()))
         registro->ricarica();
+}
+
+void frmMain::rileggiElenco(Rilettura quando) {
+    if (m_attesaElenco)
+        return; // the first list is still on its way
+    const auto versione = m_archivio.versioneAltrui();
+    if (quando == Rilettura::SeCambiato && versione && versione == m_versione)
+        return;
+    auto elenco = ElencoCompatto::leggi(m_archivio);
+    if (!elenco) {
+        // On every activation a message would come back with the window it leaves.
+        if (quando == Rilettura::Sempre)
+            m_messaggi.avvisa(
+                QStringLiteral("Impossibile leggere l'elenco dei modelli: %1 !").arg(elenco.errore()));
+        return;
+    }
+    m_versione = versione;
+    const QString codice = m_codice->currentText();
+    const QString descr = m_descr->currentText();
+    const auto voci = std::make_shared<const ElencoCompatto>(std::move(elenco).valore());
+    m_codici->mostra(voci);
+    m_descrizioni->mostra(voci);
+    // Filling a list selects its first entry: the boxes get back what they showed. The current
+    // model stays whatever another program did to it; a store of its sheets says if it is gone.
+    m_codice->setCurrentIndex(-1);
+    m_descr->setCurrentIndex(-1);
+    m_codice->setEditText(codice);
+    m_descr->setEditText(descr);
+}
+
+bool frmMain::event(QEvent* evento) {
+    switch (evento->type()) {
+    case QEvent::WindowDeactivate:
+        m_lasciata = true;
+        break;
+    case QEvent::WindowActivate:
+        if (m_lasciata)
+            rileggiElenco(Rilettura::SeCambiato);
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::event(evento);
 }
 
 void frmMain::elencoArrivato() {
@@ -346,6 +397,9 @@ void frmMain::nuovo() {
     m_stato.CostoIniezione = 0;
     m_stato.CostoCarrelli = 0;
     m_stato.CostoTrattamenti = 0;
+    // The machining total is now no model's. The materials and additional-costs sheets keep a
+    // total of the previous model (CostoTotMateriali, CostoAggiuntivi), so they stay its.
+    m_stato.ModelloLavorazione.reset();
 }
 
 void frmMain::salva() {

@@ -2,6 +2,9 @@
 // frmMain: the first window and the last. It keeps the model register (table Modello), sets
 // the current model in StatoPreventivo, and opens every other window, each kind once.
 // Closing it asks for confirmation; on "Sì" it emits uscita() and the program ends.
+// Its two lists follow the models other programs add, rename or delete on the same register:
+// read again when the window becomes active again (only if another program wrote since, when
+// the file can tell) and on F5, each box keeping what is chosen or typed in it.
 
 #include <QMainWindow>
 #include <QPointer>
@@ -58,6 +61,7 @@ signals:
     void elencoCaricato();
 
 protected:
+    bool event(QEvent* evento) override;
     void closeEvent(QCloseEvent* evento) override;
     // While the lists wait: the user's first key or click fills them before it is handled.
     bool eventFilter(QObject* oggetto, QEvent* evento) override;
@@ -69,6 +73,11 @@ private:
     void CaricaTutto();
     // The lists filled with the list read aside, now.
     void elencoArrivato();
+    // The lists read again, the boxes' texts and the proposed code kept: when another program
+    // wrote to the register since they were read (or when that cannot be told), or always.
+    // Only an asked-for reading (F5) reports a failure; the lists then stay as they were.
+    enum class Rilettura { SeCambiato, Sempre };
+    void rileggiElenco(Rilettura quando);
     void Vedi(const Modello& modello);
     std::optional<qint64> MaxCodice();
     // MaxCodice within the 32-bit range; nullopt after saying why not.
@@ -106,6 +115,10 @@ private:
     // The code "&Nuovo" proposed, until the lists are refilled or a model is chosen.
     std::optional<qint32> m_proposto;
     bool m_attesaElenco = false;
+    // The register's version as the lists were read (see Archivio::versioneAltrui).
+    std::optional<qint64> m_versione;
+    // Left active once: the start's own activation reads nothing again.
+    bool m_lasciata = false;
 };
 
 } // namespace offertix

@@ -17,22 +17,45 @@ namespace offertix {
 
 namespace {
 
-// "2026-03-05T14:30:00" as 20260305143000; 0 when the text is no such moment.
+// When a summary was confirmed, as one number that sorts as the moments do: a moment
+// ("2026-03-05T14:30:00", as the program stores it, or with a blank for the T, seconds optional)
+// is 2 × 20260305143000 + 1; a date alone ("2026-03-05", as another tool may store it) is
+// 2 × 20260305000000, before every moment of its day. 0 when the text is neither.
 qint64 comeNumero(QStringView iso) {
-    static constexpr int Cifre[] = {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18};
-    if (iso.size() < 19)
-        return 0;
     qint64 n = 0;
-    for (int i : Cifre) {
-        const char16_t c = iso[i].unicode();
-        if (c < u'0' || c > u'9')
+    const auto cifre = [&](int da, int quante) {
+        for (int i = da; i < da + quante; ++i) {
+            const char16_t c = i < iso.size() ? iso[i].unicode() : u'x';
+            if (c < u'0' || c > u'9')
+                return false;
+            n = n * 10 + (c - u'0');
+        }
+        return true;
+    };
+    const auto segno = [&](int i, char16_t a, char16_t b = 0) {
+        return i < iso.size() && (iso[i].unicode() == a || (b && iso[i].unicode() == b));
+    };
+    if (!cifre(0, 4) || !segno(4, u'-') || !cifre(5, 2) || !segno(7, u'-') || !cifre(8, 2))
+        return 0;
+    if (iso.size() == 10)
+        return n * 1000000 * 2;
+    if (!segno(10, u'T', u' ') || !cifre(11, 2) || !segno(13, u':') || !cifre(14, 2))
+        return 0;
+    if (segno(16, u':')) {
+        if (!cifre(17, 2))
             return 0;
-        n = n * 10 + (c - u'0');
+    } else {
+        n *= 100;
     }
-    return n;
+    return n * 2 + 1;
 }
 
-QDateTime comeMomento(qint64 n) {
+bool conOra(qint64 n) {
+    return n % 2 == 1;
+}
+
+QDateTime comeMomento(qint64 numero) {
+    const qint64 n = numero / 2;
     const int secondi = int(n % 100), minuti = int(n / 100 % 100), ore = int(n / 10000 % 100);
     const int giorno = int(n / 1000000 % 100), mese = int(n / 100000000 % 100), anno = int(n / 10000000000);
     return QDateTime(QDate(anno, mese, giorno), QTime(ore, minuti, secondi));
@@ -471,8 +494,12 @@ QVariant ElencoModelli::data(const QModelIndex& indice, int ruolo) const {
     case Consuntivo:
         return std::isnan(consuntivo(posto)) ? QString() : QLocale().toString(consuntivo(posto), 'f', 2);
     case Confermato:
-        return r.confermato == 0 ? QString()
-                                 : QLocale().toString(comeMomento(r.confermato), QLocale::ShortFormat);
+        if (r.confermato == 0)
+            return QString();
+        // A date stored without a time is shown as the date it is, not as its midnight.
+        return conOra(r.confermato)
+                   ? QLocale().toString(comeMomento(r.confermato), QLocale::ShortFormat)
+                   : QLocale().toString(comeMomento(r.confermato).date(), QLocale::ShortFormat);
     }
     return {};
 }

@@ -65,7 +65,7 @@ private:
         Tratto descr;          // in m_testi
         Tratto chiave;         // the description's search key, in m_chiavi
         double totale = 0;     // NaN when the model has no stored summary
-        qint64 confermato = 0; // yyyyMMddhhmmss as a number, 0 when never confirmed
+        qint64 confermato = 0; // 2 × yyyyMMddhhmmss, + 1 when it has a time; 0 when never confirmed
     };
     // A customer, kept once however many models name it: its text and its search key.
     struct VoceCliente {

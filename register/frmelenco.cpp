@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace offertix {
@@ -54,6 +55,12 @@ frmElenco::frmElenco(Archivio& archivio, Messaggi& messaggi, QWidget* parent)
     : QWidget(parent, Qt::Window), m_archivio(archivio), m_messaggi(messaggi), m_sceltaFile(chiediFile) {
     costruisci();
     ricarica();
+    m_osservazione = m_archivio.osservaScritture([this] { scritto(); });
+    // Another program's commit shows within a couple of seconds: the look is one small read of
+    // the file's header, nothing when the register did not change.
+    m_sguardo = new QTimer(this);
+    m_sguardo->setInterval(2000);
+    connect(m_sguardo, &QTimer::timeout, this, [this] { rileggiSeCambiato(false); });
 }
 
 frmElenco::~frmElenco() = default;
@@ -157,6 +164,10 @@ void frmElenco::costruisci() {
 
 void frmElenco::ricarica() {
     ++m_ricariche;
+    m_daRileggere = false;
+    // Taken before the reading: a commit of another program during it makes the next look read
+    // again rather than be missed.
+    m_versione = m_archivio.versioneAltrui();
     const std::optional<qint32> corrente = codiceCorrente();
     if (const auto errore = m_modello->carica(m_archivio))
         m_messaggi.avvisa(QStringLiteral("Impossibile leggere l'elenco dei modelli: %1 !").arg(*errore));
@@ -316,6 +327,57 @@ void frmElenco::esporta() {
     }
     m_messaggi.avvisa(QStringLiteral("Esportati %1 modelli in %2 !")
                           .arg(QLocale().toString(*scritte), QDir::toNativeSeparators(percorso)));
+}
+
+void frmElenco::scritto() {
+    m_daRileggere = true;
+    if (m_rileggiInAttesa)
+        return;
+    m_rileggiInAttesa = true;
+    QTimer::singleShot(0, this, &frmElenco::rileggiSeScritto);
+}
+
+void frmElenco::rileggiSeScritto() {
+    m_rileggiInAttesa = false;
+    // Read meanwhile (the main window refills it with its lists), or not seen now: nothing yet.
+    if (m_daRileggere && isVisible() && !isMinimized())
+        ricarica();
+}
+
+void frmElenco::rileggiSeCambiato(bool altrimenti) {
+    if (m_daRileggere) {
+        rileggiSeScritto();
+        return;
+    }
+    const auto versione = m_archivio.versioneAltrui();
+    if (versione ? versione != m_versione : altrimenti)
+        ricarica();
+}
+
+bool frmElenco::event(QEvent* evento) {
+    switch (evento->type()) {
+    case QEvent::WindowActivate:
+        rileggiSeCambiato(true);
+        break;
+    case QEvent::WindowStateChange:
+        if (!isMinimized())
+            rileggiSeScritto();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(evento);
+}
+
+void frmElenco::showEvent(QShowEvent* evento) {
+    QWidget::showEvent(evento);
+    rileggiSeScritto();
+    m_sguardo->start();
+}
+
+void frmElenco::hideEvent(QHideEvent* evento) {
+    m_sguardo->stop();
+    QWidget::hideEvent(evento);
 }
 
 void frmElenco::closeEvent(QCloseEvent* evento) {

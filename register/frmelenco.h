@@ -3,15 +3,20 @@
 // the date of the last confirmed summary, filtered as the user types and sorted by any column.
 // A double click or Enter chooses a model (scelto); the context menu copies, deletes and
 // exports. It owns no model state: the main window makes a chosen model current.
+// It shows the register as it is: after each write of this program (from any window) it reads
+// it again once the write is done, and it looks every few seconds, and whenever it becomes the
+// active window, whether another program has written to the register since.
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QTableView;
+class QTimer;
 
 namespace offertix {
 
@@ -58,6 +63,9 @@ signals:
     void chiusa(const QByteArray& geometria);
 
 protected:
+    bool event(QEvent* evento) override;
+    void showEvent(QShowEvent* evento) override;
+    void hideEvent(QHideEvent* evento) override;
     void closeEvent(QCloseEvent* evento) override;
     bool eventFilter(QObject* oggetto, QEvent* evento) override;
 
@@ -67,6 +75,13 @@ private:
     void aggiornaConteggio();
     void scegliCorrente();
     void menuContestuale(const QPoint& dove);
+    // After a write of this program: read again from the event loop, once however many writes
+    // came, and only when the window can be seen (else when it is shown again).
+    void scritto();
+    void rileggiSeScritto();
+    // Reads again when another program wrote since the last reading, or when that cannot be
+    // told (a server) and altrimenti says so.
+    void rileggiSeCambiato(bool altrimenti);
 
     Archivio& m_archivio;
     Messaggi& m_messaggi;
@@ -77,6 +92,11 @@ private:
     QMenu* m_menu = nullptr;
     SceltaFile m_sceltaFile;
     int m_ricariche = 0; // how many times the register was read: tells whether a signal reloaded it
+    std::shared_ptr<std::function<void()>> m_osservazione; // this program's writes, while it lives
+    bool m_daRileggere = false;       // a write of this program came since the last reading
+    bool m_rileggiInAttesa = false;   // the reading it asks for is already queued
+    std::optional<qint64> m_versione; // the register's as it was read, when the file can tell
+    QTimer* m_sguardo = nullptr;      // the look for another program's writes
 };
 
 } // namespace offertix

@@ -98,6 +98,13 @@ QString frmCosti::nomeCampo(const QString& campo) const {
 }
 
 bool frmCosti::calcolaIn(StatoPreventivo& stato) {
+    // The surcharges act on the machining and materials totals: another model's would price
+    // this model with that one's mould.
+    if (const auto altro =
+            totaliDiAltroModello(stato, {FoglioPubblicato::Lavorazioni, FoglioPubblicato::Materiali})) {
+        m_messaggi.avvisa(*altro);
+        return false;
+    }
     return calcolaCampi([&stato](Testi& testi, const std::optional<RigaParametri>& parametri) {
         return Costi::calcola(testi, parametri, stato);
     });
@@ -135,6 +142,7 @@ std::optional<FinestraFoglio::DaSalvare> frmCosti::prepara() {
         m_stato.CostoAggiuntivi = calcolato.CostoAggiuntivi;
         m_stato.CostoProgettazione = progettazione;
         m_stato.TotaliValidi = true;
+        m_stato.ModelloCosti = m_stato.CodiceModello;
     };
     return daSalvare;
 }

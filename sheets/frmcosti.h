@@ -8,6 +8,8 @@
 // above 0) and publishes all of its totals, or on any failure stores and publishes nothing and
 // stays open with what the user typed; "&Annulla" and the close box store nothing. A failure
 // is told through Messaggi naming the field by its caption, and that field gets the focus.
+// Machining or materials totals published for another model are not used: the calculation
+// (and so the confirm) says which sheet to confirm for this model and changes nothing.
 
 #include "ui/finestrafoglio.h"
 

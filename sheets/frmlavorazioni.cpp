@@ -349,6 +349,7 @@ std::optional<FinestraFoglio::DaSalvare> frmLavorazioni::prepara() {
         // A die raw volume typed by hand reaches the materials sheet without reopening this one.
         m_stato.VolGrezzoMatrice = volGrezzoMatrice;
         m_stato.TotaliValidi = true;
+        m_stato.ModelloLavorazione = m_stato.CodiceModello;
     };
     return daSalvare;
 }

@@ -393,6 +393,7 @@ std::optional<FinestraFoglio::DaSalvare> frmMateriali::prepara() {
         m_stato.CostoIniezione = totali.CostoIniezione;
         m_stato.CostoTrattamenti = totali.CostoTrattamenti;
         m_stato.TotaliValidi = true;
+        m_stato.ModelloMateriali = m_stato.CodiceModello;
     };
     return daSalvare;
 }

@@ -1295,6 +1295,7 @@ Esito<void> Archivio::inTransazione(const std::function<Esito<void>()>& lavoro) 
         (void)esegui(QStringLiteral("ROLLBACK"));
         return e;
     }
+    avvisaScrittura();
     return {};
 }
 

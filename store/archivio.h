@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QSqlError;
 class QSqlQuery;
@@ -262,6 +263,21 @@ public:
     // does. The operations called by lavoro join it instead of committing on their own.
     Esito<void> inUnaTransazione(const std::function<Esito<void>()>& lavoro);
 
+    // For the windows that show the register: fatto is called after every write this program
+    // commits (once per outermost transaction), for as long as the returned handle is kept. The
+    // call comes from inside the writing operation, so a window reads the register again later,
+    // from its event loop.
+    using Osservatore = std::function<void()>;
+    std::shared_ptr<Osservatore> osservaScritture(Osservatore fatto) {
+        auto osservatore = std::make_shared<Osservatore>(std::move(fatto));
+        m_osservatori.push_back(osservatore);
+        return osservatore;
+    }
+    // Changes whenever another program commits to the register file (SQLite's data_version of
+    // this connection), so a list read earlier need be read again only then; nullopt when it
+    // cannot tell (a server, a failed read): read again.
+    std::optional<qint64> versioneAltrui() const;
+
 private:
     friend class ElencoCompatto; // reads the main window's list off this connection
     explicit Archivio(QString connessione, QString percorso, bool server = false);
@@ -324,6 +340,13 @@ private:
     mutable bool m_verificaConclusa = true;
     mutable bool m_migrazioneRinviata = false; // migraRevisioni left for attendiVerifica
     std::function<void()> m_avvisoDanno;
+    std::vector<std::weak_ptr<Osservatore>> m_osservatori;
+    void avvisaScrittura() {
+        std::erase_if(m_osservatori, [](const std::weak_ptr<Osservatore>& o) { return o.expired(); });
+        for (const std::weak_ptr<Osservatore>& o : std::vector(m_osservatori))
+            if (const auto fatto = o.lock())
+                (*fatto)();
+    }
 };
 
 } // namespace offertix

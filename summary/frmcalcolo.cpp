@@ -126,6 +126,12 @@ void frmCalcolo::carica() {
 }
 
 void frmCalcolo::aggiorna() {
+    // A quote is one model's: a total a sheet published for another model fills nothing.
+    if (const auto altro = totaliDiAltroModello(
+            m_stato, {FoglioPubblicato::Lavorazioni, FoglioPubblicato::Materiali, FoglioPubblicato::Costi})) {
+        m_messaggi.avvisa(*altro);
+        return;
+    }
     Testi testi = Campi::leggi(this);
     const auto guasto = Riepilogo::aggiorna(m_stato, testi);
     Campi::scrivi(this, testi);

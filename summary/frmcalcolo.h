@@ -1,8 +1,9 @@
 #pragma once
 // frmCalcolo: the quote summary of the current model, eleven amounts in euro. It opens with the
 // model's stored Totali row, refreshes the amounts from what the sheets published in
-// StatoPreventivo ("Aggiorna", allowed only while those totals belong to the current model) and
-// stores the amounts as they stand ("&Conferma"). It never changes StatoPreventivo; the refresh
+// StatoPreventivo ("Aggiorna", allowed only while those totals belong to the current model; when
+// a sheet's were published for another model it fills nothing and says which sheet to confirm)
+// and stores the amounts as they stand ("&Conferma"). It never changes StatoPreventivo; the refresh
 // never touches the database; the close box stores nothing.
 
 #include "ui/finestrafoglio.h"

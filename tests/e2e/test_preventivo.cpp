@@ -1,6 +1,7 @@
 // The whole quote of one model, through the real windows, from the register to the stored
 // summary: a new model, the machining sheet with its CAD acquisitions, the materials, the
-// additional costs and the quote. Then every stored row is checked against the others.
+// additional costs and the quote. Then every stored row is checked against the others. And a
+// quote never takes the totals that a sheet confirmed for another model.
 
 #include "app/frmmain.h"
 #include "core/numeri.h"
@@ -16,6 +17,7 @@
 #include "tests/support/fintaautomazione.h"
 #include "tests/support/fintimessaggi.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QLocale>
@@ -52,6 +54,81 @@ double v(const Riga& riga, const char* colonna) {
     return riga.value(QLatin1String(colonna)).value_or(-1e300);
 }
 
+// The program's windows on one register with two models, 1 "Coperchio" and 2 "Base", and
+// the rates every calculation needs.
+struct DueModelli {
+    DueModelli() {
+        QVERIFY(db.archivio().salvaParametri(Parametri::predefiniti()).ok());
+        QVERIFY(db.archivio().salvaModello(Modello{1, QStringLiteral("Coperchio")}).ok());
+        QVERIFY(db.archivio().salvaModello(Modello{2, QStringLiteral("Base")}).ok());
+        finestre.lavorazioni = [this](QWidget* p) -> QWidget* {
+            lavorazioni = new frmLavorazioni(db.archivio(), stato, messaggi, cad, parametri, p);
+            lavorazioni->carica();
+            return lavorazioni;
+        };
+        finestre.materiali = [this](QWidget* p) -> QWidget* {
+            materiali = new frmMateriali(db.archivio(), stato, messaggi, parametri, p);
+            materiali->carica();
+            return materiali;
+        };
+        finestre.costi = [this](QWidget* p) -> QWidget* {
+            costi = new frmCosti(db.archivio(), stato, messaggi, parametri, p);
+            costi->carica();
+            return costi;
+        };
+        finestre.calcolo = [this](QWidget* p) -> QWidget* {
+            calcolo = new frmCalcolo(db.archivio(), stato, messaggi, p);
+            calcolo->carica();
+            return calcolo;
+        };
+        principale = std::make_unique<frmMain>(db.archivio(), stato, messaggi, finestre);
+        principale->show();
+    }
+    // The model chosen in the code list, as the estimator chooses it.
+    void scegli(qint32 codice) {
+        auto* codici = principale->findChild<QComboBox*>(QStringLiteral("cboCodice"));
+        const int i = codici->findText(QString::number(codice));
+        QVERIFY(i >= 0);
+        codici->setCurrentIndex(i);
+        emit codici->activated(i);
+        QCOMPARE(stato.CodiceModello, codice);
+    }
+    // Opens a sheet from the main window, types into it and confirms it: it closes.
+    void conferma(const char* pulsante, const QList<QPair<const char*, const char*>>& testi) {
+        premi(principale.get(), pulsante);
+        QWidget* foglio = nullptr;
+        for (QWidget* f : {static_cast<QWidget*>(lavorazioni), static_cast<QWidget*>(materiali),
+                           static_cast<QWidget*>(costi)})
+            if (f && f->isVisible())
+                foglio = f;
+        QVERIFY(foglio);
+        QPointer<QWidget> aperto(foglio);
+        scrivi(foglio, testi);
+        premi(foglio, "Command8");
+        QTRY_VERIFY2(aperto.isNull(), qPrintable(messaggi.testi().join(QLatin1Char('|'))));
+        QCOMPARE(messaggi.prendi(), QStringList{});
+    }
+    // Every stored summary: its code, the machining cost and the two totals.
+    QVariantList riepiloghi() { return db.sql(QStringLiteral("SELECT codice, v1, v9, v11 FROM Totali")); }
+
+    ArchivioTemporaneo db;
+    StatoPreventivo stato;
+    FintiMessaggi messaggi;
+    FintaAutomazione cad;
+    FintaAperturaParametri parametri;
+    QPointer<frmLavorazioni> lavorazioni;
+    QPointer<frmMateriali> materiali;
+    QPointer<frmCosti> costi;
+    QPointer<frmCalcolo> calcolo;
+    FinestreMain finestre;
+    std::unique_ptr<frmMain> principale;
+};
+
+// What each sheet's confirm types: enough for a total that is not 0.
+const QList<QPair<const char*, const char*>> Lavorazione = {{"txt32", "3"}};
+const QList<QPair<const char*, const char*>> Materiale = {{"txt16", "120"}, {"txt17", "300"}};
+const QList<QPair<const char*, const char*>> Aggiuntivo = {{"txt1", "10"}, {"txt3", "5"}, {"txt4", "10"}};
+
 } // namespace
 
 class TestPreventivo : public QObject {
@@ -60,6 +137,10 @@ class TestPreventivo : public QObject {
 private slots:
     void preventivoCompleto_data();
     void preventivoCompleto();
+    void riepilogoDiUnAltroModello_data();
+    void riepilogoDiUnAltroModello();
+    void costiSuTotaliDiUnAltroModello();
+    void dopoNuovo();
 };
 
 void TestPreventivo::preventivoCompleto_data() {
@@ -247,6 +328,126 @@ void TestPreventivo::preventivoCompleto() {
         somma = mostrato(somma + v(tot, c));
     QCOMPARE(v(tot, "v9"), somma);
     QCOMPARE(v(tot, "v11"), mostrato(v(tot, "v9") + v(tot, "v10")));
+}
+
+void TestPreventivo::riepilogoDiUnAltroModello_data() {
+    QTest::addColumn<QString>("perIlPrimo");   // the sheet confirmed for model 1
+    QTest::addColumn<QString>("perIlSecondo"); // the sheet then confirmed for model 2
+    QTest::addColumn<QString>("atteso");
+    QTest::newRow("lavorazione")
+        << "Command1"
+        << "Command2"
+        << "Il costo di lavorazione è del modello 1: aprire «1) Calcolo costi di lavorazione» per il "
+           "modello 2 e confermare !";
+    QTest::newRow("materiali")
+        << "Command2"
+        << "Command1"
+        << "Il costo dei materiali è del modello 1: aprire «2) Calcolo costo dei materiali» per il "
+           "modello 2 e confermare !";
+    QTest::newRow("aggiuntivi")
+        << "Command3"
+        << "Command2"
+        << "I costi aggiuntivi sono del modello 1: aprire «3) Calcolo costi aggiuntivi» per il modello "
+           "2 e confermare !";
+}
+
+// A sheet confirmed for model 1, then model 2 chosen and another of its sheets confirmed (which
+// enables "Aggiorna"): the summary of model 2 takes nothing of model 1's sheet and says which
+// sheet to confirm; once that sheet is confirmed for model 2, "Aggiorna" fills it in.
+void TestPreventivo::riepilogoDiUnAltroModello() {
+    QFETCH(QString, perIlPrimo);
+    QFETCH(QString, perIlSecondo);
+    QFETCH(QString, atteso);
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    DueModelli p;
+    const QHash<QString, QList<QPair<const char*, const char*>>> testi = {
+        {"Command1", Lavorazione}, {"Command2", Materiale}, {"Command3", Aggiuntivo}};
+    p.scegli(1);
+    p.conferma(qPrintable(perIlPrimo), testi[perIlPrimo]);
+    p.scegli(2);
+    p.conferma(qPrintable(perIlSecondo), testi[perIlSecondo]);
+
+    premi(p.principale.get(), "Command4");
+    QVERIFY(p.calcolo);
+    p.messaggi.permettiAvvisi(true);
+    premi(p.calcolo, "cmdAggiorna");
+    QCOMPARE(p.messaggi.prendi(), QStringList{atteso});
+    for (int n = 1; n <= 11; ++n)
+        QCOMPARE(testo(p.calcolo, qPrintable(QStringLiteral("txt%1").arg(n))), QString());
+    QVERIFY(p.calcolo->isVisible());
+    QCOMPARE(p.riepiloghi(), QVariantList{});
+
+    // The sheet confirmed for model 2, as the message says: the summary takes it.
+    p.calcolo->close();
+    QTRY_VERIFY(p.calcolo.isNull());
+    p.conferma(qPrintable(perIlPrimo), testi[perIlPrimo]);
+    premi(p.principale.get(), "Command4");
+    premi(p.calcolo, "cmdAggiorna");
+    QCOMPARE(p.messaggi.prendi(), QStringList{});
+    QVERIFY(testo(p.calcolo, "txt11") != QStringLiteral("0"));
+    premi(p.calcolo, "Command8");
+    QTRY_VERIFY(p.calcolo.isNull());
+    QCOMPARE(p.riepiloghi().value(0).toInt(), 2);
+}
+
+// The additional-costs sheet works its surcharges out on the machining and materials totals: on
+// another model's it computes nothing and stores nothing, "Calcola" and "&Conferma" alike.
+void TestPreventivo::costiSuTotaliDiUnAltroModello() {
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    DueModelli p;
+    p.scegli(1);
+    p.conferma("Command1", Lavorazione);
+    p.scegli(2);
+    p.conferma("Command2", Materiale);
+
+    premi(p.principale.get(), "Command3");
+    QVERIFY(p.costi);
+    scrivi(p.costi, Aggiuntivo);
+    p.messaggi.permettiAvvisi(true);
+    const QString atteso =
+        QStringLiteral("Il costo di lavorazione è del modello 1: aprire «1) Calcolo costi di "
+                       "lavorazione» per il modello 2 e confermare !");
+    premi(p.costi, "cmdCalcola");
+    QCOMPARE(p.messaggi.prendi(), QStringList{atteso});
+    QCOMPARE(testo(p.costi, "txt2"), QStringLiteral("0"));
+    QCOMPARE(testo(p.costi, "txt5"), QStringLiteral("0"));
+    QCOMPARE(p.stato.CostoAggiuntivi, 0.0);
+    premi(p.costi, "Command8");
+    QCOMPARE(p.messaggi.prendi(), QStringList{atteso});
+    QVERIFY(p.costi->isVisible());
+    QCOMPARE(p.db.sql(QStringLiteral("SELECT COUNT(*) FROM Costi")), QVariantList{0});
+    QCOMPARE(p.stato.CostoAggiuntivi, 0.0);
+
+    // With this model's machining total it prices this model.
+    p.costi->close();
+    QTRY_VERIFY(p.costi.isNull());
+    p.conferma("Command1", {{"txt32", "1"}});
+    p.conferma("Command3", Aggiuntivo);
+    QCOMPARE(p.db.sql(QStringLiteral("SELECT codice FROM Costi")), QVariantList{2});
+    QVERIFY(p.stato.CostoAggiuntivi > 0);
+}
+
+// "&Nuovo" sets the machining total to 0: that 0 is no model's. The materials total it keeps is
+// still the previous model's, and the additional costs are not worked out on it.
+void TestPreventivo::dopoNuovo() {
+    DueModelli p;
+    p.scegli(1);
+    p.conferma("Command1", Lavorazione);
+    p.conferma("Command2", Materiale);
+    premi(p.principale.get(), "cmdNuovo");
+    p.messaggi.permettiAvvisi(true);
+    premi(p.principale.get(), "Command3");
+    QVERIFY(p.costi);
+    scrivi(p.costi, Aggiuntivo);
+    premi(p.costi, "cmdCalcola");
+    QCOMPARE(p.messaggi.prendi(),
+             QStringList{"Il costo dei materiali è del modello 1: aprire «2) Calcolo costo dei materiali» "
+                         "senza un modello scelto e confermare !"});
+    p.costi->close();
+    QTRY_VERIFY(p.costi.isNull());
+    p.conferma("Command2", Materiale);
+    p.conferma("Command3", Aggiuntivo);
+    QVERIFY(p.stato.CostoAggiuntivi > 0);
 }
 
 QTEST_MAIN(TestPreventivo)

@@ -5,7 +5,7 @@ offertix_add_test(test_elencomodelli ${CMAKE_CURRENT_LIST_DIR}/test_elencomodell
 offertix_add_test(test_esportazione ${CMAKE_CURRENT_LIST_DIR}/test_esportazione.cpp LIBS register registroprova)
 target_compile_definitions(test_esportazione PRIVATE
   OFFERTIX_LETTORE="${CMAKE_CURRENT_LIST_DIR}/leggi_esportazione.py")
-offertix_add_test(test_frmelenco ${CMAKE_CURRENT_LIST_DIR}/test_frmelenco.cpp LIBS register mainwindow registroprova)
+offertix_add_test(test_frmelenco ${CMAKE_CURRENT_LIST_DIR}/test_frmelenco.cpp LIBS register mainwindow registroprova summary)
 # libxlsxwriter loaded at the first XLSX export; the test takes its header only, as the export does.
 pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
 offertix_add_test(test_scrittoreexcel ${CMAKE_CURRENT_LIST_DIR}/test_scrittoreexcel.cpp LIBS register registroprova)

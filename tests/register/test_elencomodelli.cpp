@@ -39,6 +39,8 @@ private slots:
     void accantoAlModelloGiusto();
     void testiInOgniForma_data();
     void testiInOgniForma();
+    void confermatoInOgniForma_data();
+    void confermatoInOgniForma();
 
 private:
     std::unique_ptr<ArchivioTemporaneo> m_db;
@@ -348,6 +350,59 @@ void TestElencoModelli::testiInOgniForma() {
     });
     m.sort(ElencoModelli::Cliente, Qt::AscendingOrder);
     QCOMPARE(m.codiciMostrati(), attesi);
+}
+
+// "Confermato il" as the program stores it and as another tool may: a date alone is shown as a
+// date, a moment without seconds as that moment; sorting puts a date alone before every moment
+// of its day and after the day before, and what is no date at all shows empty and sorts last.
+void TestElencoModelli::confermatoInOgniForma_data() {
+    QTest::addColumn<bool>("italiano");
+    QTest::addColumn<QString>("confermato");
+    QTest::addColumn<QString>("atteso");
+    for (const bool it : {false, true}) {
+        const QLocale l = it ? italiano() : QLocale::c();
+        const char* lingua = it ? "italiano" : "C";
+        QTest::addRow("%s, del programma", lingua)
+            << it << "2026-03-05T14:30:00"
+            << l.toString(QDateTime(QDate(2026, 3, 5), QTime(14, 30)), QLocale::ShortFormat);
+        QTest::addRow("%s, solo la data", lingua)
+            << it << "2026-03-05" << l.toString(QDate(2026, 3, 5), QLocale::ShortFormat);
+        QTest::addRow("%s, senza secondi", lingua)
+            << it << "2026-03-05 09:05"
+            << l.toString(QDateTime(QDate(2026, 3, 5), QTime(9, 5)), QLocale::ShortFormat);
+        QTest::addRow("%s, con i millesimi", lingua)
+            << it << "2026-03-05T14:30:00.250"
+            << l.toString(QDateTime(QDate(2026, 3, 5), QTime(14, 30)), QLocale::ShortFormat);
+        QTest::addRow("%s, non una data", lingua) << it << "5 marzo 2026" << QString();
+        QTest::addRow("%s, ora a metà", lingua) << it << "2026-03-05T14" << QString();
+    }
+}
+
+void TestElencoModelli::confermatoInOgniForma() {
+    QFETCH(bool, italiano);
+    QFETCH(QString, confermato);
+    QFETCH(QString, atteso);
+    QLocale::setDefault(italiano ? offertix::italiano() : QLocale::c());
+    ArchivioTemporaneo db;
+    const QList<std::pair<qint32, QString>> conferme = {{1, QStringLiteral("2026-03-05T00:00:00")},
+                                                        {2, confermato},
+                                                        {3, QStringLiteral("2026-03-04T23:59:59")}};
+    for (const auto& [codice, data] : conferme) {
+        QVERIFY(db.archivio().salvaModello(Modello{codice, QStringLiteral("Modello %1").arg(codice)}));
+        db.sql(QStringLiteral("INSERT INTO Conferme (codice, data) VALUES (?, ?)"), {codice, data});
+    }
+    ElencoModelli m;
+    QVERIFY(!m.carica(db.archivio()));
+    QCOMPARE(m.data(m.index(1, ElencoModelli::Confermato)).toString(), atteso);
+
+    m.sort(ElencoModelli::Confermato, Qt::AscendingOrder);
+    const QList<qint32> ordine = m.codiciMostrati();
+    if (atteso.isEmpty())
+        QCOMPARE(ordine, (QList<qint32>{3, 1, 2}));
+    else if (confermato.size() == 10)
+        QCOMPARE(ordine, (QList<qint32>{3, 2, 1}));
+    else
+        QCOMPARE(ordine, (QList<qint32>{3, 1, 2}));
 }
 
 QTEST_GUILESS_MAIN(TestElencoModelli)

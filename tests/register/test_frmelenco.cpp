@@ -1,14 +1,16 @@
 // The register window with the main window it serves: opening, searching, choosing a model,
-// copying and deleting from the register and from the "&File" menu, exporting.
+// copying and deleting from the register and from the "&File" menu, exporting; what any window
+// of the program, or another program, writes shows at once.
 
-#include "tests/support/archiviotemporaneo.h"
-#include "tests/support/fintimessaggi.h"
 #include "app/frmmain.h"
+#include "core/statopreventivo.h"
 #include "register/duplicazione.h"
 #include "register/elencomodelli.h"
 #include "register/frmelenco.h"
+#include "summary/frmcalcolo.h"
 #include "tests/register/registroprova.h"
-#include "core/statopreventivo.h"
+#include "tests/support/archiviotemporaneo.h"
+#include "tests/support/fintimessaggi.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -19,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <limits>
@@ -62,6 +65,12 @@ QString conteggio(frmElenco* e) {
 QAction* azione(frmElenco* e, const char* nome) {
     return e->findChild<QAction*>(QLatin1String(nome));
 }
+// What the window shows in a column of the model's row; "<assente>" when it shows no such row.
+QString cella(frmElenco* e, qint32 codice, int colonna) {
+    const int riga = e->modello().rigaDi(codice);
+    return riga < 0 ? QStringLiteral("<assente>")
+                    : e->modello().data(e->modello().index(riga, colonna)).toString();
+}
 
 } // namespace
 
@@ -86,6 +95,10 @@ private slots:
     void esportaInUnaCartellaCheNonCe();
     void siAggiornaConLaFinestraPrincipale();
     void ricordaLaDimensione();
+    void confermaDelRiepilogoSubito();
+    void scrittureDelProgrammaSubito_data();
+    void scrittureDelProgrammaSubito();
+    void scrittureDiUnAltroProgramma();
 };
 
 void TestFrmElenco::aspetto() {
@@ -368,6 +381,117 @@ void TestFrmElenco::ricordaLaDimensione() {
     e = b.apri();
     QCOMPARE(e->size(), QSize(777, 555));
     QVERIFY(!b.principale->geometriaElenco().isEmpty());
+}
+
+// The summary confirmed in its own window while the register is open: the row's total and the
+// moment of the confirm change with no other action.
+void TestFrmElenco::confermaDelRiepilogoSubito() {
+    Banco b;
+    frmElenco* e = b.apri();
+    QCOMPARE(cella(e, 7, ElencoModelli::Totale), QStringLiteral("1234.50"));
+    const QString prima = cella(e, 7, ElencoModelli::Confermato);
+    QVERIFY(!prima.isEmpty());
+    b.stato.CodiceModello = 7;
+    b.stato.DescrModello = QStringLiteral("Coperchio grande");
+    frmCalcolo riepilogo(b.db.archivio(), b.stato, b.messaggi, b.principale.get());
+    riepilogo.carica();
+    riepilogo.show();
+    riepilogo.findChild<QLineEdit*>(QStringLiteral("txt9"))->setText(QStringLiteral("4321.5"));
+    const QDateTime adesso = QDateTime::currentDateTime();
+    riepilogo.findChild<QPushButton*>(QStringLiteral("Command8"))->click();
+    QCOMPARE(b.messaggi.prendi(), QStringList{});
+
+    QTRY_COMPARE(cella(e, 7, ElencoModelli::Totale), QStringLiteral("4321.50"));
+    const QString confermato = cella(e, 7, ElencoModelli::Confermato);
+    QVERIFY2(confermato == QLocale().toString(adesso, QLocale::ShortFormat) ||
+                 confermato == QLocale().toString(adesso.addSecs(60), QLocale::ShortFormat),
+             qPrintable(confermato));
+    QCOMPARE(conteggio(e), QStringLiteral("5 modelli"));
+}
+
+// Every kind of write the program's windows make through the register, while the register window
+// is open and another window makes it: the window shows it once the write is done.
+void TestFrmElenco::scrittureDelProgrammaSubito_data() {
+    QTest::addColumn<int>("scrittura");
+    QTest::addColumn<int>("codice");
+    QTest::addColumn<int>("colonna");
+    QTest::addColumn<QString>("atteso");
+    QTest::newRow("riepilogo") << 0 << 3 << int(ElencoModelli::Totale) << "77.00";
+    QTest::newRow("cliente dell'offerta") << 1 << 107 << int(ElencoModelli::Cliente) << "Rossi S.r.l.";
+    QTest::newRow("consuntivo") << 2 << 7 << int(ElencoModelli::Consuntivo) << "765.50";
+    QTest::newRow("descrizione") << 3 << 20 << int(ElencoModelli::Descrizione) << "Ghiera rifatta";
+    QTest::newRow("copia") << 4 << 108 << int(ElencoModelli::Descrizione) << "Coperchio grande (copia)";
+    QTest::newRow("eliminazione") << 5 << 12 << int(ElencoModelli::Descrizione) << "<assente>";
+}
+
+void TestFrmElenco::scrittureDelProgrammaSubito() {
+    QFETCH(int, scrittura);
+    QFETCH(int, codice);
+    QFETCH(int, colonna);
+    QFETCH(QString, atteso);
+    Banco b;
+    frmElenco* e = b.apri();
+    QVERIFY(cella(e, codice, colonna) != atteso);
+    Archivio& a = b.db.archivio();
+    switch (scrittura) {
+    case 0:
+        QVERIFY(a.salvaRiga(Foglio::Totali, 3, Riga{{QStringLiteral("v9"), 77.0}}).ok());
+        break;
+    case 1: {
+        RigaOfferta offerta;
+        offerta.codice = 107;
+        offerta.cliente = QStringLiteral("Rossi S.r.l.");
+        QVERIFY(a.salvaOfferta(offerta).ok());
+        break;
+    }
+    case 2: {
+        // The actual cost of model 7's last revision, 765.50 over its quote.
+        const auto revisioni = a.revisioni(7);
+        QVERIFY(revisioni && !revisioni->isEmpty());
+        const Revisione& ultima = revisioni->last();
+        Riga effettivi;
+        effettivi.insert(QStringLiteral("v9"),
+                         ultima.importi.value(QStringLiteral("v9")).value_or(0) + 765.5);
+        QVERIFY(a.salvaConsuntivo(7, ultima.numero, effettivi).ok());
+        break;
+    }
+    case 3:
+        QVERIFY(a.salvaModello(Modello{20, QStringLiteral("Ghiera rifatta")}).ok());
+        break;
+    case 4:
+        QCOMPARE(*a.duplicaModello(7), std::optional<qint32>(108));
+        break;
+    case 5:
+        QVERIFY(*a.eliminaModello(12));
+        break;
+    }
+    QTRY_COMPARE(cella(e, codice, colonna), atteso);
+    QVERIFY(b.messaggi.testi().isEmpty());
+}
+
+// Another program's commit to the register shows within a few seconds with no action, and at
+// once when the window becomes active; when nothing changed, activating it reads nothing.
+void TestFrmElenco::scrittureDiUnAltroProgramma() {
+    Banco b;
+    frmElenco* e = b.apri();
+    QSignalSpy letture(&e->modello(), &QAbstractItemModel::modelReset);
+    QEvent attiva(QEvent::WindowActivate);
+    // The test's own connection to the register is another program's.
+    b.db.sql(QStringLiteral("INSERT INTO Modello (codice, descr) VALUES (900, 'Dall''altro programma')"));
+    QApplication::sendEvent(e, &attiva);
+    QCOMPARE(cella(e, 900, ElencoModelli::Descrizione), QStringLiteral("Dall'altro programma"));
+    QCOMPARE(conteggio(e), QStringLiteral("6 modelli"));
+    const int dopo = int(letture.size());
+    QCOMPARE(dopo, 1);
+    if (!ArchivioTemporaneo::suServer()) {
+        // A file tells whether another program wrote: activating reads nothing when none did...
+        QApplication::sendEvent(e, &attiva);
+        QCOMPARE(int(letture.size()), dopo);
+        // ...and a commit shows without any action.
+        b.db.sql(QStringLiteral("UPDATE Modello SET descr = 'Rinominato altrove' WHERE codice = 3"));
+        QTRY_COMPARE_WITH_TIMEOUT(cella(e, 3, ElencoModelli::Descrizione),
+                                  QStringLiteral("Rinominato altrove"), 6000);
+    }
 }
 
 QTEST_MAIN(TestFrmElenco)

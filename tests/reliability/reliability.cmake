@@ -49,7 +49,7 @@ offertix_affidabilita(test_testierrati LIBS bancofinestre)
 add_executable(utente ${affidabilita}/utente.cpp)
 target_link_libraries(utente PRIVATE bancofinestre)
 
-offertix_affidabilita(test_dueutenti LIBS store)
+offertix_affidabilita(test_dueutenti LIBS store mainwindow)
 target_compile_definitions(test_dueutenti PRIVATE OFFERTIX_UTENTE="$<TARGET_FILE:utente>")
 add_dependencies(test_dueutenti utente)
 

@@ -1,15 +1,23 @@
 // Two estimators on one register, each in a program of their own on the same file, doing what
 // estimators do: both press "&Nuovo" and then "&Salva"; one deletes a model while the other
 // has a sheet of it open; both edit the same sheet. Nothing either of them stored is lost
-// without a word, and no sheet row outlives its model.
+// without a word, and no sheet row outlives its model. And the models one of them adds or
+// deletes reach the other's main window.
 
+#include "app/frmmain.h"
 #include "core/parametri.h"
+#include "core/statopreventivo.h"
 #include "store/archivio.h"
 #include "tests/reliability/verifiche.h"
 #include "tests/support/archiviotemporaneo.h"
+#include "tests/support/fintimessaggi.h"
 
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QComboBox>
 #include <QProcess>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -91,6 +99,21 @@ int contaRighe(const QString& percorso, const QString& tabella) {
     return int(Verifiche::righe(percorso, tabella, true).size());
 }
 
+// The entries of one of the main window's lists, in their order.
+QStringList voci(QComboBox* casella) {
+    QStringList v;
+    for (int i = 0; i < casella->count(); ++i)
+        v << casella->itemText(i);
+    return v;
+}
+
+// The window left for another and then active again, as when the estimator comes back to it.
+void riattiva(QWidget* finestra) {
+    QEvent lasciata(QEvent::WindowDeactivate), attiva(QEvent::WindowActivate);
+    QApplication::sendEvent(finestra, &lasciata);
+    QApplication::sendEvent(finestra, &attiva);
+}
+
 } // namespace
 
 class TestDueUtenti : public QObject {
@@ -105,6 +128,7 @@ private slots:
     void modelloEliminatoSottoIlFoglio();
     void rigaCambiataDaAltri_data();
     void rigaCambiataDaAltri();
+    void elencoDaUnAltroProgramma();
 
 private:
     // A file, or a schema of its own on the server when the run is for the server.
@@ -287,6 +311,61 @@ void TestDueUtenti::rigaCambiataDaAltri() {
     b.fai(QStringLiteral("F scrivi %1 33").arg(campo));
     QVERIFY(b.messaggi(QStringLiteral("F conferma")).isEmpty());
     QCOMPARE(valore(), 33.0);
+}
+
+// This test's own main window beside another program on the register: the models the other one
+// adds and deletes appear in both lists when the window is active again, and on F5, in table
+// order; the current model and what is typed in the boxes stay.
+void TestDueUtenti::elencoDaUnAltroProgramma() {
+    QVERIFY(m_registro->archivio().salvaModello({1, QStringLiteral("Primo")}).ok());
+    StatoPreventivo stato;
+    FintiMessaggi messaggi;
+    messaggi.permettiAvvisi(false);
+    frmMain principale(m_registro->archivio(), stato, messaggi);
+    principale.show();
+    auto* codici = principale.findChild<QComboBox*>(QStringLiteral("cboCodice"));
+    auto* descrizioni = principale.findChild<QComboBox*>(QStringLiteral("cboDescr"));
+    codici->setCurrentIndex(0);
+    emit codici->activated(0);
+    QCOMPARE(stato.CodiceModello, 1);
+    descrizioni->setEditText(QStringLiteral("Primo, da rinominare"));
+    QSignalSpy letture(codici->model(), &QAbstractItemModel::modelReset);
+
+    Utente altro(m_percorso);
+    altro.fai(QStringLiteral("P apri frmMain"));
+    QCOMPARE(altro.risposta(QStringLiteral("P nuovi 3 Altro")), QStringLiteral("3 0"));
+    altro.fai(QStringLiteral("P scrivi cboCodice 3"));
+    altro.fai(QStringLiteral("P rispondi si"));
+    QCOMPARE(altro.messaggi(QStringLiteral("P premi cmdElimina")),
+             QStringList{"Vuoi eliminare il modello selezionato e tutti i dati associati ?"});
+    QCOMPARE(voci(codici), QStringList{"1"});
+
+    riattiva(&principale);
+    QCOMPARE(voci(codici), (QStringList{"1", "2", "4"}));
+    QCOMPARE(voci(descrizioni), (QStringList{"Primo", "Altro 0", "Altro 2"}));
+    QCOMPARE(codici->currentText(), QStringLiteral("1"));
+    QCOMPARE(descrizioni->currentText(), QStringLiteral("Primo, da rinominare"));
+    QCOMPARE(stato.CodiceModello, 1);
+    QCOMPARE(int(letture.size()), 1);
+
+    if (!ArchivioTemporaneo::suServer()) {
+        // The file tells that nobody wrote since: coming back reads nothing.
+        riattiva(&principale);
+        QCOMPARE(int(letture.size()), 1);
+    }
+
+    // F5 in the window that stayed active meanwhile.
+    principale.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&principale));
+    QCOMPARE(altro.risposta(QStringLiteral("P nuovi 1 Ancora")), QStringLiteral("1 0"));
+    QCoreApplication::processEvents();
+    QCOMPARE(voci(descrizioni), (QStringList{"Primo", "Altro 0", "Altro 2"}));
+    QTest::keyClick(codici, Qt::Key_F5);
+    QCOMPARE(voci(descrizioni), (QStringList{"Primo", "Altro 0", "Altro 2", "Ancora 0"}));
+    QCOMPARE(descrizioni->currentText(), QStringLiteral("Primo, da rinominare"));
+    const auto* f5 = principale.findChild<QAction*>(QStringLiteral("RileggiElenco"));
+    QVERIFY(f5);
+    QCOMPARE(f5->shortcut(), QKeySequence(Qt::Key_F5));
 }
 
 QTEST_MAIN(TestDueUtenti)

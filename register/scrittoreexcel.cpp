@@ -35,9 +35,8 @@ Esito<ScrittoreExcel> ScrittoreExcel::caricaDa(const QString& libreria) {
     l.prendi(f.worksheet_set_column, "worksheet_set_column");
     l.prendi(f.worksheet_freeze_panes, "worksheet_freeze_panes");
     l.prendi(f.format_set_bold, "format_set_bold");
-    l.prendi(f.format_set_text_wrap, "format_set_text_wrap");
-    l.prendi(f.format_set_align, "format_set_align");
     l.prendi(f.format_set_num_format, "format_set_num_format");
+    l.prendi(f.format_set_num_format_index, "format_set_num_format_index");
     l.prendi(f.lxw_strerror, "lxw_strerror");
     if (auto tutte = l.completa(); !tutte)
         return Errore{tutte.errore()};

@@ -27,9 +27,8 @@ struct ScrittoreExcel {
     decltype(&::worksheet_set_column) worksheet_set_column;
     decltype(&::worksheet_freeze_panes) worksheet_freeze_panes;
     decltype(&::format_set_bold) format_set_bold;
-    decltype(&::format_set_text_wrap) format_set_text_wrap;
-    decltype(&::format_set_align) format_set_align;
     decltype(&::format_set_num_format) format_set_num_format;
+    decltype(&::format_set_num_format_index) format_set_num_format_index;
     decltype(&::lxw_strerror) lxw_strerror;
 
     // The library the program uses (libxlsxwriter.so.4), loaded and resolved once for the

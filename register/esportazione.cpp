@@ -1,4 +1,5 @@
 #include "register/esportazione.h"
+#include "register/lettorezip.h"
 #include "register/localenumericoc.h"
 #include "register/scrittoreexcel.h"
 
@@ -13,6 +14,7 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QVariant>
+#include <QXmlStreamReader>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -441,12 +443,103 @@ std::optional<QString> mettiAlPosto(const QString& provvisorio, const QFileInfo&
     return std::nullopt;
 }
 
+// The rows and cells of the sheet's XML as it streams by: its tags "<row " and "<c " (a "<" in
+// a text is always escaped), and how it ends.
+class ContaFoglio {
+public:
+    void aggiungi(const char* dati, int n) {
+        m_resto.append(dati, n);
+        conta(m_resto.size() - Coda);
+        m_resto.remove(0, m_resto.size() - Coda);
+        m_fine = (m_fine + QByteArray(dati, n)).right(32);
+    }
+    // Whether the sheet held those rows and cells and reached its end.
+    bool intero(qint64 righe, qint64 celle) {
+        conta(m_resto.size());
+        return m_righe == righe && m_celle == celle && m_fine.trimmed().endsWith("</worksheet>");
+    }
+
+private:
+    static constexpr int Coda = 4; // a tag cut between two pieces is counted with the next
+    // Counts the tags that begin before limite.
+    void conta(qsizetype limite) {
+        for (qsizetype i = m_resto.indexOf('<'); i >= 0 && i < limite; i = m_resto.indexOf('<', i + 1)) {
+            const QByteArrayView dopo = QByteArrayView(m_resto).sliced(i);
+            if (dopo.startsWith("<row "))
+                ++m_righe;
+            else if (dopo.startsWith("<c "))
+                ++m_celle;
+        }
+    }
+    QByteArray m_resto, m_fine;
+    qint64 m_righe = 0, m_celle = 0;
+};
+
+// libxlsxwriter writes each part of the workbook to a temporary file first and never checks
+// those writes: on a disk that fills meanwhile a part comes out cut short, while the smaller
+// compressed archive may still fit and the library reports success. So the workbook is read
+// back before it takes the target's name: every part's CRC right, every small part a complete
+// XML document, and the sheet with every row and cell written and its end.
+Esito<void> libroIntero(const LettoreZip& z, const QString& percorso, qint64 righe, qint64 celle) {
+    const QString incompleto = QStringLiteral("il disco si è riempito durante la scrittura");
+    const QByteArray nome = QFile::encodeName(percorso);
+    unzFile archivio = z.unzOpen64(nome.constData());
+    if (!archivio)
+        return Errore{incompleto};
+    struct Chiudi {
+        const LettoreZip& z;
+        unzFile a;
+        ~Chiudi() { z.unzClose(a); }
+    } chiudi{z, archivio};
+    bool foglio = false;
+    QByteArray blocco(1 << 18, Qt::Uninitialized);
+    for (int r = z.unzGoToFirstFile(archivio); r != UNZ_END_OF_LIST_OF_FILE; r = z.unzGoToNextFile(archivio)) {
+        if (r != UNZ_OK)
+            return Errore{incompleto};
+        char parte[256] = {};
+        unz_file_info64 info{};
+        if (z.unzGetCurrentFileInfo64(archivio, &info, parte, sizeof parte - 1, nullptr, 0, nullptr, 0) != UNZ_OK ||
+            z.unzOpenCurrentFile(archivio) != UNZ_OK)
+            return Errore{incompleto};
+        const bool eFoglio = qstrcmp(parte, "xl/worksheets/sheet1.xml") == 0;
+        foglio = foglio || eFoglio;
+        ContaFoglio conta;
+        QXmlStreamReader xml;
+        bool guasto = false, finito = false;
+        for (;;) {
+            const int n = z.unzReadCurrentFile(archivio, blocco.data(), unsigned(blocco.size()));
+            if (n <= 0) {
+                guasto = n < 0;
+                break;
+            }
+            if (eFoglio) {
+                conta.aggiungi(blocco.constData(), n);
+                continue;
+            }
+            xml.addData(QByteArray(blocco.constData(), n));
+            while (!xml.atEnd())
+                finito = xml.readNext() == QXmlStreamReader::EndDocument || finito;
+        }
+        // The CRC is checked when the whole part was read.
+        const bool crc = z.unzCloseCurrentFile(archivio) == UNZ_OK;
+        const bool completa = eFoglio ? conta.intero(righe, celle) : finito && !xml.hasError();
+        if (!crc || guasto || !completa)
+            return Errore{incompleto};
+    }
+    if (!foglio)
+        return Errore{incompleto};
+    return {};
+}
+
 Esito<int> scriviXlsx(const Archivio& archivio, const std::optional<QList<qint32>>& codici,
                       const QFileInfo& destinazione) {
     const auto caricato = ScrittoreExcel::carica();
     if (!caricato)
         return Errore{caricato.errore()};
     const ScrittoreExcel& x = **caricato;
+    const auto lettore = LettoreZip::carica();
+    if (!lettore)
+        return Errore{lettore.errore()};
     const QList<ColonnaEsportata> colonne = Archivio::colonneEsportate();
     const QStringList testata = Esportazione::intestazioni();
     const QList<Genere> genere = generi(colonne, testata);
@@ -463,6 +556,7 @@ Esito<int> scriviXlsx(const Archivio& archivio, const std::optional<QList<qint32
     QByteArray cartella = QFile::encodeName(privata.path());
 
     lxw_row_t riga = 0;
+    qint64 celle = 0; // every cell written, the header's included
     lxw_error errore = LXW_NO_ERROR;
     lxw_error chiusura = LXW_NO_ERROR;
     int sistema = 0;
@@ -500,7 +594,7 @@ Esito<int> scriviXlsx(const Archivio& archivio, const std::optional<QList<qint32
             larghezze << std::clamp(int(testata[i].size()) + 2, minima, 50);
         }
         errore = x.worksheet_set_row(foglio, 0, LXW_DEF_ROW_HEIGHT, nullptr);
-        for (int i = 0; errore == LXW_NO_ERROR && i < testata.size(); ++i)
+        for (int i = 0; errore == LXW_NO_ERROR && i < testata.size(); ++i, ++celle)
             errore = x.worksheet_write_string(foglio, 0, lxw_col_t(i), testata[i].toUtf8().constData(),
                                               grassetto);
         x.worksheet_freeze_panes(foglio, 1, 2);
@@ -523,9 +617,10 @@ Esito<int> scriviXlsx(const Archivio& archivio, const std::optional<QList<qint32
                         errore = x.worksheet_write_number(foglio, riga, c, d,
                                                           comeImporto ? importoFormato : nullptr);
                         larghezze[i] = std::max(larghezze[i], larghezzaNumero(d, comeImporto));
-                    } else {
-                        const QByteArray t = v.toString().toUtf8();
+                        ++celle;
+                    } else if (const QByteArray t = v.toString().toUtf8(); !t.isEmpty()) {
                         errore = x.worksheet_write_string(foglio, riga, c, t.constData(), nullptr);
+                        ++celle;
                     }
                     break;
                 }
@@ -534,6 +629,7 @@ Esito<int> scriviXlsx(const Archivio& archivio, const std::optional<QList<qint32
                     if (auto m = momento(v.toString())) {
                         errore = x.worksheet_write_datetime(foglio, riga, c, &*m,
                                                             genere[i] == Genere::Data ? data : momentoFormato);
+                        ++celle;
                         break;
                     }
                     [[fallthrough]];
@@ -543,6 +639,7 @@ Esito<int> scriviXlsx(const Archivio& archivio, const std::optional<QList<qint32
                         break;
                     errore = x.worksheet_write_string(foglio, riga, c, testo.toUtf8().constData(), nullptr);
                     larghezze[i] = std::max(larghezze[i], std::min(int(testo.size()) + 2, 60));
+                    ++celle;
                     break;
                 }
                 }
@@ -565,6 +662,8 @@ Esito<int> scriviXlsx(const Archivio& archivio, const std::optional<QList<qint32
         return Errore{motivoXlsx(x, errore, 0, destinazione)};
     if (chiusura != LXW_NO_ERROR)
         return Errore{motivoXlsx(x, chiusura, sistema, destinazione)};
+    if (auto intero = libroIntero(**lettore, provvisorio, qint64(riga) + 1, celle); !intero)
+        return Errore{intero.errore()};
     if (const auto motivo = mettiAlPosto(provvisorio, destinazione))
         return Errore{*motivo};
     return int(riga);

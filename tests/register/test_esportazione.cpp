@@ -109,6 +109,7 @@ private slots:
     void permessi();
     void discoPieno_data();
     void discoPieno();
+    void discoCheSiRiempie();
     void soloIModelliScelti();
     void destinazioneImpossibile_data();
     void destinazioneImpossibile();
@@ -116,6 +117,8 @@ private slots:
     void formato();
 
 private:
+    static constexpr int Grande = 400;
+    void riempiGrande();
     std::unique_ptr<ArchivioTemporaneo> m_db;
     std::unique_ptr<ArchivioTemporaneo> m_grande; // a few hundred models, made once when needed
     QTemporaryDir m_cartella;
@@ -424,20 +427,8 @@ void TestEsportazione::discoPieno() {
     QFETCH(QString, motivo);
     if (!Condizioni::montaggiPossibili())
         QSKIP("this system allows no mount of the test's own: no full disk to write on");
-    if (!m_grande) {
-        // About 400 kB of CSV and 2 MB of workbook data before compression.
-        m_grande = std::make_unique<ArchivioTemporaneo>();
-        for (qint32 codice = 1; codice <= 400; ++codice) {
-            QVERIFY(m_grande->archivio().salvaModello(Modello{codice, QStringLiteral("Modello %1").arg(codice)}));
-            for (Foglio f : {Foglio::Lavorazioni, Foglio::Materiali, Foglio::Costi}) {
-                Riga r;
-                const QStringList colonne = Archivio::colonne(f);
-                for (int i = 0; i < colonne.size(); ++i)
-                    r.insert(colonne[i], colonne[i].startsWith(QLatin1Char('p')) ? 1.0 : codice * 1.37 + i / 7.0);
-                QVERIFY(m_grande->archivio().salvaRiga(f, codice, r));
-            }
-        }
-    }
+    riempiGrande();
+    QVERIFY(m_grande);
     QVERIFY(sessione(true));
     if (!riempito && !solaLettura) {
         // The whole export is larger than the disk (for the workbook: before compression).
@@ -474,6 +465,66 @@ void TestEsportazione::discoPieno() {
     QVERIFY2(scritte.errore().contains(motivo), qPrintable(scritte.errore()));
     QCOMPARE(contenuto(percorso), vecchio);
     QCOMPARE(voci(cartella.path()), prima); // nothing provisional left
+#endif
+}
+
+void TestEsportazione::riempiGrande() {
+    if (m_grande)
+        return;
+    // About 400 kB of CSV, 140 kB of workbook and 2 MB of workbook data before compression.
+    auto db = std::make_unique<ArchivioTemporaneo>();
+    for (qint32 codice = 1; codice <= Grande; ++codice) {
+        QVERIFY(db->archivio().salvaModello(Modello{codice, QStringLiteral("Modello %1").arg(codice)}));
+        for (Foglio f : {Foglio::Lavorazioni, Foglio::Materiali, Foglio::Costi}) {
+            Riga r;
+            const QStringList colonne = Archivio::colonne(f);
+            for (int i = 0; i < colonne.size(); ++i)
+                r.insert(colonne[i], colonne[i].startsWith(QLatin1Char('p')) ? 1.0 : codice * 1.37 + i / 7.0);
+            QVERIFY(db->archivio().salvaRiga(f, codice, r));
+        }
+    }
+    m_grande = std::move(db);
+}
+
+void TestEsportazione::discoCheSiRiempie() {
+#ifndef OFFERTIX_CONDIZIONI
+    QSKIP("a full disk is made on Linux only");
+#else
+    if (!Condizioni::montaggiPossibili())
+        QSKIP("this system allows no mount of the test's own: no full disk to write on");
+    riempiGrande();
+    QVERIFY(m_grande);
+    // Disks with room for the compressed workbook but not always for the data it is made
+    // from: either the export is refused with the old file as it was, or it is whole.
+    int rifiutate = 0;
+    for (int kib = 1150; kib <= 2250; kib += 100) {
+        QTemporaryDir cartella;
+        Condizioni::DiscoTmpfs disco(cartella.path(), kib);
+        QVERIFY2(disco.montato(), qPrintable(disco.errore()));
+        const QString percorso = cartella.filePath(QStringLiteral("elenco.xlsx"));
+        const QByteArray vecchio("l'esportazione di ieri");
+        {
+            QFile f(percorso);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(vecchio);
+        }
+        const auto scritte =
+            Esportazione::scrivi(m_grande->archivio(), std::nullopt, percorso, Esportazione::Formato::Xlsx);
+        if (!scritte) {
+            ++rifiutate;
+            QVERIFY2(scritte.errore().contains(QLatin1String("il disco")), qPrintable(scritte.errore()));
+            QCOMPARE(contenuto(percorso), vecchio);
+            QCOMPARE(voci(cartella.path()), QStringList{QStringLiteral("elenco.xlsx")});
+            continue;
+        }
+        const QJsonObject letto = leggi(QStringLiteral("xlsx"), percorso);
+        QVERIFY2(!letto.isEmpty() && !letto.contains(QLatin1String("errore")),
+                 qPrintable(QStringLiteral("%1 KiB: written as whole, unreadable (%2)")
+                                .arg(kib)
+                                .arg(letto[QLatin1String("errore")].toString())));
+        QCOMPARE(letto[QLatin1String("righe")].toArray().size(), Grande);
+    }
+    qInfo("CIFRE %d esportazioni rifiutate su %d", rifiutate, (2250 - 1150) / 100 + 1);
 #endif
 }
 

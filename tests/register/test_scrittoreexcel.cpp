@@ -3,6 +3,7 @@
 // cannot be loaded or lacks a function.
 
 #include "register/esportazione.h"
+#include "register/lettorezip.h"
 #include "register/scrittoreexcel.h"
 #include "tests/register/registroprova.h"
 #include "tests/support/archiviotemporaneo.h"
@@ -20,6 +21,7 @@ private slots:
     void caricataAllaPrimaEsportazione();
     void librerieInutilizzabili_data();
     void librerieInutilizzabili();
+    void lettoreZip();
 };
 
 void TestScrittoreExcel::caricataAllaPrimaEsportazione() {
@@ -75,6 +77,22 @@ void TestScrittoreExcel::librerieInutilizzabili() {
     const auto f = ScrittoreExcel::caricaDa(libreria);
     QVERIFY(!f);
     QVERIFY2(f.errore().startsWith(atteso), qPrintable(f.errore()));
+}
+
+// minizip, which reads the written workbook back: the system's, and a reason when it is missing.
+void TestScrittoreExcel::lettoreZip() {
+    const auto z = LettoreZip::carica();
+    QVERIFY2(z, qPrintable(z.errore()));
+    QCOMPARE(*z, *LettoreZip::carica());
+    const auto assente = LettoreZip::caricaDa(QStringLiteral("libminizip-assente.so.1"));
+    QVERIFY(!assente);
+    QVERIFY2(assente.errore().startsWith(QStringLiteral("la libreria per rileggere i file Excel "
+                                                        "(libminizip-assente.so.1, pacchetto libminizip1) "
+                                                        "non si può caricare: ")),
+             qPrintable(assente.errore()));
+    const auto altra = LettoreZip::caricaDa(QStringLiteral("libsqlite3.so.0"));
+    QVERIFY(!altra);
+    QVERIFY2(altra.errore().contains(QStringLiteral("non ha la funzione unzOpen64")), qPrintable(altra.errore()));
 }
 
 QTEST_MAIN(TestScrittoreExcel)

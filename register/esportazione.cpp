@@ -1,6 +1,4 @@
 #include "register/esportazione.h"
-#include "register/lettorezip.h"
-#include "register/localenumericoc.h"
 #include "register/scrittoreexcel.h"
 
 #include "core/motivosistema.h"
@@ -8,13 +6,13 @@
 #include "store/archivio.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QVariant>
-#include <QXmlStreamReader>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -27,8 +25,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 #endif
-
-static_assert(LXW_VERSION_ID >= 110, "the export needs libxlsxwriter 1.1 or newer");
 
 namespace offertix {
 
@@ -168,8 +164,8 @@ enum class Genere { Intero, Numero, Importo, Data, Momento, Testo };
 // An amount is a column whose field is a cost: its label ("Costo lavorazione", "Costo totale
 // stampo", "Costi aggiuntivi totali"), not a percentage, volume, time or count beside it.
 bool importo(const QString& didascalia) {
-    const qsizetype fine = std::max(didascalia.lastIndexOf(QLatin1String(": ")),
-                                    didascalia.lastIndexOf(QLatin1String(", ")));
+    const qsizetype fine =
+        std::max(didascalia.lastIndexOf(QLatin1String(": ")), didascalia.lastIndexOf(QLatin1String(", ")));
     const QString etichetta = fine < 0 ? didascalia : didascalia.mid(fine + 2);
     return etichetta.startsWith(QLatin1String("Costo ")) ||
            etichetta == QLatin1String("Costi aggiuntivi totali");
@@ -191,8 +187,9 @@ QList<Genere> generi(const QList<ColonnaEsportata>& colonne, const QStringList& 
             break;
         case TipoValore::Testo:
             // The quote's date is stored as an ISO date text.
-            g << (c.tabella == QLatin1String("Offerta") && c.colonna == QLatin1String("data") ? Genere::Data
-                                                                                                 : Genere::Testo);
+            g << (c.tabella == QLatin1String("Offerta") && c.colonna == QLatin1String("data")
+                      ? Genere::Data
+                      : Genere::Testo);
             break;
         }
     }
@@ -201,7 +198,7 @@ QList<Genere> generi(const QList<ColonnaEsportata>& colonne, const QStringList& 
 
 // "2026-03-05T14:30:00" read without a time zone (the moment was stored in local time);
 // a date alone is its midnight.
-std::optional<lxw_datetime> momento(const QString& iso) {
+std::optional<ScrittoreExcel::Momento> momento(const QString& iso) {
     QDateTime t = QDateTime::fromString(iso, Qt::ISODate);
     if (!t.isValid()) {
         const QDate d = QDate::fromString(iso, Qt::ISODate);
@@ -209,8 +206,8 @@ std::optional<lxw_datetime> momento(const QString& iso) {
             return std::nullopt;
         t = QDateTime(d, QTime(0, 0));
     }
-    return lxw_datetime{t.date().year(), t.date().month(),  t.date().day(),
-                        t.time().hour(), t.time().minute(), double(t.time().second())};
+    return ScrittoreExcel::Momento{t.date().year(), t.date().month(),  t.date().day(),
+                                   t.time().hour(), t.time().minute(), double(t.time().second())};
 }
 
 QString testoMomento(const QString& iso) {
@@ -344,7 +341,8 @@ Esito<int> scriviCsv(const Archivio& archivio, const std::optional<QList<qint32>
                 linea += separatore;
             bool numero = false;
             const QString testo = testoDi(valori[i], colonne[i].tipo, numero);
-            campoCsv(linea, !numero && formulaPossibile(testo) ? QLatin1Char('\'') + testo : testo, separatore);
+            campoCsv(linea, !numero && formulaPossibile(testo) ? QLatin1Char('\'') + testo : testo,
+                     separatore);
         }
         chiudiLinea();
         ++righe;
@@ -383,21 +381,20 @@ std::optional<QString> motivoDelDisco(int codice) {
     }
 }
 
-QString motivoXlsx(const ScrittoreExcel& x, lxw_error e, int sistema, const QFileInfo& destinazione) {
-    const std::optional<QString> disco = motivoDelDisco(sistema);
-    switch (e) {
-    case LXW_ERROR_CREATING_XLSX_FILE:
-    case LXW_ERROR_CREATING_TMPFILE:
+QString motivoXlsx(const ScrittoreExcel::Guasto& g, const QFileInfo& destinazione) {
+    using Tipo = ScrittoreExcel::Guasto::Tipo;
+    const std::optional<QString> disco = motivoDelDisco(g.sistema);
+    switch (g.tipo) {
+    case Tipo::Creazione:
         return nonScrivibile(destinazione, disco.value_or(motivoErrno(EACCES)));
-    case LXW_ERROR_ZIP_FILE_OPERATION:
-    case LXW_ERROR_ZIP_FILE_ADD:
-    case LXW_ERROR_ZIP_CLOSE:
+    case Tipo::Scrittura:
         return disco.value_or(QStringLiteral("errore di scrittura del file: il disco può essere pieno"));
-    case LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE:
+    case Tipo::TroppeRighe:
         return QStringLiteral("i modelli sono più delle righe di un foglio Excel (1.048.575)");
-    default:
-        return QStringLiteral("errore della scrittura Excel (%1)").arg(QString::fromUtf8(x.lxw_strerror(e)));
+    case Tipo::Altro:
+        break;
     }
+    return QStringLiteral("errore della scrittura Excel (%1)").arg(g.testo);
 }
 
 // A column's width in characters for a number as the workbook shows it: General, or an
@@ -428,13 +425,14 @@ std::optional<QString> mettiAlPosto(const QString& provvisorio, const QFileInfo&
 #endif
     }
     std::error_code e;
-    std::filesystem::rename(std::filesystem::path(QFile::encodeName(provvisorio).toStdString()),
-                            std::filesystem::path(QFile::encodeName(destinazione.absoluteFilePath()).toStdString()),
-                            e);
+    std::filesystem::rename(
+        std::filesystem::path(QFile::encodeName(provvisorio).toStdString()),
+        std::filesystem::path(QFile::encodeName(destinazione.absoluteFilePath()).toStdString()), e);
     if (e)
         return QStringLiteral("il file non si può mettere al suo posto (%1)").arg(motivoErrno(e.value()));
 #ifndef Q_OS_WIN
-    const int cartella = ::open(QFile::encodeName(destinazione.absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    const int cartella =
+        ::open(QFile::encodeName(destinazione.absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
     if (cartella >= 0) {
         ::fsync(cartella);
         ::close(cartella);
@@ -443,226 +441,102 @@ std::optional<QString> mettiAlPosto(const QString& provvisorio, const QFileInfo&
     return std::nullopt;
 }
 
-// The rows and cells of the sheet's XML as it streams by: its tags "<row " and "<c " (a "<" in
-// a text is always escaped), and how it ends.
-class ContaFoglio {
-public:
-    void aggiungi(const char* dati, int n) {
-        m_resto.append(dati, n);
-        conta(m_resto.size() - Coda);
-        m_resto.remove(0, m_resto.size() - Coda);
-        m_fine = (m_fine + QByteArray(dati, n)).right(32);
-    }
-    // Whether the sheet held those rows and cells and reached its end.
-    bool intero(qint64 righe, qint64 celle) {
-        conta(m_resto.size());
-        return m_righe == righe && m_celle == celle && m_fine.trimmed().endsWith("</worksheet>");
-    }
-
-private:
-    static constexpr int Coda = 4; // a tag cut between two pieces is counted with the next
-    // Counts the tags that begin before limite.
-    void conta(qsizetype limite) {
-        for (qsizetype i = m_resto.indexOf('<'); i >= 0 && i < limite; i = m_resto.indexOf('<', i + 1)) {
-            const QByteArrayView dopo = QByteArrayView(m_resto).sliced(i);
-            if (dopo.startsWith("<row "))
-                ++m_righe;
-            else if (dopo.startsWith("<c "))
-                ++m_celle;
-        }
-    }
-    QByteArray m_resto, m_fine;
-    qint64 m_righe = 0, m_celle = 0;
-};
-
-// libxlsxwriter writes each part of the workbook to a temporary file first and never checks
-// those writes: on a disk that fills meanwhile a part comes out cut short, while the smaller
-// compressed archive may still fit and the library reports success. So the workbook is read
-// back before it takes the target's name: every part's CRC right, every small part a complete
-// XML document, and the sheet with every row and cell written and its end.
-Esito<void> libroIntero(const LettoreZip& z, const QString& percorso, qint64 righe, qint64 celle) {
-    const QString incompleto = QStringLiteral("il disco si è riempito durante la scrittura");
-    const QByteArray nome = QFile::encodeName(percorso);
-    unzFile archivio = z.unzOpen64(nome.constData());
-    if (!archivio)
-        return Errore{incompleto};
-    struct Chiudi {
-        const LettoreZip& z;
-        unzFile a;
-        ~Chiudi() { z.unzClose(a); }
-    } chiudi{z, archivio};
-    bool foglio = false;
-    QByteArray blocco(1 << 18, Qt::Uninitialized);
-    for (int r = z.unzGoToFirstFile(archivio); r != UNZ_END_OF_LIST_OF_FILE; r = z.unzGoToNextFile(archivio)) {
-        if (r != UNZ_OK)
-            return Errore{incompleto};
-        char parte[256] = {};
-        unz_file_info64 info{};
-        if (z.unzGetCurrentFileInfo64(archivio, &info, parte, sizeof parte - 1, nullptr, 0, nullptr, 0) != UNZ_OK ||
-            z.unzOpenCurrentFile(archivio) != UNZ_OK)
-            return Errore{incompleto};
-        const bool eFoglio = qstrcmp(parte, "xl/worksheets/sheet1.xml") == 0;
-        foglio = foglio || eFoglio;
-        ContaFoglio conta;
-        QXmlStreamReader xml;
-        bool guasto = false, finito = false;
-        for (;;) {
-            const int n = z.unzReadCurrentFile(archivio, blocco.data(), unsigned(blocco.size()));
-            if (n <= 0) {
-                guasto = n < 0;
-                break;
-            }
-            if (eFoglio) {
-                conta.aggiungi(blocco.constData(), n);
-                continue;
-            }
-            xml.addData(QByteArray(blocco.constData(), n));
-            while (!xml.atEnd())
-                finito = xml.readNext() == QXmlStreamReader::EndDocument || finito;
-        }
-        // The CRC is checked when the whole part was read.
-        const bool crc = z.unzCloseCurrentFile(archivio) == UNZ_OK;
-        const bool completa = eFoglio ? conta.intero(righe, celle) : finito && !xml.hasError();
-        if (!crc || guasto || !completa)
-            return Errore{incompleto};
-    }
-    if (!foglio)
-        return Errore{incompleto};
-    return {};
-}
-
 Esito<int> scriviXlsx(const Archivio& archivio, const std::optional<QList<qint32>>& codici,
                       const QFileInfo& destinazione) {
-    const auto caricato = ScrittoreExcel::carica();
-    if (!caricato)
-        return Errore{caricato.errore()};
-    const ScrittoreExcel& x = **caricato;
-    const auto lettore = LettoreZip::carica();
-    if (!lettore)
-        return Errore{lettore.errore()};
+    using Stile = ScrittoreExcel::Stile;
     const QList<ColonnaEsportata> colonne = Archivio::colonneEsportate();
     const QStringList testata = Esportazione::intestazioni();
     const QList<Genere> genere = generi(colonne, testata);
     // A folder of this export's own beside the target (the same disk, so the rename is one
-    // step): the workbook and libxlsxwriter's own temporary files go there, and whatever a
+    // step): the workbook and the library's own temporary files go there, and whatever a
     // failure leaves goes with the folder.
-    QTemporaryDir privata(destinazione.absoluteDir().filePath(
-        QStringLiteral(".%1-XXXXXX").arg(destinazione.fileName())));
+    QTemporaryDir privata(
+        destinazione.absoluteDir().filePath(QStringLiteral(".%1-XXXXXX").arg(destinazione.fileName())));
     if (!privata.isValid())
         return Errore{nonScrivibile(destinazione, motivoDiSistema(privata.errorString()))};
-    // libxlsxwriter creates the workbook with fopen: the permissions of the user's umask.
+    // Made after the folder, so it is done with its files before the folder goes.
+    auto creato = ScrittoreExcel::crea();
+    if (!creato)
+        return Errore{creato.errore()};
+    ScrittoreExcel& x = **creato;
+    // The library creates the workbook with fopen: the permissions of the user's umask.
     const QString provvisorio = privata.filePath(QStringLiteral("libro.xlsx"));
-    const QByteArray nomeProvvisorio = QFile::encodeName(provvisorio);
-    QByteArray cartella = QFile::encodeName(privata.path());
+    if (!x.apri(provvisorio, privata.path(), "Modelli"))
+        return Errore{motivoXlsx(x.guasto(), destinazione)};
 
-    lxw_row_t riga = 0;
+    // Widths: the whole header on one line (up to a limit), widened to the widest value once
+    // every row is written.
+    QList<int> larghezze;
+    for (int i = 0; i < colonne.size(); ++i) {
+        const int minima = genere[i] == Genere::Testo ? 12 : genere[i] == Genere::Momento ? 17 : 10;
+        larghezze << std::clamp(int(testata[i].size()) + 2, minima, 50);
+    }
+    bool scritto = x.altezza(0, 15.0);
     qint64 celle = 0; // every cell written, the header's included
-    lxw_error errore = LXW_NO_ERROR;
-    lxw_error chiusura = LXW_NO_ERROR;
-    int sistema = 0;
-    Esito<void> esito;
-    {
-        // libxlsxwriter writes its doubles (values, dates, widths, margins) with the C
-        // library's printf, which follows the session's LC_NUMERIC: the C form for this thread
-        // while it writes, so an Italian session does not write "12,5".
-        const LocaleNumericoC numeriC;
-        lxw_workbook_options opzioni{};
-        opzioni.constant_memory = LXW_TRUE; // rows go to disk as they come: memory stays flat
-        opzioni.tmpdir = cartella.data();
-        errno = 0;
-        lxw_workbook* libro = x.workbook_new_opt(nomeProvvisorio.constData(), &opzioni);
-        if (!libro)
-            return Errore{nonScrivibile(destinazione, motivoDelDisco(errno).value_or(motivoErrno(EACCES)))};
-        lxw_worksheet* foglio = x.workbook_add_worksheet(libro, "Modelli");
-        lxw_format* grassetto = x.workbook_add_format(libro);
-        x.format_set_bold(grassetto);
-        // Excel's built-in date formats, which every reader shows in its user's regional form.
-        lxw_format* data = x.workbook_add_format(libro);
-        x.format_set_num_format_index(data, 14); // short date
-        lxw_format* momentoFormato = x.workbook_add_format(libro);
-        x.format_set_num_format_index(momentoFormato, 22); // short date with hours and minutes
-        lxw_format* importoFormato = x.workbook_add_format(libro);
-        x.format_set_num_format(importoFormato, "#,##0.00");
+    for (int i = 0; scritto && i < testata.size(); ++i, ++celle)
+        scritto = x.testo(0, quint16(i), testata[i], Stile::Grassetto);
+    x.blocca(1, 2);
 
-        // Widths: the whole header on one line (up to a limit), widened to the widest value
-        // once every row is written.
-        QList<int> larghezze;
-        for (int i = 0; i < colonne.size(); ++i) {
-            const int minima = genere[i] == Genere::Testo     ? 12
-                               : genere[i] == Genere::Momento ? 17
-                                                              : 10;
-            larghezze << std::clamp(int(testata[i].size()) + 2, minima, 50);
-        }
-        errore = x.worksheet_set_row(foglio, 0, LXW_DEF_ROW_HEIGHT, nullptr);
-        for (int i = 0; errore == LXW_NO_ERROR && i < testata.size(); ++i, ++celle)
-            errore = x.worksheet_write_string(foglio, 0, lxw_col_t(i), testata[i].toUtf8().constData(),
-                                              grassetto);
-        x.worksheet_freeze_panes(foglio, 1, 2);
-
-        esito = archivio.scorriEsportazione(codici, [&](const QVariantList& valori, QString& motivo) {
-            ++riga;
-            for (int i = 0; errore == LXW_NO_ERROR && i < colonne.size(); ++i) {
-                const QVariant& v = valori[i];
-                if (!v.isValid())
-                    continue;
-                const auto c = lxw_col_t(i);
-                switch (genere[i]) {
-                case Genere::Intero:
-                case Genere::Numero:
-                case Genere::Importo: {
-                    bool ok = false;
-                    const double d = v.toDouble(&ok);
-                    if (ok && std::isfinite(d)) {
-                        const bool comeImporto = genere[i] == Genere::Importo;
-                        errore = x.worksheet_write_number(foglio, riga, c, d,
-                                                          comeImporto ? importoFormato : nullptr);
-                        larghezze[i] = std::max(larghezze[i], larghezzaNumero(d, comeImporto));
-                        ++celle;
-                    } else if (const QByteArray t = v.toString().toUtf8(); !t.isEmpty()) {
-                        errore = x.worksheet_write_string(foglio, riga, c, t.constData(), nullptr);
-                        ++celle;
-                    }
-                    break;
+    quint32 riga = 0;
+    const auto esito = archivio.scorriEsportazione(codici, [&](const QVariantList& valori, QString& motivo) {
+        ++riga;
+        for (int i = 0; scritto && i < colonne.size(); ++i) {
+            const QVariant& v = valori[i];
+            if (!v.isValid())
+                continue;
+            const auto c = quint16(i);
+            switch (genere[i]) {
+            case Genere::Intero:
+            case Genere::Numero:
+            case Genere::Importo: {
+                bool ok = false;
+                const double d = v.toDouble(&ok);
+                if (ok && std::isfinite(d)) {
+                    const bool comeImporto = genere[i] == Genere::Importo;
+                    scritto = x.numero(riga, c, d, comeImporto ? Stile::Importo : Stile::Normale);
+                    larghezze[i] = std::max(larghezze[i], larghezzaNumero(d, comeImporto));
+                    ++celle;
+                } else if (const QString t = v.toString(); !t.isEmpty()) {
+                    scritto = x.testo(riga, c, t, Stile::Normale);
+                    ++celle;
                 }
-                case Genere::Data:
-                case Genere::Momento:
-                    if (auto m = momento(v.toString())) {
-                        errore = x.worksheet_write_datetime(foglio, riga, c, &*m,
-                                                            genere[i] == Genere::Data ? data : momentoFormato);
-                        ++celle;
-                        break;
-                    }
-                    [[fallthrough]];
-                case Genere::Testo: {
-                    const QString testo = v.toString();
-                    if (testo.isEmpty())
-                        break;
-                    errore = x.worksheet_write_string(foglio, riga, c, testo.toUtf8().constData(), nullptr);
-                    larghezze[i] = std::max(larghezze[i], std::min(int(testo.size()) + 2, 60));
+                break;
+            }
+            case Genere::Data:
+            case Genere::Momento:
+                if (const auto m = momento(v.toString())) {
+                    scritto =
+                        x.momento(riga, c, *m, genere[i] == Genere::Data ? Stile::Data : Stile::Momento);
                     ++celle;
                     break;
                 }
-                }
+                [[fallthrough]];
+            case Genere::Testo: {
+                const QString testo = v.toString();
+                if (testo.isEmpty())
+                    break;
+                scritto = x.testo(riga, c, testo, Stile::Normale);
+                larghezze[i] = std::max(larghezze[i], std::min(int(testo.size()) + 2, 60));
+                ++celle;
+                break;
             }
-            if (errore != LXW_NO_ERROR) {
-                motivo = motivoXlsx(x, errore, 0, destinazione);
-                return false;
             }
-            return true;
-        });
-        for (int i = 0; i < larghezze.size(); ++i)
-            x.worksheet_set_column(foglio, lxw_col_t(i), lxw_col_t(i), larghezze[i], nullptr);
-        errno = 0;
-        chiusura = x.workbook_close(libro);
-        sistema = errno;
-    }
+        }
+        if (!scritto) {
+            motivo = motivoXlsx(x.guasto(), destinazione);
+            return false;
+        }
+        return true;
+    });
+    for (int i = 0; scritto && i < larghezze.size(); ++i)
+        scritto = x.larghezza(quint16(i), larghezze[i]);
+    // Closed also after a failure, to let go of its files.
+    const bool chiuso = x.chiudi();
     if (!esito)
         return Errore{esito.errore()};
-    if (errore != LXW_NO_ERROR)
-        return Errore{motivoXlsx(x, errore, 0, destinazione)};
-    if (chiusura != LXW_NO_ERROR)
-        return Errore{motivoXlsx(x, chiusura, sistema, destinazione)};
-    if (auto intero = libroIntero(**lettore, provvisorio, qint64(riga) + 1, celle); !intero)
+    if (!scritto || !chiuso)
+        return Errore{motivoXlsx(x.guasto(), destinazione)};
+    if (auto intero = x.rileggi(qint64(riga) + 1, celle); !intero)
         return Errore{intero.errore()};
     if (const auto motivo = mettiAlPosto(provvisorio, destinazione))
         return Errore{*motivo};

@@ -2,12 +2,12 @@
 // openpyxl and its XML by Python's zipfile, in an Italian session (the C library's locale and
 // Qt's) and a C one; hostile texts; a target that cannot be written, a full disk under it.
 
+#include "core/numeri.h"
+#include "register/esportazione.h"
+#include "store/archivio.h"
+#include "tests/register/registroprova.h"
 #include "tests/support/archiviotemporaneo.h"
 #include "tests/support/locali.h"
-#include "register/esportazione.h"
-#include "tests/register/registroprova.h"
-#include "store/archivio.h"
-#include "core/numeri.h"
 
 #ifdef OFFERTIX_CONDIZIONI
 #include "tests/reliability/condizioni.h"
@@ -91,12 +91,16 @@ class TestEsportazione : public QObject {
 
 public:
 #ifdef OFFERTIX_CONDIZIONI
-    static void initMain() { Condizioni::preparaMontaggi(); }
+    static void initMain() {
+        Condizioni::preparaMontaggi();
+    }
 #endif
 
 private slots:
     void initTestCase();
-    void cleanup() { sessione(false); }
+    void cleanup() {
+        sessione(false);
+    }
     void intestazioni();
     void csv_data();
     void csv();
@@ -292,17 +296,26 @@ void TestEsportazione::formatiDelleCelle() {
     };
     // Amounts with two decimals and thousands groups (shown in the reader's regional form).
     const QString importo = QStringLiteral("#,##0.00");
-    for (const auto& [tabella, nome] : {std::pair{"Totali", "v9"}, {"Totali", "v1"}, {"Lavorazioni", "v7"},
-                                        {"Lavorazioni", "v35"}, {"Materiali", "v19"}, {"Costi", "v2"},
+    for (const auto& [tabella, nome] : {std::pair{"Totali", "v9"},
+                                        {"Totali", "v1"},
+                                        {"Lavorazioni", "v7"},
+                                        {"Lavorazioni", "v35"},
+                                        {"Materiali", "v19"},
+                                        {"Costi", "v2"},
                                         {"Costi", "v5"}})
-        QVERIFY2(formato(tabella, nome) == importo, qPrintable(QStringLiteral("%1.%2: %3")
-                                                                   .arg(QLatin1String(tabella),
-                                                                        QLatin1String(nome),
-                                                                        formato(tabella, nome))));
+        QVERIFY2(formato(tabella, nome) == importo,
+                 qPrintable(QStringLiteral("%1.%2: %3")
+                                .arg(QLatin1String(tabella), QLatin1String(nome), formato(tabella, nome))));
     // Percentages, volumes, hours, counts and codes are no amounts.
-    for (const auto& [tabella, nome] : {std::pair{"Modello", "codice"}, {"Lavorazioni", "v1"},
-                                        {"Lavorazioni", "v4"}, {"Lavorazioni", "v15"}, {"Materiali", "v14"},
-                                        {"Materiali", "p1"}, {"Costi", "v1"}, {"Costi", "v3"}, {"Costi", "v4"}})
+    for (const auto& [tabella, nome] : {std::pair{"Modello", "codice"},
+                                        {"Lavorazioni", "v1"},
+                                        {"Lavorazioni", "v4"},
+                                        {"Lavorazioni", "v15"},
+                                        {"Materiali", "v14"},
+                                        {"Materiali", "p1"},
+                                        {"Costi", "v1"},
+                                        {"Costi", "v3"},
+                                        {"Costi", "v4"}})
         QVERIFY2(formato(tabella, nome) == QLatin1String("General"),
                  qPrintable(QStringLiteral("%1.%2: %3")
                                 .arg(QLatin1String(tabella), QLatin1String(nome), formato(tabella, nome))));
@@ -311,7 +324,8 @@ void TestEsportazione::formatiDelleCelle() {
     QVERIFY2(confermato.contains(QLatin1String("yy")) && confermato.contains(QLatin1Char('h')),
              qPrintable(confermato));
     const QString offerta = formato("Offerta", "data");
-    QVERIFY2(offerta.contains(QLatin1String("yy")) && !offerta.contains(QLatin1Char('h')), qPrintable(offerta));
+    QVERIFY2(offerta.contains(QLatin1String("yy")) && !offerta.contains(QLatin1Char('h')),
+             qPrintable(offerta));
     // The header is one line of a normal height.
     const QJsonValue altezza = letto[QLatin1String("altezzaTestata")];
     QVERIFY2(altezza.isNull() || altezza.toDouble() <= 20, qPrintable(QString::number(altezza.toDouble())));
@@ -320,7 +334,8 @@ void TestEsportazione::formatiDelleCelle() {
 void TestEsportazione::testiOstili_data() {
     QTest::addColumn<QString>("testo");
     QTest::addColumn<bool>("protetto"); // written after an apostrophe in the CSV
-    QTest::newRow("collegamento") << QStringLiteral("=HYPERLINK(\"http://esempio.invalid\";\"clic\")") << true;
+    QTest::newRow("collegamento") << QStringLiteral("=HYPERLINK(\"http://esempio.invalid\";\"clic\")")
+                                  << true;
     QTest::newRow("comando") << QStringLiteral("=cmd|' /C calc'!A0") << true;
     QTest::newRow("chiocciola") << QStringLiteral("@SUM(1)") << true;
     QTest::newRow("più") << QStringLiteral("+1") << true;
@@ -351,7 +366,9 @@ void TestEsportazione::testiOstili() {
     const QString csv = m_cartella.filePath(QStringLiteral("ostile.csv"));
     QVERIFY(Esportazione::scrivi(db.archivio(), std::nullopt, csv, Esportazione::Formato::Csv));
     const QStringList riga =
-        testi(leggi(QStringLiteral("csv"), csv, QStringLiteral(";"))[QLatin1String("righe")].toArray()[0].toArray());
+        testi(leggi(QStringLiteral("csv"), csv, QStringLiteral(";"))[QLatin1String("righe")]
+                  .toArray()[0]
+                  .toArray());
     const QString atteso = protetto ? QLatin1Char('\'') + testo : testo;
     for (int c : campi)
         QCOMPARE(riga[c], atteso);
@@ -400,13 +417,14 @@ void TestEsportazione::permessi() {
 
 void TestEsportazione::discoPieno_data() {
     QTest::addColumn<bool>("csv");
-    QTest::addColumn<int>("kib");      // the tmpfs's size
+    QTest::addColumn<int>("kib");       // the tmpfs's size
     QTest::addColumn<bool>("riempito"); // filled to its last byte before the export
     QTest::addColumn<bool>("solaLettura");
     QTest::addColumn<QString>("motivo");
     for (const bool csv : {true, false}) {
         const char* f = csv ? "CSV" : "XLSX";
-        QTest::addRow("%s, disco pieno", f) << csv << 256 << true << false << QStringLiteral("il disco è pieno");
+        QTest::addRow("%s, disco pieno", f)
+            << csv << 256 << true << false << QStringLiteral("il disco è pieno");
         // Room for a part of the export only: its first rows, or the workbook's compressed
         // file but not the data it is made from.
         QTest::addRow("%s, spazio per una parte", f)
@@ -432,7 +450,8 @@ void TestEsportazione::discoPieno() {
     QVERIFY(sessione(true));
     if (!riempito && !solaLettura) {
         // The whole export is larger than the disk (for the workbook: before compression).
-        const QString intero = m_cartella.filePath(csv ? QStringLiteral("grande.csv") : QStringLiteral("grande.xlsx"));
+        const QString intero =
+            m_cartella.filePath(csv ? QStringLiteral("grande.csv") : QStringLiteral("grande.xlsx"));
         QVERIFY(Esportazione::scrivi(m_grande->archivio(), std::nullopt, intero,
                                      csv ? Esportazione::Formato::Csv : Esportazione::Formato::Xlsx));
         qInfo("CIFRE %s: %lld byte", csv ? "CSV" : "XLSX", QFileInfo(intero).size());
@@ -443,7 +462,8 @@ void TestEsportazione::discoPieno() {
     Condizioni::DiscoTmpfs disco(cartella.path(), kib);
     QVERIFY2(disco.montato(), qPrintable(disco.errore()));
     // An older export under the same name stays as it was.
-    const QString percorso = cartella.filePath(csv ? QStringLiteral("elenco.csv") : QStringLiteral("elenco.xlsx"));
+    const QString percorso =
+        cartella.filePath(csv ? QStringLiteral("elenco.csv") : QStringLiteral("elenco.xlsx"));
     const QByteArray vecchio("l'esportazione di ieri");
     {
         QFile f(percorso);

@@ -412,6 +412,9 @@ int larghezzaNumero(double v, bool comeImporto) {
 // Makes the written file durable (its data on the disk) before it takes the target's name,
 // then puts it there in one step and makes the rename itself durable.
 std::optional<QString> mettiAlPosto(const QString& provvisorio, const QFileInfo& destinazione) {
+    // A file it replaces keeps its permissions, as QSaveFile does for the CSV and the PDF.
+    if (QFileInfo::exists(destinazione.absoluteFilePath()))
+        QFile::setPermissions(provvisorio, QFile::permissions(destinazione.absoluteFilePath()));
     {
         QFile f(provvisorio);
         if (!f.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))

@@ -395,24 +395,35 @@ void TestEsportazione::testiOstili() {
 void TestEsportazione::permessi_data() {
     QTest::addColumn<int>("maschera");
     QTest::addColumn<bool>("csv");
-    QTest::newRow("022, CSV") << 022 << true;
-    QTest::newRow("022, XLSX") << 022 << false;
-    QTest::newRow("002, CSV") << 002 << true;
-    QTest::newRow("002, XLSX") << 002 << false;
+    QTest::addColumn<int>("esistente"); // the permissions of a file already there; 0: none
+    QTest::newRow("022, CSV") << 022 << true << 0;
+    QTest::newRow("022, XLSX") << 022 << false << 0;
+    QTest::newRow("002, CSV") << 002 << true << 0;
+    QTest::newRow("002, XLSX") << 002 << false << 0;
+    QTest::newRow("sostituito, CSV") << 022 << true << 0640;
+    QTest::newRow("sostituito, XLSX") << 022 << false << 0640;
 }
 
 void TestEsportazione::permessi() {
     QFETCH(int, maschera);
     QFETCH(bool, csv);
+    QFETCH(int, esistente);
     QTemporaryDir cartella;
     const QString percorso = cartella.filePath(csv ? QStringLiteral("p.csv") : QStringLiteral("p.xlsx"));
+    if (esistente) {
+        QFile f(percorso);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(::chmod(QFile::encodeName(percorso).constData(), mode_t(esistente)) == 0);
+    }
     const mode_t prima = ::umask(mode_t(maschera));
     const auto scritte = Esportazione::scrivi(m_db->archivio(), std::nullopt, percorso,
                                               csv ? Esportazione::Formato::Csv : Esportazione::Formato::Xlsx);
     ::umask(prima);
     QVERIFY2(scritte, qPrintable(scritte.errore()));
     // As every file a program makes for its user (the PDFs too): what the user's umask allows.
-    QCOMPARE(QString::number(permessiDi(percorso), 8), QString::number(0666 & ~maschera, 8));
+    // (or, replacing a file, that file's own).
+    QCOMPARE(QString::number(permessiDi(percorso), 8),
+             QString::number(esistente ? esistente : 0666 & ~maschera, 8));
 }
 
 void TestEsportazione::discoPieno_data() {

@@ -1,22 +1,30 @@
 #include "register/esportazione.h"
 #include "register/scrittoreexcel.h"
 
+#include "core/motivosistema.h"
 #include "core/numeri.h"
 #include "store/archivio.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
 #include <QSaveFile>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 #include <QVariant>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
 
-static_assert(LXW_VERSION_ID >= 110, "the export needs libxlsxwriter 1.1 or newer");
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace offertix {
 
@@ -149,13 +157,57 @@ const QHash<QString, QString>& didascalie() {
     return d;
 }
 
-// "2026-03-05T14:30:00" read without a time zone (the moment was stored in local time).
-std::optional<lxw_datetime> momento(const QString& iso) {
-    const QDateTime t = QDateTime::fromString(iso, Qt::ISODate);
-    if (!t.isValid())
-        return std::nullopt;
-    return lxw_datetime{t.date().year(), t.date().month(),  t.date().day(),
-                        t.time().hour(), t.time().minute(), double(t.time().second())};
+// What a column holds, as the export writes it: a code or count, a measure, an amount (two
+// decimals and thousands groups in the workbook), a date, a moment, a text.
+enum class Genere { Intero, Numero, Importo, Data, Momento, Testo };
+
+// An amount is a column whose field is a cost: its label ("Costo lavorazione", "Costo totale
+// stampo", "Costi aggiuntivi totali"), not a percentage, volume, time or count beside it.
+bool importo(const QString& didascalia) {
+    const qsizetype fine =
+        std::max(didascalia.lastIndexOf(QLatin1String(": ")), didascalia.lastIndexOf(QLatin1String(", ")));
+    const QString etichetta = fine < 0 ? didascalia : didascalia.mid(fine + 2);
+    return etichetta.startsWith(QLatin1String("Costo ")) ||
+           etichetta == QLatin1String("Costi aggiuntivi totali");
+}
+
+QList<Genere> generi(const QList<ColonnaEsportata>& colonne, const QStringList& testata) {
+    QList<Genere> g;
+    for (int i = 0; i < colonne.size(); ++i) {
+        const ColonnaEsportata& c = colonne[i];
+        switch (c.tipo) {
+        case TipoValore::Intero:
+            g << Genere::Intero;
+            break;
+        case TipoValore::Numero:
+            g << (importo(testata[i]) ? Genere::Importo : Genere::Numero);
+            break;
+        case TipoValore::DataOra:
+            g << Genere::Momento;
+            break;
+        case TipoValore::Testo:
+            // The quote's date is stored as an ISO date text.
+            g << (c.tabella == QLatin1String("Offerta") && c.colonna == QLatin1String("data")
+                      ? Genere::Data
+                      : Genere::Testo);
+            break;
+        }
+    }
+    return g;
+}
+
+// "2026-03-05T14:30:00" read without a time zone (the moment was stored in local time);
+// a date alone is its midnight.
+std::optional<ScrittoreExcel::Momento> momento(const QString& iso) {
+    QDateTime t = QDateTime::fromString(iso, Qt::ISODate);
+    if (!t.isValid()) {
+        const QDate d = QDate::fromString(iso, Qt::ISODate);
+        if (!d.isValid())
+            return std::nullopt;
+        t = QDateTime(d, QTime(0, 0));
+    }
+    return ScrittoreExcel::Momento{t.date().year(), t.date().month(),  t.date().day(),
+                                   t.time().hour(), t.time().minute(), double(t.time().second())};
 }
 
 QString testoMomento(const QString& iso) {
@@ -177,21 +229,34 @@ std::optional<QString> ostacolo(const QFileInfo& destinazione) {
     return std::nullopt;
 }
 
-QString senzaPermesso(const QFileInfo& destinazione) {
-    return QStringLiteral("nella cartella %1 non si può scrivere: è di sola lettura o manca il permesso")
-        .arg(QDir::toNativeSeparators(destinazione.absolutePath()));
+// Nothing can be made in the target's folder (read-only, no permission, a full disk).
+QString nonScrivibile(const QFileInfo& destinazione, const QString& motivo) {
+    return QStringLiteral("nella cartella %1 non si può scrivere: %2")
+        .arg(QDir::toNativeSeparators(destinazione.absolutePath()), motivo);
 }
 
-QString erroreFile(const QFileDevice& f, const QFileInfo& destinazione) {
-    switch (f.error()) {
-    case QFileDevice::ResourceError:
-        return QStringLiteral("il disco è pieno");
-    case QFileDevice::OpenError:
-    case QFileDevice::PermissionsError:
-        return senzaPermesso(destinazione);
-    default:
-        return QStringLiteral("errore di scrittura del file (%1)").arg(f.errorString());
+// Writes all of dati, or says why not. A write that finds less room than it needs is short
+// and sets no error; the write of the rest gets the system's reason.
+bool scriviTutto(QFileDevice& file, const QByteArray& dati) {
+    qint64 scritti = 0;
+    while (scritti < dati.size()) {
+        const qint64 n = file.write(dati.constData() + scritti, dati.size() - scritti);
+        if (n <= 0)
+            return false;
+        scritti += n;
     }
+    return true;
+}
+
+// Formula characters: a spreadsheet that opens the CSV runs a text beginning with one of them
+// as a formula (=HYPERLINK(...), =cmd|...). Texts that begin so are written after an
+// apostrophe, which spreadsheets take as "this is text".
+bool formulaPossibile(const QString& testo) {
+    if (testo.isEmpty())
+        return false;
+    const QChar c = testo.front();
+    return c == QLatin1Char('=') || c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('@') ||
+           c == QLatin1Char('\t') || c == QLatin1Char('\r');
 }
 
 // The CSV field of a value: RFC 4180 quotes around a field that holds the separator, a quote
@@ -212,16 +277,24 @@ void campoCsv(QString& linea, const QString& testo, QChar separatore) {
     linea += QLatin1Char('"');
 }
 
-QString testoDi(const QVariant& v, TipoValore tipo) {
+// A value's CSV text; numero tells whether the program wrote it as a number (which stays as it
+// is, a minus sign included) rather than as a text out of the file.
+QString testoDi(const QVariant& v, TipoValore tipo, bool& numero) {
+    numero = false;
     if (!v.isValid())
         return {};
     switch (tipo) {
     case TipoValore::Intero: {
         bool ok = false;
         const double d = v.toDouble(&ok);
-        return ok ? Numeri::mostra(d).value_or(QString()) : v.toString();
+        if (const auto t = ok ? Numeri::mostra(d) : std::nullopt) {
+            numero = true;
+            return *t;
+        }
+        return v.toString();
     }
     case TipoValore::Numero:
+        numero = true;
         return Numeri::mostra(v.toDouble()).value_or(QString());
     case TipoValore::DataOra:
         return testoMomento(v.toString());
@@ -234,20 +307,23 @@ QString testoDi(const QVariant& v, TipoValore tipo) {
 Esito<int> scriviCsv(const Archivio& archivio, const std::optional<QList<qint32>>& codici,
                      const QFileInfo& destinazione) {
     const QList<ColonnaEsportata> colonne = Archivio::colonneEsportate();
+    // Written beside the target and renamed over it once whole and flushed to the disk; the
+    // new file takes the permissions of the one it replaces, or those of the user's umask.
     QSaveFile file(destinazione.absoluteFilePath());
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
-        return Errore{erroreFile(file, destinazione)};
+        return Errore{nonScrivibile(destinazione, motivoFile(file))};
     const QChar separatore =
         QLocale().decimalPoint() == QStringLiteral(",") ? QLatin1Char(';') : QLatin1Char(',');
     QString linea;
     QByteArray blocco("\xEF\xBB\xBF");
+    bool scritto = true;
     const auto chiudiLinea = [&] {
         linea += QStringLiteral("\r\n");
         blocco += linea.toUtf8();
         linea.clear();
         if (blocco.size() >= (1 << 20)) {
-            file.write(blocco);
+            scritto = scritto && scriviTutto(file, blocco);
             blocco.clear();
         }
     };
@@ -263,166 +339,210 @@ Esito<int> scriviCsv(const Archivio& archivio, const std::optional<QList<qint32>
         for (int i = 0; i < colonne.size(); ++i) {
             if (i > 0)
                 linea += separatore;
-            campoCsv(linea, testoDi(valori[i], colonne[i].tipo), separatore);
+            bool numero = false;
+            const QString testo = testoDi(valori[i], colonne[i].tipo, numero);
+            campoCsv(linea, !numero && formulaPossibile(testo) ? QLatin1Char('\'') + testo : testo,
+                     separatore);
         }
         chiudiLinea();
         ++righe;
-        return true;
+        return scritto;
     });
+    if (scritto)
+        scritto = scriviTutto(file, blocco);
+    if (!scritto || file.error() != QFileDevice::NoError) {
+        const QString motivo = motivoFile(file);
+        file.cancelWriting();
+        return Errore{motivo};
+    }
     if (!esito) {
         file.cancelWriting();
         return Errore{esito.errore()};
     }
-    file.write(blocco);
-    if (file.error() != QFileDevice::NoError) {
-        const QString motivo = erroreFile(file, destinazione);
-        file.cancelWriting();
-        return Errore{motivo};
-    }
     if (!file.commit())
-        return Errore{erroreFile(file, destinazione)};
+        return Errore{motivoFile(file)};
     return righe;
 }
 
-QString motivoXlsx(const ScrittoreExcel& x, lxw_error e, const QFileInfo& destinazione) {
-    switch (e) {
-    case LXW_ERROR_CREATING_XLSX_FILE:
-    case LXW_ERROR_CREATING_TMPFILE:
-        return senzaPermesso(destinazione);
-    case LXW_ERROR_ZIP_FILE_OPERATION:
-    case LXW_ERROR_ZIP_FILE_ADD:
-    case LXW_ERROR_ZIP_CLOSE:
-        return QStringLiteral("errore di scrittura del file: il disco può essere pieno");
-    case LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE:
-        return QStringLiteral("i modelli sono più delle righe di un foglio Excel (1.048.575)");
+// The reason a system call of the workbook's writing left, when it is one of a file's: errno
+// is only worth quoting when it says what became of the disk.
+std::optional<QString> motivoDelDisco(int codice) {
+    switch (codice) {
+    case ENOSPC:
+    case EDQUOT:
+    case EROFS:
+    case EACCES:
+    case EPERM:
+    case EIO:
+    case EFBIG:
+        return motivoErrno(codice);
     default:
-        return QStringLiteral("errore della scrittura Excel (%1)").arg(QString::fromUtf8(x.lxw_strerror(e)));
+        return std::nullopt;
     }
 }
 
-// A column's width in characters for a number as Excel's General format shows it.
-int larghezzaNumero(double v) {
+QString motivoXlsx(const ScrittoreExcel::Guasto& g, const QFileInfo& destinazione) {
+    using Tipo = ScrittoreExcel::Guasto::Tipo;
+    const std::optional<QString> disco = motivoDelDisco(g.sistema);
+    switch (g.tipo) {
+    case Tipo::Creazione:
+        return nonScrivibile(destinazione, disco.value_or(motivoErrno(EACCES)));
+    case Tipo::Scrittura:
+        return disco.value_or(QStringLiteral("errore di scrittura del file: il disco può essere pieno"));
+    case Tipo::TroppeRighe:
+        return QStringLiteral("i modelli sono più delle righe di un foglio Excel (1.048.575)");
+    case Tipo::Altro:
+        break;
+    }
+    return QStringLiteral("errore della scrittura Excel (%1)").arg(g.testo);
+}
+
+// A column's width in characters for a number as the workbook shows it: General, or an
+// amount with two decimals and a group separator every three digits.
+int larghezzaNumero(double v, bool comeImporto) {
     const double a = std::fabs(v);
     int cifre = a < 1 ? 1 : int(std::log10(a)) + 1;
-    if (a != std::floor(a))
+    if (comeImporto)
+        cifre += (cifre - 1) / 3 + 3;
+    else if (a != std::floor(a))
         cifre += 3;
-    return std::min(cifre + (v < 0 ? 1 : 0), 12) + 1;
+    return std::min(cifre + (v < 0 ? 1 : 0), 18) + 1;
+}
+
+// Makes the written file durable (its data on the disk) before it takes the target's name,
+// then puts it there in one step and makes the rename itself durable.
+std::optional<QString> mettiAlPosto(const QString& provvisorio, const QFileInfo& destinazione) {
+    // A file it replaces keeps its permissions, as QSaveFile does for the CSV and the PDF.
+    if (QFileInfo::exists(destinazione.absoluteFilePath()))
+        QFile::setPermissions(provvisorio, QFile::permissions(destinazione.absoluteFilePath()));
+    {
+        QFile f(provvisorio);
+        if (!f.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+            return motivoFile(f);
+#ifdef Q_OS_WIN
+        if (::_commit(f.handle()) != 0)
+            return motivoErrno(errno);
+#else
+        if (::fsync(f.handle()) != 0)
+            return motivoErrno(errno);
+#endif
+    }
+    std::error_code e;
+    std::filesystem::rename(
+        std::filesystem::path(QFile::encodeName(provvisorio).toStdString()),
+        std::filesystem::path(QFile::encodeName(destinazione.absoluteFilePath()).toStdString()), e);
+    if (e)
+        return QStringLiteral("il file non si può mettere al suo posto (%1)").arg(motivoErrno(e.value()));
+#ifndef Q_OS_WIN
+    const int cartella =
+        ::open(QFile::encodeName(destinazione.absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (cartella >= 0) {
+        ::fsync(cartella);
+        ::close(cartella);
+    }
+#endif
+    return std::nullopt;
 }
 
 Esito<int> scriviXlsx(const Archivio& archivio, const std::optional<QList<qint32>>& codici,
                       const QFileInfo& destinazione) {
-    const auto caricato = ScrittoreExcel::carica();
-    if (!caricato)
-        return Errore{caricato.errore()};
-    const ScrittoreExcel& x = **caricato;
+    using Stile = ScrittoreExcel::Stile;
     const QList<ColonnaEsportata> colonne = Archivio::colonneEsportate();
     const QStringList testata = Esportazione::intestazioni();
-    // The provisional file beside the target: the same disk, so the rename is one step.
-    QTemporaryFile provvisorio(destinazione.absoluteDir().filePath(
-        QStringLiteral(".%1-XXXXXX.xlsx").arg(destinazione.completeBaseName())));
-    if (!provvisorio.open())
-        return Errore{erroreFile(provvisorio, destinazione)};
-    provvisorio.close();
-    const QByteArray nomeProvvisorio = QFile::encodeName(provvisorio.fileName());
-    QByteArray cartella = QFile::encodeName(destinazione.absolutePath());
+    const QList<Genere> genere = generi(colonne, testata);
+    // A folder of this export's own beside the target (the same disk, so the rename is one
+    // step): the workbook and the library's own temporary files go there, and whatever a
+    // failure leaves goes with the folder.
+    QTemporaryDir privata(
+        destinazione.absoluteDir().filePath(QStringLiteral(".%1-XXXXXX").arg(destinazione.fileName())));
+    if (!privata.isValid())
+        return Errore{nonScrivibile(destinazione, motivoDiSistema(privata.errorString()))};
+    // Made after the folder, so it is done with its files before the folder goes.
+    auto creato = ScrittoreExcel::crea();
+    if (!creato)
+        return Errore{creato.errore()};
+    ScrittoreExcel& x = **creato;
+    // The library creates the workbook with fopen: the permissions of the user's umask.
+    const QString provvisorio = privata.filePath(QStringLiteral("libro.xlsx"));
+    if (!x.apri(provvisorio, privata.path(), "Modelli"))
+        return Errore{motivoXlsx(x.guasto(), destinazione)};
 
-    lxw_workbook_options opzioni{};
-    opzioni.constant_memory = LXW_TRUE; // rows go to disk as they come: memory stays flat
-    opzioni.tmpdir = cartella.data();
-    lxw_workbook* libro = x.workbook_new_opt(nomeProvvisorio.constData(), &opzioni);
-    if (!libro)
-        return Errore{senzaPermesso(destinazione)};
-    lxw_worksheet* foglio = x.workbook_add_worksheet(libro, "Modelli");
-    lxw_format* grassetto = x.workbook_add_format(libro);
-    x.format_set_bold(grassetto);
-    x.format_set_text_wrap(grassetto);
-    x.format_set_align(grassetto, LXW_ALIGN_VERTICAL_TOP);
-    lxw_format* data = x.workbook_add_format(libro);
-    x.format_set_num_format(data, "yyyy-mm-dd hh:mm");
-
-    // Widths: at least each header's longest word, so a wrapped header never breaks a word,
-    // then widened to the widest value once every row is written (rows go to disk one by one,
-    // so the header's height is fixed first, from these starting widths).
+    // Widths: the whole header on one line (up to a limit), widened to the widest value once
+    // every row is written.
     QList<int> larghezze;
-    int lineeTestata = 1;
     for (int i = 0; i < colonne.size(); ++i) {
-        int parola = 0;
-        for (const QString& p : testata[i].split(QLatin1Char(' ')))
-            parola = std::max(parola, int(p.size()));
-        const int minima = colonne[i].tipo == TipoValore::Testo     ? 12
-                           : colonne[i].tipo == TipoValore::DataOra ? 17
-                                                                    : 10;
-        larghezze << std::max(parola + 1, minima);
-        lineeTestata =
-            std::max(lineeTestata, int((testata[i].size() + larghezze[i] - 2) / (larghezze[i] - 1)));
+        const int minima = genere[i] == Genere::Testo ? 12 : genere[i] == Genere::Momento ? 17 : 10;
+        larghezze << std::clamp(int(testata[i].size()) + 2, minima, 50);
     }
-    lxw_error errore = x.worksheet_set_row(foglio, 0, 15.0 * lineeTestata, nullptr);
-    for (int i = 0; errore == LXW_NO_ERROR && i < testata.size(); ++i)
-        errore =
-            x.worksheet_write_string(foglio, 0, lxw_col_t(i), testata[i].toUtf8().constData(), grassetto);
-    x.worksheet_freeze_panes(foglio, 1, 2);
+    bool scritto = x.altezza(0, 15.0);
+    qint64 celle = 0; // every cell written, the header's included
+    for (int i = 0; scritto && i < testata.size(); ++i, ++celle)
+        scritto = x.testo(0, quint16(i), testata[i], Stile::Grassetto);
+    x.blocca(1, 2);
 
-    lxw_row_t riga = 0;
+    quint32 riga = 0;
     const auto esito = archivio.scorriEsportazione(codici, [&](const QVariantList& valori, QString& motivo) {
         ++riga;
-        for (int i = 0; errore == LXW_NO_ERROR && i < colonne.size(); ++i) {
+        for (int i = 0; scritto && i < colonne.size(); ++i) {
             const QVariant& v = valori[i];
             if (!v.isValid())
                 continue;
-            const auto c = lxw_col_t(i);
-            switch (colonne[i].tipo) {
-            case TipoValore::Intero:
-            case TipoValore::Numero: {
+            const auto c = quint16(i);
+            switch (genere[i]) {
+            case Genere::Intero:
+            case Genere::Numero:
+            case Genere::Importo: {
                 bool ok = false;
                 const double d = v.toDouble(&ok);
                 if (ok && std::isfinite(d)) {
-                    errore = x.worksheet_write_number(foglio, riga, c, d, nullptr);
-                    larghezze[i] = std::max(larghezze[i], larghezzaNumero(d));
-                } else {
-                    const QByteArray t = v.toString().toUtf8();
-                    errore = x.worksheet_write_string(foglio, riga, c, t.constData(), nullptr);
+                    const bool comeImporto = genere[i] == Genere::Importo;
+                    scritto = x.numero(riga, c, d, comeImporto ? Stile::Importo : Stile::Normale);
+                    larghezze[i] = std::max(larghezze[i], larghezzaNumero(d, comeImporto));
+                    ++celle;
+                } else if (const QString t = v.toString(); !t.isEmpty()) {
+                    scritto = x.testo(riga, c, t, Stile::Normale);
+                    ++celle;
                 }
                 break;
             }
-            case TipoValore::DataOra:
-                if (auto m = momento(v.toString())) {
-                    errore = x.worksheet_write_datetime(foglio, riga, c, &*m, data);
+            case Genere::Data:
+            case Genere::Momento:
+                if (const auto m = momento(v.toString())) {
+                    scritto =
+                        x.momento(riga, c, *m, genere[i] == Genere::Data ? Stile::Data : Stile::Momento);
+                    ++celle;
                     break;
                 }
                 [[fallthrough]];
-            case TipoValore::Testo: {
+            case Genere::Testo: {
                 const QString testo = v.toString();
                 if (testo.isEmpty())
                     break;
-                errore = x.worksheet_write_string(foglio, riga, c, testo.toUtf8().constData(), nullptr);
+                scritto = x.testo(riga, c, testo, Stile::Normale);
                 larghezze[i] = std::max(larghezze[i], std::min(int(testo.size()) + 2, 60));
+                ++celle;
                 break;
             }
             }
         }
-        if (errore != LXW_NO_ERROR) {
-            motivo = motivoXlsx(x, errore, destinazione);
+        if (!scritto) {
+            motivo = motivoXlsx(x.guasto(), destinazione);
             return false;
         }
         return true;
     });
-    for (int i = 0; i < larghezze.size(); ++i)
-        x.worksheet_set_column(foglio, lxw_col_t(i), lxw_col_t(i), larghezze[i], nullptr);
-    const lxw_error chiusura = x.workbook_close(libro);
+    for (int i = 0; scritto && i < larghezze.size(); ++i)
+        scritto = x.larghezza(quint16(i), larghezze[i]);
+    // Closed also after a failure, to let go of its files.
+    const bool chiuso = x.chiudi();
     if (!esito)
         return Errore{esito.errore()};
-    if (errore != LXW_NO_ERROR)
-        return Errore{motivoXlsx(x, errore, destinazione)};
-    if (chiusura != LXW_NO_ERROR)
-        return Errore{motivoXlsx(x, chiusura, destinazione)};
-    std::error_code e;
-    std::filesystem::rename(
-        std::filesystem::path(nomeProvvisorio.toStdString()),
-        std::filesystem::path(QFile::encodeName(destinazione.absoluteFilePath()).toStdString()), e);
-    if (e)
-        return Errore{QStringLiteral("il file non si può mettere al suo posto (%1)")
-                          .arg(QString::fromLocal8Bit(e.message().c_str()))};
-    provvisorio.setAutoRemove(false);
+    if (!scritto || !chiuso)
+        return Errore{motivoXlsx(x.guasto(), destinazione)};
+    if (auto intero = x.rileggi(qint64(riga) + 1, celle); !intero)
+        return Errore{intero.errore()};
+    if (const auto motivo = mettiAlPosto(provvisorio, destinazione))
+        return Errore{*motivo};
     return int(riga);
 }
 

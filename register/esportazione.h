@@ -2,12 +2,17 @@
 // Esportazione: the register written to a CSV or an Excel (.xlsx) file, one row per model and
 // one column per stored value, each headed by the caption of its field on its window.
 //
-// Promises: the file is written beside the target under a provisional name and renamed into
-// place only when it is whole, so a failed export leaves the target as it was. CSV is UTF-8
-// with a byte-order mark, RFC 4180 quoting, ";" between fields where the decimal separator is
-// a comma and "," elsewhere, numbers in the user's regional form. XLSX (libxlsxwriter, in
-// constant memory) has numbers and dates as number cells, a bold frozen header, and columns
-// sized to their contents. A failure comes back as an Italian text with its reason.
+// Promises: the file is written beside the target and takes its name only when it is whole and
+// on the disk, so a failed export leaves a file already there exactly as it was and nothing
+// provisional beside it; a new file gets the permissions of the user's umask. A full disk, a
+// quota, a read-only folder each come back as their own Italian reason.
+// CSV is UTF-8 with a byte-order mark, RFC 4180 quoting, ";" between fields where the decimal
+// separator is a comma and "," elsewhere, numbers in the user's regional form; a text that a
+// spreadsheet would run as a formula (beginning with =, +, -, @, a tab or a carriage return)
+// is written after an apostrophe, numbers never. XLSX (libxlsxwriter, in constant memory) holds
+// numbers as number cells, amounts with two decimals and thousands groups, dates as date cells,
+// texts as text cells, a bold frozen header of one line and columns sized to their contents;
+// its numbers are the same whatever the session's locale.
 
 #include "core/esito.h"
 

@@ -1,6 +1,8 @@
 #include "register/scrittoreexcel.h"
 
-#include "core/libreriacaricata.h"
+#include "register/scrittorexlsx.h"
+
+#include <list>
 
 namespace offertix {
 
@@ -15,40 +17,30 @@ QString libreriaPredefinita() {
 #endif
 }
 
-const char* const Pacchetto = "libxlsxwriter4";
-
 } // namespace
 
-Esito<ScrittoreExcel> ScrittoreExcel::caricaDa(const QString& libreria) {
-    LibreriaCaricata l(libreria, QStringLiteral("la libreria per i file Excel"), Pacchetto);
-    if (auto caricata = l.carica(); !caricata)
-        return Errore{caricata.errore()};
-    ScrittoreExcel f{};
-    l.prendi(f.workbook_new_opt, "workbook_new_opt");
-    l.prendi(f.workbook_add_worksheet, "workbook_add_worksheet");
-    l.prendi(f.workbook_add_format, "workbook_add_format");
-    l.prendi(f.workbook_close, "workbook_close");
-    l.prendi(f.worksheet_write_string, "worksheet_write_string");
-    l.prendi(f.worksheet_write_number, "worksheet_write_number");
-    l.prendi(f.worksheet_write_datetime, "worksheet_write_datetime");
-    l.prendi(f.worksheet_set_row, "worksheet_set_row");
-    l.prendi(f.worksheet_set_column, "worksheet_set_column");
-    l.prendi(f.worksheet_freeze_panes, "worksheet_freeze_panes");
-    l.prendi(f.format_set_bold, "format_set_bold");
-    l.prendi(f.format_set_text_wrap, "format_set_text_wrap");
-    l.prendi(f.format_set_align, "format_set_align");
-    l.prendi(f.format_set_num_format, "format_set_num_format");
-    l.prendi(f.lxw_strerror, "lxw_strerror");
-    if (auto tutte = l.completa(); !tutte)
-        return Errore{tutte.errore()};
-    return f;
-}
-
-Esito<const ScrittoreExcel*> ScrittoreExcel::carica() {
-    static const Esito<ScrittoreExcel> caricato = caricaDa(libreriaPredefinita());
-    if (!caricato)
-        return Errore{caricato.errore()};
-    return &*caricato;
+Esito<std::unique_ptr<ScrittoreExcel>> ScrittoreExcel::crea(const QString& libreria) {
+    // The system's libraries are loaded and resolved once for the process.
+    static const Esito<ScrittoreXlsx::Funzioni> predefinite =
+        ScrittoreXlsx::Funzioni::caricaDa(libreriaPredefinita());
+    const ScrittoreXlsx::Funzioni* x = nullptr;
+    if (libreria.isEmpty()) {
+        if (!predefinite)
+            return Errore{predefinite.errore()};
+        x = &*predefinite;
+    } else {
+        // A library named by the caller: loaded on its own, and kept for the process as every
+        // loaded library is.
+        static std::list<ScrittoreXlsx::Funzioni> altre;
+        auto f = ScrittoreXlsx::Funzioni::caricaDa(libreria);
+        if (!f)
+            return Errore{f.errore()};
+        x = &altre.emplace_back(*f);
+    }
+    const auto zip = LettoreZip::carica();
+    if (!zip)
+        return Errore{zip.errore()};
+    return std::unique_ptr<ScrittoreExcel>(std::make_unique<ScrittoreXlsx>(*x, **zip));
 }
 
 } // namespace offertix

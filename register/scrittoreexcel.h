@@ -1,43 +1,65 @@
 #pragma once
-// ScrittoreExcel: libxlsxwriter, loaded at the first XLSX export instead of with the program.
-// The start-up never writes a workbook, so it does not map the library nor what it pulls in
-// (OpenSSL's libcrypto, minizip).
+// ScrittoreExcel: an Excel workbook of one sheet written to a file row after row (each row goes
+// to disk as it comes, so memory stays flat however many there are), then read back. The one
+// back end is libxlsxwriter with minizip to read back (ScrittoreXlsx), loaded at the first
+// workbook instead of with the program: a start maps neither them nor OpenSSL's libcrypto
+// behind them. Made by crea(), the factory, as the CAD chain is made by its loader.
 //
-// Promises: the functions come from libxlsxwriter unchanged (its header still gives the
-// types); when the library cannot be loaded, or lacks one of them, an Italian reason names it
-// and the package that holds it.
+// Promises: numbers, dates, widths and heights are written with a decimal point whatever the
+// session's locale; a refused call returns false and guasto() says why (the kind, the errno of
+// the system call that failed, the library's words); rileggi() tells a workbook that came out
+// whole from one cut short. A writer is used and destroyed by the thread that made it.
 
 #include "core/esito.h"
 
-#include <xlsxwriter.h>
-
 #include <QString>
+#include <QtGlobal>
+#include <memory>
 
 namespace offertix {
 
-struct ScrittoreExcel {
-    decltype(&::workbook_new_opt) workbook_new_opt;
-    decltype(&::workbook_add_worksheet) workbook_add_worksheet;
-    decltype(&::workbook_add_format) workbook_add_format;
-    decltype(&::workbook_close) workbook_close;
-    decltype(&::worksheet_write_string) worksheet_write_string;
-    decltype(&::worksheet_write_number) worksheet_write_number;
-    decltype(&::worksheet_write_datetime) worksheet_write_datetime;
-    decltype(&::worksheet_set_row) worksheet_set_row;
-    decltype(&::worksheet_set_column) worksheet_set_column;
-    decltype(&::worksheet_freeze_panes) worksheet_freeze_panes;
-    decltype(&::format_set_bold) format_set_bold;
-    decltype(&::format_set_text_wrap) format_set_text_wrap;
-    decltype(&::format_set_align) format_set_align;
-    decltype(&::format_set_num_format) format_set_num_format;
-    decltype(&::lxw_strerror) lxw_strerror;
+class ScrittoreExcel {
+public:
+    enum class Stile {
+        Normale,
+        Grassetto,
+        Data,    // the reader's short date
+        Momento, // the reader's short date with hours and minutes
+        Importo  // two decimals and thousands groups, in the reader's regional form
+    };
+    struct Momento {
+        int anno = 0, mese = 0, giorno = 0, ora = 0, minuto = 0;
+        double secondi = 0;
+    };
+    struct Guasto {
+        enum class Tipo { Creazione, Scrittura, TroppeRighe, Altro } tipo = Tipo::Altro;
+        int sistema = 0; // errno after the failed call; 0 when none
+        QString testo;   // the library's own words
+    };
 
-    // The library the program uses (libxlsxwriter.so.4), loaded and resolved once for the
-    // process; the same reason every time when it cannot be.
-    static Esito<const ScrittoreExcel*> carica();
-    // The functions out of the library of that name or path, a load of its own (the tests name
-    // one that does not exist).
-    static Esito<ScrittoreExcel> caricaDa(const QString& libreria);
+    virtual ~ScrittoreExcel() = default;
+
+    // Begins the workbook at file, with the library's temporary files in cartella.
+    virtual bool apri(const QString& file, const QString& cartella, const char* foglio) = 0;
+    // Rows in order, each row's cells in any order; an empty text writes no cell.
+    virtual bool altezza(quint32 riga, double punti) = 0;
+    virtual bool testo(quint32 riga, quint16 colonna, const QString& testo, Stile stile) = 0;
+    virtual bool numero(quint32 riga, quint16 colonna, double numero, Stile stile) = 0;
+    virtual bool momento(quint32 riga, quint16 colonna, const Momento& momento, Stile stile) = 0;
+    virtual bool larghezza(quint16 colonna, double caratteri) = 0;
+    virtual void blocca(quint32 righe, quint16 colonne) = 0;
+    // Writes the file and ends the workbook (also after a refusal, to let go of its files).
+    virtual bool chiudi() = 0;
+    virtual Guasto guasto() const = 0;
+    // After chiudi(): whether the file holds every part whole, and in its sheet that many rows
+    // and cells.
+    virtual Esito<void> rileggi(qint64 righe, qint64 celle) const = 0;
+
+    // A writer over the system's libxlsxwriter and minizip, loaded once for the process at the
+    // first call; with libreria, over the library of that name or path, a load of its own (the
+    // tests name one that does not exist). The Italian reason naming the library and its
+    // package when it cannot be loaded or lacks a function.
+    static Esito<std::unique_ptr<ScrittoreExcel>> crea(const QString& libreria = {});
 };
 
 } // namespace offertix

@@ -34,8 +34,9 @@ pacchetti=(cmake g++ make pkg-config qt6-base-dev libqt6sql6-sqlite libgl-dev fo
   # the shop's logo in SVG on the quote; the quote's tests read the PDF back with pdftotext & co.
   qt6-svg-dev poppler-utils
 
-  # the register's Excel export
-  libxlsxwriter-dev
+  # the register's Excel export; minizip (which libxlsxwriter writes with) reads the workbook
+  # back to make sure it is whole before it takes the target's name
+  libxlsxwriter-dev libminizip-dev
   # the export tests read the written .xlsx back with a real reader
   python3-openpyxl
 

@@ -1,8 +1,9 @@
 // libxlsxwriter loaded at the first XLSX export: not in the process before, the export
-// written through the system's library then, and an Italian reason naming the library when it
-// cannot be loaded or lacks a function.
+// written through the system's library then, its refusals told with the library's words, and
+// an Italian reason naming the library when it cannot be loaded or lacks a function.
 
 #include "register/esportazione.h"
+#include "register/lettorezip.h"
 #include "register/scrittoreexcel.h"
 #include "tests/register/registroprova.h"
 #include "tests/support/archiviotemporaneo.h"
@@ -20,6 +21,7 @@ private slots:
     void caricataAllaPrimaEsportazione();
     void librerieInutilizzabili_data();
     void librerieInutilizzabili();
+    void lettoreZip();
 };
 
 void TestScrittoreExcel::caricataAllaPrimaEsportazione() {
@@ -47,11 +49,17 @@ void TestScrittoreExcel::caricataAllaPrimaEsportazione() {
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.read(4), QByteArray("PK\x03\x04")); // a workbook is a zip archive
 
-    const auto una = ScrittoreExcel::carica();
-    QVERIFY2(una, qPrintable(una.errore()));
-    QCOMPARE(*una, *ScrittoreExcel::carica()); // loaded once for the process
-    QCOMPARE(QString::fromUtf8((*una)->lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED)),
-             QStringLiteral("Memory error, failed to malloc() required memory."));
+    // A writer of its own: a row past the sheet's last is refused with the library's words.
+    auto scrittore = ScrittoreExcel::crea();
+    QVERIFY2(scrittore, qPrintable(scrittore.errore()));
+    QVERIFY((*scrittore)->apri(cartella.filePath(QStringLiteral("r.xlsx")), cartella.path(), "Foglio"));
+    QVERIFY((*scrittore)->numero(0, 0, 1.5, ScrittoreExcel::Stile::Importo));
+    QVERIFY(!(*scrittore)->numero(1048576, 0, 1, ScrittoreExcel::Stile::Normale));
+    QCOMPARE((*scrittore)->guasto().tipo, ScrittoreExcel::Guasto::Tipo::TroppeRighe);
+    QCOMPARE((*scrittore)->guasto().testo, QStringLiteral("Worksheet row or column index out of range."));
+    QVERIFY((*scrittore)->chiudi());
+    QVERIFY2((*scrittore)->rileggi(1, 1), "a whole workbook read back as cut short");
+    QVERIFY(!(*scrittore)->rileggi(2, 1));
 }
 
 void TestScrittoreExcel::librerieInutilizzabili_data() {
@@ -72,9 +80,26 @@ void TestScrittoreExcel::librerieInutilizzabili_data() {
 void TestScrittoreExcel::librerieInutilizzabili() {
     QFETCH(QString, libreria);
     QFETCH(QString, atteso);
-    const auto f = ScrittoreExcel::caricaDa(libreria);
+    const auto f = ScrittoreExcel::crea(libreria);
     QVERIFY(!f);
     QVERIFY2(f.errore().startsWith(atteso), qPrintable(f.errore()));
+}
+
+// minizip, which reads the written workbook back: the system's, and a reason when it is missing.
+void TestScrittoreExcel::lettoreZip() {
+    const auto z = LettoreZip::carica();
+    QVERIFY2(z, qPrintable(z.errore()));
+    QCOMPARE(*z, *LettoreZip::carica());
+    const auto assente = LettoreZip::caricaDa(QStringLiteral("libminizip-assente.so.1"));
+    QVERIFY(!assente);
+    QVERIFY2(assente.errore().startsWith(QStringLiteral("la libreria per rileggere i file Excel "
+                                                        "(libminizip-assente.so.1, pacchetto libminizip1) "
+                                                        "non si può caricare: ")),
+             qPrintable(assente.errore()));
+    const auto altra = LettoreZip::caricaDa(QStringLiteral("libsqlite3.so.0"));
+    QVERIFY(!altra);
+    QVERIFY2(altra.errore().contains(QStringLiteral("non ha la funzione unzOpen64")),
+             qPrintable(altra.errore()));
 }
 
 QTEST_MAIN(TestScrittoreExcel)

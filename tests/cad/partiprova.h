@@ -16,7 +16,7 @@ enum class Forma {
     Faccette,   // the pocketed box, as a faceted B-rep in STEP (planar faces bounded by loops of points)
     Rovesciato, // the box as a closed solid turned inside out (its faces pointing inwards)
     RovesciatoAperto, // the box without one face, as a solid: open, it measures -1,600,000 mm3
-    Molti       // a row of 400 boxes 50 x 50 x 50 mm with pockets, as one compound (a heavy file)
+    Molti       // 400 blocks 50 x 50 x 50 mm, each with a 30 mm pocket open at the top: one compound
 };
 enum class Unita { Mm, Pollici };
 

@@ -4,6 +4,7 @@
 
 #include "cad/automazionefreecad.h"
 #include "cad/letturecad.h"
+#include "cad/scelta.h"
 #include "core/numeri.h"
 #include "tests/support/fintimessaggi.h"
 
@@ -119,6 +120,22 @@ int modo(const QString& percorso) {
     return ::lstat(QFile::encodeName(percorso).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
+// The user's choice among several solids, given in advance; records what was offered.
+class SceltaFissa : public cad::Scelta {
+public:
+    std::optional<qint32> risposta;
+    int chieste = 0;
+    QStringList offerti;
+
+protected:
+    std::optional<qint32> chiedi(const std::vector<cad::Solido>& solidi) override {
+        ++chieste;
+        for (const cad::Solido& s : solidi)
+            offerti << s.nome;
+        return risposta;
+    }
+};
+
 } // namespace
 
 class TestFreeCAD : public QObject {
@@ -144,6 +161,8 @@ private slots:
     void cartellaDelSocket();
     void richiesteSbagliate();
     void areeDiUnaCorsa();
+    void cosaVedeUtente_data();
+    void cosaVedeUtente();
 
 private:
     QString runtime() const { return m_casa->filePath(QStringLiteral("run")); }
@@ -553,6 +572,77 @@ void TestFreeCAD::areeDiUnaCorsa() {
             }
         }
     }
+}
+
+// What the machining sheet reads is what the user sees in FreeCAD: the visible solids before
+// hidden ones, a choice when several show, a message and nothing written when there is no
+// solid or no document. Figures by hand: a 10 x 20 x 30 body is 6,000 mm3 and 2,200 mm2,
+// scaled 2x 48,000 mm3 and 8,800 mm2. FreeCAD's selection exists only in its GUI, which
+// freecadcmd has not: it is not reached here.
+void TestFreeCAD::cosaVedeUtente_data() {
+    QTest::addColumn<QString>("scena");
+    QTest::addColumn<int>("risposta"); // the line the user takes; -1 cancels
+    QTest::addColumn<QStringList>("offerti");
+    QTest::addColumn<QString>("volume"); // empty: nothing written
+    QTest::addColumn<QString>("superficie");
+    QTest::addColumn<QString>("messaggio");
+    QTest::newRow("corpo nascosto, collegamento visibile scalato 2x")
+        << "nascosto_e_collegamento" << 0 << QStringList{} << "0.048"
+        << "0.528"
+        << "";
+    QTest::newRow("due corpi visibili: il secondo")
+        << "due_visibili" << 2 << QStringList{"Stampo", "Punzone"} << "0.001"
+        << "0.036"
+        << "";
+    QTest::newRow("due corpi visibili: tutti insieme")
+        << "due_visibili" << 0 << QStringList{"Stampo", "Punzone"} << "2.001"
+        << "6.036"
+        << "";
+    QTest::newRow("due corpi visibili: annullato")
+        << "due_visibili" << -1 << QStringList{"Stampo", "Punzone"} << ""
+        << ""
+        << "";
+    QTest::newRow("tutti nascosti: tutti offerti")
+        << "tutti_nascosti" << 1 << QStringList{"Primo", "Secondo"} << "2"
+        << "6"
+        << "";
+    QTest::newRow("solido rovesciato") << "rovesciato" << 0 << QStringList{} << "2"
+                                       << "6"
+                                       << "";
+    QTest::newRow("solo un piano") << "senza_solido" << 0 << QStringList{} << ""
+                                   << ""
+                                   << "Il documento attivo di FreeCAD non contiene un solido !";
+    QTest::newRow("nessun documento") << "vuota" << 0 << QStringList{} << ""
+                                      << ""
+                                      << "FreeCAD non ha un documento attivo !";
+}
+
+void TestFreeCAD::cosaVedeUtente() {
+    QFETCH(QString, scena);
+    QFETCH(int, risposta);
+    QFETCH(QStringList, offerti);
+    QFETCH(QString, volume);
+    QFETCH(QString, superficie);
+    QFETCH(QString, messaggio);
+    FreeCADInProva freecad(m_casa->path(), runtime(), scena);
+    QVERIFY2(freecad.pronto(), freecad.uscita().constData());
+    cad::AutomazioneFreeCAD cad;
+    FintiMessaggi messaggi;
+    SceltaFissa scelta;
+    if (risposta >= 0)
+        scelta.risposta = risposta;
+    const auto v = LeggiVolume(cad, messaggi, scelta);
+    const auto s = v ? LeggiSuperficie(cad, messaggi, scelta) : std::nullopt;
+    QCOMPARE(scelta.offerti, offerti);
+    QCOMPARE(scelta.chieste, offerti.isEmpty() ? 0 : 1);
+    if (volume.isEmpty()) {
+        QCOMPARE(v, std::nullopt);
+    } else {
+        QVERIFY(v && s);
+        QCOMPARE(Numeri::mostra(*v), std::optional(volume));
+        QCOMPARE(Numeri::mostra(*s), std::optional(superficie));
+    }
+    QCOMPARE(messaggi.testi(), messaggio.isEmpty() ? QStringList{} : QStringList{messaggio});
 }
 
 QTEST_MAIN(TestFreeCAD)

@@ -10,7 +10,9 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#ifdef Q_OS_UNIX
 #include <sys/resource.h>
+#endif
 
 namespace offertix::cad {
 
@@ -102,12 +104,14 @@ void AutomazioneFile::leggi() {
     lettore.setArguments({m_file});
     lettore.setProcessChannelMode(QProcess::SeparateChannels);
     lettore.setStandardInputFile(QProcess::nullDevice());
+#ifdef Q_OS_UNIX
     // The limit is the reader's own, set between fork and exec: the program keeps its own.
     const rlim_t memoria = rlim_t(m_memoria);
     lettore.setChildProcessModifier([memoria] {
         const struct rlimit limite {memoria, memoria};
         ::setrlimit(RLIMIT_AS, &limite);
     });
+#endif
     Attesa* attesa = m_attesa.get();
     bool scaduto = false;
     bool annullato = false;

@@ -80,7 +80,9 @@ struct Scelto {
 // Shows the default pointer while the user chooses.
 class SenzaClessidra {
 public:
-    SenzaClessidra() : m_attiva(QGuiApplication::overrideCursor() != nullptr) {
+    SenzaClessidra()
+        : m_attiva(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr &&
+                   QGuiApplication::overrideCursor() != nullptr) {
         if (m_attiva)
             QGuiApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
     }

@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 #include <cmath>
 #include <csignal>
@@ -163,6 +164,7 @@ private slots:
     void areeDiUnaCorsa();
     void cosaVedeUtente_data();
     void cosaVedeUtente();
+    void selezioneNellaGui();
 
 private:
     QString runtime() const { return m_casa->filePath(QStringLiteral("run")); }
@@ -643,6 +645,73 @@ void TestFreeCAD::cosaVedeUtente() {
         QCOMPARE(Numeri::mostra(*s), std::optional(superficie));
     }
     QCOMPARE(messaggi.testi(), messaggio.isEmpty() ? QStringList{} : QStringList{messaggio});
+}
+
+// In FreeCAD's GUI, on a virtual display of its own: of two visible bodies, the one whose face
+// is selected in the view is read, and nobody is asked.
+void TestFreeCAD::selezioneNellaGui() {
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString gui = QStandardPaths::findExecutable(QStringLiteral("freecad"));
+    QVERIFY2(!xvfb.isEmpty() && !gui.isEmpty(), "Xvfb and freecad are installed by scripts/offertix.sh");
+    // The display: the first free one, as Xvfb itself tells it on a pipe.
+    QProcess schermo;
+    int fd[2];
+    QCOMPARE(::pipe(fd), 0);
+    schermo.setChildProcessModifier([fd] { ::close(fd[0]); });
+    schermo.start(xvfb, {QStringLiteral("-displayfd"), QString::number(fd[1]), QStringLiteral("-screen"),
+                         QStringLiteral("0"), QStringLiteral("1366x768x24"), QStringLiteral("-nolisten"),
+                         QStringLiteral("tcp")});
+    ::close(fd[1]);
+    QVERIFY(schermo.waitForStarted());
+    QByteArray numero;
+    char c = 0;
+    while (::read(fd[0], &c, 1) == 1 && c != '\n')
+        numero += c;
+    ::close(fd[0]);
+    const auto fine = qScopeGuard([&] {
+        schermo.terminate();
+        schermo.waitForFinished(10000);
+    });
+    QVERIFY2(!numero.isEmpty(), "Xvfb did not start");
+
+    const QString attesi = m_casa->filePath(QStringLiteral("attesi-gui.json"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), m_casa->path());
+    env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    env.remove(QStringLiteral("XDG_DATA_HOME"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
+    env.insert(QStringLiteral("TMPDIR"), m_casa->path());
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(numero));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    env.insert(QStringLiteral("PYTHONDONTWRITEBYTECODE"), QStringLiteral("1"));
+    env.insert(QStringLiteral("OFFERTIX_PONTE"), QStringLiteral(OFFERTIX_PONTE));
+    env.insert(QStringLiteral("OFFERTIX_ATTESI"), attesi);
+    QProcess freecad;
+    freecad.setProcessEnvironment(env);
+    freecad.setProcessChannelMode(QProcess::MergedChannels);
+    freecad.setWorkingDirectory(m_casa->path());
+    freecad.start(gui, {QFileInfo(QStringLiteral(OFFERTIX_SELEZIONE_PY)).absoluteFilePath()});
+    const auto ferma = qScopeGuard([&] {
+        if (freecad.state() != QProcess::NotRunning) {
+            freecad.kill();
+            freecad.waitForFinished(30000);
+        }
+    });
+    for (int i = 0; i < 6000 && !QFile::exists(attesi) && freecad.state() != QProcess::NotRunning; ++i)
+        QTest::qWait(20);
+    QVERIFY2(QFile::exists(attesi), freecad.readAll().constData());
+
+    cad::AutomazioneFreeCAD cad;
+    FintiMessaggi messaggi;
+    SceltaFissa scelta;
+    const auto v = LeggiVolume(cad, messaggi, scelta);
+    const auto s = LeggiSuperficie(cad, messaggi, scelta);
+    QCOMPARE(scelta.chieste, 0);
+    QVERIFY(v && s);
+    QCOMPARE(Numeri::mostra(*v), std::optional(QStringLiteral("0.001")));
+    QCOMPARE(Numeri::mostra(*s), std::optional(QStringLiteral("0.036")));
+    QCOMPARE(messaggi.testi(), QStringList{});
 }
 
 QTEST_MAIN(TestFreeCAD)

@@ -269,11 +269,12 @@ bool frmLavorazioni::calcola() {
 
 // Raw block: its volume, then the removed volume from it and the machined part as typed.
 void frmLavorazioni::acquisisciGrezzo(const Meta& m) {
-    AzzeraCampiVuoti(this);
     SceltaSolido scelta(this);
     const auto letto = LeggiVolume(m_cad, m_messaggi, scelta);
     if (!letto)
         return; // nothing to read, or the user chose nothing: the fields stay as they are
+    // Empty fields become 0 only for a reading that writes: the reading reads no field.
+    AzzeraCampiVuoti(this);
     const double volume = *letto;
     const bool ok = passo([&](Calcolo& c) {
         if (c.scrivi(s(m.campi.grezzo), volume) && pubblica(c, m.campi.grezzo, m_stato.*m.volGrezzo))
@@ -286,12 +287,12 @@ void frmLavorazioni::acquisisciGrezzo(const Meta& m) {
 // Machined part: its volume (also the volume before drilling), the removed volume, then its
 // surface for the finishing.
 void frmLavorazioni::acquisisciLavorato(const Meta& m) {
-    AzzeraCampiVuoti(this);
     // One choice for both readings: the surface is the same solid's.
     SceltaSolido scelta(this);
     const auto letto = LeggiVolume(m_cad, m_messaggi, scelta);
     if (!letto)
         return;
+    AzzeraCampiVuoti(this);
     const double volume = *letto;
     const bool ok = passo([&](Calcolo& c) {
         if (!c.scrivi(s(m.campi.lavorato), volume))

@@ -606,15 +606,17 @@ void TestFrmLavorazioni::senzaSolido() {
             {"txt28", "5"},
             {"txt26", "5"},
             {"txt29", "5"},
-            {"txt8", "100"}});
+            {"txt8", "100"},
+            {"txt7", ""}});
     m_cad->solidiElencati.emplace();
     if (!documento)
         m_cad->passiGuasti.insert(FintaAutomazione::Passo::Documento);
     m_cad->serviCorpo(0.002, {0.01});
+    // Every field, the empty ones too: nothing becomes 0 for a reading that writes nothing.
     QMap<QString, QString> prima;
     for (QLineEdit* e : m_finestra->findChildren<QLineEdit*>())
-        if (!e->text().isEmpty())
-            prima.insert(e->objectName(), e->text());
+        prima.insert(e->objectName(), e->text());
+    QVERIFY(std::any_of(prima.cbegin(), prima.cend(), [](const QString& t) { return t.isEmpty(); }));
     m_messaggi->permettiAvvisi(true);
     premi(qPrintable(pulsante));
     QCOMPARE(m_messaggi->testi(), QStringList{messaggio});

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <cmath>
@@ -101,8 +102,11 @@ std::optional<qint32> SceltaSolido::chiedi(const std::vector<cad::Solido>& solid
     for (int c = 0; c < 4; ++c)
         larghezza += elenco->columnWidth(c);
     const int righe = std::min<int>(int(solidi.size()) + 1, 12);
-    elenco->setMinimumSize(std::min(larghezza + 8, 1000),
-                           elenco->header()->sizeHint().height() + righe * elenco->sizeHintForRow(0) + 8);
+    const int bordo = 2 * elenco->frameWidth();
+    elenco->setMinimumSize(std::min(larghezza + bordo + elenco->verticalScrollBar()->sizeHint().width(), 1000),
+                           elenco->header()->sizeHint().height() + righe * elenco->sizeHintForRow(0) + bordo + 2);
+    // As small as its lines allow; the user may enlarge it.
+    finestra.resize(finestra.minimumSizeHint());
     elenco->setFocus();
     if (finestra.exec() != QDialog::Accepted || !elenco->currentItem())
         return std::nullopt;

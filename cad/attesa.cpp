@@ -68,6 +68,12 @@ bool inputUtente(QEvent::Type tipo) {
 } // namespace
 
 bool Attesa::eventFilter(QObject* oggetto, QEvent* evento) {
+    if (!m_ammessi.isEmpty() && (inputUtente(evento->type()) || evento->type() == QEvent::Close)) {
+        for (QObject* o = oggetto; o; o = o->parent()) {
+            if (m_ammessi.contains(o))
+                return QObject::eventFilter(oggetto, evento);
+        }
+    }
     if (inputUtente(evento->type())) {
         evento->ignore();
         return true;

@@ -6,6 +6,7 @@
 // even once the wait is over, and a request to close a window is refused. The wait ends only
 // when termina() is called.
 
+#include <QList>
 #include <QObject>
 
 class QEventLoop;
@@ -23,6 +24,9 @@ public:
     void attendi();
     // Ends the current wait, or makes the next one return at once.
     void termina();
+    // The objects (and their children) whose input still goes through during a wait: the
+    // window that lets the user stop it. Empty by default.
+    void ammetti(QList<QObject*> oggetti) { m_ammessi = std::move(oggetti); }
 
 protected:
     bool eventFilter(QObject* oggetto, QEvent* evento) override;
@@ -30,6 +34,7 @@ protected:
 private:
     QEventLoop* m_ciclo = nullptr;
     bool m_terminata = false;
+    QList<QObject*> m_ammessi;
 };
 
 } // namespace offertix::cad

@@ -4,6 +4,8 @@
 // of with rilascia(). A step that fails gives nullopt. Back ends: FreeCAD through its bridge
 // (Linux), Solid Edge through COM (Windows), and the fake of the tests.
 
+#include "cad/solido.h"
+
 #include <QString>
 #include <optional>
 #include <vector>
@@ -40,6 +42,18 @@ public:
     // stopped speaking the chain's protocol): what was read since is not a reading. Cleared
     // by the next attach.
     virtual bool persa() const { return false; }
+
+    // The solids of the document that a reading may be meant for, in the order a choice
+    // offers them (what the user points at or sees comes first). nullopt: this back end lists
+    // none, and its first model is the part.
+    virtual std::optional<std::vector<Solido>> solidi(Oggetto /*documento*/) { return std::nullopt; }
+    // The model of the i-th of those solids (from 1), or of all of them as one part (0).
+    virtual std::optional<Oggetto> solido(Oggetto /*documento*/, qint32 /*indice*/) { return std::nullopt; }
+    // True when the back end lists solids: then a missing document or a document with no solid
+    // is told to the user, not read as 0.
+    virtual bool elencaSolidi() const { return false; }
+    // True when the user stopped the attach's reading: nothing is to be written, nothing told.
+    virtual bool annullata() const { return false; }
 
     // The message a failed attach shows; empty shows none (a failure already told once).
     virtual QString avvisoCollegamento() {

@@ -106,6 +106,21 @@ std::vector<std::optional<double>> AutomazioneDifferita::aree(Oggetto facce, qin
     return std::vector<std::optional<double>>(size_t(std::max(n, 0)));
 }
 
+std::optional<std::vector<Solido>> AutomazioneDifferita::solidi(Oggetto documento) {
+    Automazione* c = catena();
+    return c ? c->solidi(documento) : std::nullopt;
+}
+
+std::optional<Oggetto> AutomazioneDifferita::solido(Oggetto documento, qint32 indice) {
+    Automazione* c = catena();
+    return c ? c->solido(documento, indice) : std::nullopt;
+}
+
+bool AutomazioneDifferita::elencaSolidi() const {
+    // The FreeCAD chain lists them; known without loading it.
+    return true;
+}
+
 bool AutomazioneDifferita::persa() const {
     return m_catena && m_catena->persa();
 }

@@ -40,6 +40,9 @@ public:
     void rilascia(Oggetto oggetto) override;
     std::vector<std::optional<double>> aree(Oggetto facce, qint32 n) override;
     bool persa() const override;
+    std::optional<std::vector<Solido>> solidi(Oggetto documento) override;
+    std::optional<Oggetto> solido(Oggetto documento, qint32 indice) override;
+    bool elencaSolidi() const override;
     QString avvisoCollegamento() override;
 
     // Whether the module has been loaded (for the tests: nothing loads before a reading).

@@ -1,20 +1,40 @@
 #include "cad/automazionefile.h"
 
 #include "cad/attesa.h"
+#include "cad/avanzamento.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
 
 namespace offertix::cad {
 
 namespace {
 
-// The chain's objects: fixed handles, since the file has one document and one first model.
-enum : Oggetto { App = 1, Documento, Modello, Corpo, Facce, PrimaFaccia = 1000 };
+// The chain's objects. The application and the document are fixed; a model, a body, a face
+// collection and a face carry their kind, the solid (0 for all together) and the face.
+enum : Oggetto { App = 1, Documento = 2 };
+enum class Tipo : Oggetto { Modello = 1, Corpo, Facce, Faccia };
+
+Oggetto oggetto(Tipo tipo, qint32 solido, qint32 faccia = 0) {
+    return (Oggetto(tipo) << 56) | (Oggetto(quint32(solido)) << 32) | quint32(faccia);
+}
+Tipo tipo(Oggetto o) {
+    return Tipo(o >> 56);
+}
+qint32 solidoDi(Oggetto o) {
+    return qint32((o >> 32) & 0xffffff);
+}
+qint32 facciaDi(Oggetto o) {
+    return qint32(o & 0xffffffff);
+}
 
 std::optional<double> numero(QByteArrayView testo) {
     double x = 0;
@@ -27,16 +47,35 @@ std::optional<double> numero(QByteArrayView testo) {
 } // namespace
 
 AutomazioneFile::AutomazioneFile(QString file, QString lettore,
-                                 std::optional<std::chrono::milliseconds> limite)
+                                 std::optional<std::chrono::milliseconds> limite,
+                                 std::optional<quint64> memoria)
     : m_file(std::move(file)), m_lettore(std::move(lettore)), m_limite(limite),
-      m_attesa(std::make_unique<Attesa>()) {}
+      m_memoria(memoria ? *memoria : memoriaPredefinita()), m_attesa(std::make_unique<Attesa>()) {}
 
 AutomazioneFile::~AutomazioneFile() = default;
 
 std::chrono::milliseconds AutomazioneFile::limitePer(qint64 byte) {
-    // A sound 50 MB STEP of 100,000 faces takes a minute and a half on an idle machine and
-    // twice that on a busy one: the limit is for a reader that hangs, never for a slow file.
-    return std::chrono::seconds(120) + std::chrono::milliseconds(std::max<qint64>(byte, 0) / 200);
+    // The limit is for a reader that hangs, never for a slow file: a sound 1 GB STEP takes
+    // about three minutes, twice that on a busy machine; and the user can stop any reading.
+    const auto limite = std::chrono::milliseconds(std::chrono::seconds(120)) +
+                        std::chrono::milliseconds(std::max<qint64>(byte, 0) / (1024 * 1024) * 1000);
+    return std::min<std::chrono::milliseconds>(limite, std::chrono::minutes(15));
+}
+
+quint64 AutomazioneFile::memoriaPredefinita() {
+    // Half the machine: a file that needs more would drive the whole desktop into swap.
+    QFile info(QStringLiteral("/proc/meminfo"));
+    if (info.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& riga : info.readAll().split('\n')) {
+            if (!riga.startsWith("MemTotal:"))
+                continue;
+            bool ok = false;
+            const quint64 kb = riga.mid(9).trimmed().split(' ').value(0).toULongLong(&ok);
+            if (ok && kb > 0)
+                return kb * 1024 / 2;
+        }
+    }
+    return quint64(4) << 30;
 }
 
 QString AutomazioneFile::applicazione() const {
@@ -44,7 +83,7 @@ QString AutomazioneFile::applicazione() const {
 }
 
 QString AutomazioneFile::avvisoCollegamento() {
-    if (m_avvisato)
+    if (m_avvisato || m_annullata)
         return {};
     m_avvisato = true;
     return QStringLiteral("Impossibile leggere il file %1: %2 !").arg(QFileInfo(m_file).fileName(), m_errore);
@@ -65,8 +104,17 @@ void AutomazioneFile::leggi() {
     lettore.setArguments({m_file});
     lettore.setProcessChannelMode(QProcess::SeparateChannels);
     lettore.setStandardInputFile(QProcess::nullDevice());
+#ifdef Q_OS_UNIX
+    // The limit is the reader's own, set between fork and exec: the program keeps its own.
+    const rlim_t memoria = rlim_t(m_memoria);
+    lettore.setChildProcessModifier([memoria] {
+        const struct rlimit limite {memoria, memoria};
+        ::setrlimit(RLIMIT_AS, &limite);
+    });
+#endif
     Attesa* attesa = m_attesa.get();
     bool scaduto = false;
+    bool annullato = false;
     QTimer limite;
     limite.setSingleShot(true);
     QObject::connect(&lettore, &QProcess::finished, attesa, [attesa] { attesa->termina(); });
@@ -85,9 +133,27 @@ void AutomazioneFile::leggi() {
         return;
     }
     limite.start(durata);
+    if (m_avanzamento) {
+        m_attesa->ammetti(m_avanzamento->ammessi());
+        m_avanzamento->inizia(m_file, [&] {
+            if (lettore.state() == QProcess::NotRunning)
+                return;
+            annullato = true;
+            lettore.kill();
+        });
+    }
     while (lettore.state() != QProcess::NotRunning)
         m_attesa->attendi();
     limite.stop();
+    if (m_avanzamento) {
+        m_avanzamento->finisce();
+        m_attesa->ammetti({});
+    }
+    if (annullato) {
+        m_annullata = true;
+        m_errore = QStringLiteral("lettura annullata");
+        return;
+    }
     if (scaduto) {
         m_errore = QStringLiteral("la lettura ha superato il tempo massimo di %1 s")
                        .arg(std::chrono::duration_cast<std::chrono::seconds>(durata).count());
@@ -95,7 +161,13 @@ void AutomazioneFile::leggi() {
     }
     const QByteArray uscita = lettore.readAllStandardOutput();
     const QList<QByteArray> righe = uscita.split('\n');
-    if (lettore.exitStatus() != QProcess::NormalExit || righe.value(0) != "offertix-parte 1") {
+    if (righe.value(0) == "offertix-parte 2" && righe.value(1) == "memoria") {
+        m_errore = QStringLiteral("la lettura ha superato il limite di memoria di %1 MB (metà della "
+                                  "memoria del computer)")
+                       .arg(m_memoria >> 20);
+        return;
+    }
+    if (lettore.exitStatus() != QProcess::NormalExit || righe.value(0) != "offertix-parte 2") {
         m_errore = QStringLiteral("il file è danneggiato (il lettore si è interrotto)");
         return;
     }
@@ -103,62 +175,145 @@ void AutomazioneFile::leggi() {
         m_errore = QString::fromUtf8(righe.value(1).mid(7));
         return;
     }
-    // unita, volume, facce n, n areas, fine: anything else is a reader that did not finish.
-    const auto guasto = [this] { m_errore = QStringLiteral("il file è danneggiato (lettura incompleta)"); };
-    if (lettore.exitCode() != 0 || !righe.value(1).startsWith("unita ") ||
-        !righe.value(2).startsWith("volume ") || !righe.value(3).startsWith("facce "))
-        return guasto();
-    const auto volume = numero(righe.value(2).mid(7));
-    bool ok = false;
-    const qsizetype n = righe.value(3).mid(6).toLongLong(&ok);
-    if (!volume || !ok || n < 0 || n > std::numeric_limits<qint32>::max() || righe.size() < n + 5 ||
-        righe.value(4 + n) != "fine")
-        return guasto();
-    m_unita = QString::fromUtf8(righe.value(1).mid(6));
-    m_volumeMm3 = *volume;
-    m_areeMm2.reserve(size_t(n));
-    for (qsizetype i = 0; i < n; ++i) {
-        const QByteArray& r = righe[4 + i];
-        m_areeMm2.push_back(r == "-" ? std::nullopt : numero(r));
+    if (lettore.exitCode() != 0 || !interpreta(righe)) {
+        m_solidi.clear();
+        m_errore = QStringLiteral("il file è danneggiato (lettura incompleta)");
     }
+}
+
+// unita, solidi k, k solids each with its faces, fine: anything else is a reader that did
+// not finish.
+bool AutomazioneFile::interpreta(const QList<QByteArray>& righe) {
+    if (!righe.value(1).startsWith("unita ") || !righe.value(2).startsWith("solidi "))
+        return false;
+    bool ok = false;
+    const qsizetype k = righe.value(2).mid(7).toLongLong(&ok);
+    if (!ok || k < 1 || k > 0xffffff)
+        return false;
+    qsizetype r = 3;
+    qint64 facceTotali = 0;
+    for (qsizetype s = 0; s < k; ++s) {
+        const QByteArray& testa = righe.value(r++);
+        if (!testa.startsWith("solido "))
+            return false;
+        // Ten numbers, then the name (the rest of the line, blanks included).
+        const QList<QByteArray> parti = testa.mid(7).split(' ');
+        if (parti.size() < 10)
+            return false;
+        SolidoFile solido;
+        std::array<double, 8> x{};
+        for (int i = 0; i < 8; ++i) {
+            const auto v = numero(parti[i]);
+            if (!v)
+                return false;
+            x[size_t(i)] = *v;
+        }
+        const qsizetype n = parti[8].toLongLong(&ok);
+        facceTotali += n;
+        if (!ok || n < 0 || facceTotali > std::numeric_limits<qint32>::max() || r + n > righe.size())
+            return false;
+        solido.volumeMm3 = x[0];
+        solido.misure.volume = x[0] / 1e9;
+        solido.misure.area = x[1] / 1e6;
+        std::copy(x.begin() + 2, x.end(), solido.misure.scatola.begin());
+        solido.misure.nome = QString::fromUtf8(testa.mid(7 + parti.mid(0, 9).join(' ').size() + 1));
+        solido.areeMm2.reserve(size_t(n));
+        for (qsizetype i = 0; i < n; ++i) {
+            const QByteArray& a = righe[r++];
+            solido.areeMm2.push_back(a == "-" ? std::nullopt : numero(a));
+        }
+        m_solidi.push_back(std::move(solido));
+    }
+    m_unita = QString::fromUtf8(righe.value(1).mid(6));
+    return righe.value(r) == "fine";
+}
+
+std::optional<double> AutomazioneFile::volumeMm3(qint32 indice) const {
+    if (indice == 0) {
+        double v = 0;
+        for (const SolidoFile& s : m_solidi)
+            v += s.volumeMm3;
+        return v;
+    }
+    if (indice < 0 || size_t(indice) > m_solidi.size())
+        return std::nullopt;
+    return m_solidi[size_t(indice - 1)].volumeMm3;
+}
+
+const std::vector<std::optional<double>>* AutomazioneFile::areeMm2(qint32 indice) {
+    if (indice == 0) {
+        if (m_tutteMm2.empty()) {
+            for (const SolidoFile& s : m_solidi)
+                m_tutteMm2.insert(m_tutteMm2.end(), s.areeMm2.begin(), s.areeMm2.end());
+        }
+        return &m_tutteMm2;
+    }
+    if (indice < 0 || size_t(indice) > m_solidi.size())
+        return nullptr;
+    return &m_solidi[size_t(indice - 1)].areeMm2;
 }
 
 std::optional<Oggetto> AutomazioneFile::documentoAttivo(Oggetto applicazione) {
     return applicazione == App ? std::optional<Oggetto>(Documento) : std::nullopt;
 }
 
+std::optional<std::vector<Solido>> AutomazioneFile::solidi(Oggetto documento) {
+    if (documento != Documento)
+        return std::nullopt;
+    std::vector<Solido> elenco;
+    for (const SolidoFile& s : m_solidi)
+        elenco.push_back(s.misure);
+    return elenco;
+}
+
+std::optional<Oggetto> AutomazioneFile::solido(Oggetto documento, qint32 indice) {
+    if (documento != Documento || indice < 0 || size_t(indice) > m_solidi.size())
+        return std::nullopt;
+    return oggetto(Tipo::Modello, indice);
+}
+
 std::optional<Oggetto> AutomazioneFile::modelli(Oggetto documento, qint16 indice) {
-    return documento == Documento && indice == 1 ? std::optional<Oggetto>(Modello) : std::nullopt;
+    // The first model is the first solid in the file's order.
+    return documento == Documento && indice == 1 && !m_solidi.empty()
+               ? std::optional<Oggetto>(oggetto(Tipo::Modello, 1))
+               : std::nullopt;
 }
 
 std::optional<Oggetto> AutomazioneFile::corpo(Oggetto modello) {
-    return modello == Modello ? std::optional<Oggetto>(Corpo) : std::nullopt;
+    return tipo(modello) == Tipo::Modello ? std::optional(oggetto(Tipo::Corpo, solidoDi(modello)))
+                                          : std::nullopt;
 }
 
 std::optional<double> AutomazioneFile::volume(Oggetto corpo) {
-    if (corpo != Corpo)
+    if (tipo(corpo) != Tipo::Corpo)
         return std::nullopt;
-    return m_volumeMm3 / 1e9;
+    const auto v = volumeMm3(solidoDi(corpo));
+    return v ? std::optional(*v / 1e9) : std::nullopt;
 }
 
 std::optional<Oggetto> AutomazioneFile::facce(Oggetto corpo, qint16 argomento) {
-    return corpo == Corpo && argomento == 1 ? std::optional<Oggetto>(Facce) : std::nullopt;
+    return tipo(corpo) == Tipo::Corpo && argomento == 1 ? std::optional(oggetto(Tipo::Facce, solidoDi(corpo)))
+                                                        : std::nullopt;
 }
 
 std::optional<qint32> AutomazioneFile::conta(Oggetto facce) {
-    return facce == Facce ? std::optional<qint32>(qint32(m_areeMm2.size())) : std::nullopt;
+    const auto* aree = tipo(facce) == Tipo::Facce ? areeMm2(solidoDi(facce)) : nullptr;
+    return aree ? std::optional<qint32>(qint32(aree->size())) : std::nullopt;
 }
 
 std::optional<Oggetto> AutomazioneFile::faccia(Oggetto facce, qint32 indice) {
-    if (facce != Facce || indice < 1 || size_t(indice) > m_areeMm2.size())
+    const auto* aree = tipo(facce) == Tipo::Facce ? areeMm2(solidoDi(facce)) : nullptr;
+    if (!aree || indice < 1 || size_t(indice) > aree->size())
         return std::nullopt;
-    return PrimaFaccia + Oggetto(indice - 1);
+    return oggetto(Tipo::Faccia, solidoDi(facce), indice);
 }
 
 std::optional<double> AutomazioneFile::area(Oggetto faccia) {
-    if (faccia < PrimaFaccia || faccia - PrimaFaccia >= m_areeMm2.size())
+    const auto* aree = tipo(faccia) == Tipo::Faccia ? areeMm2(solidoDi(faccia)) : nullptr;
+    const qint32 i = facciaDi(faccia);
+    if (!aree || i < 1 || size_t(i) > aree->size())
         return std::nullopt;
-    const auto a = m_areeMm2[size_t(faccia - PrimaFaccia)];
+    const auto a = (*aree)[size_t(i - 1)];
     return a ? std::optional(*a / 1e6) : std::nullopt;
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 // AutomazioneFile: the automation chain served by a part file (STEP, IGES, BREP) in place of
 // a running CAD application. The file is read once, at the first attach, by offertix-parte
-// (Open CASCADE in a process of its own, stopped at a time limit), and every later step is
-// served from what it read: the first solid in the file's order is the first model, its
-// volume in m3 and its faces' areas in m2. A file that cannot be read fails the attach, and
-// the attach message names the file and the reason, once: a button that reads twice from a
-// bad file tells it a single time. While the reader runs, the windows keep painting and the
-// user's input waits (Attesa).
+// (Open CASCADE in a process of its own, stopped at a time limit and held to a memory limit),
+// and every later step is served from what it read: the file's solids are listed (solidi),
+// each one or all of them together can be chosen (solido), and the first solid in the
+// file's order is the first model; volumes in m3, areas in m2. A file that cannot be read
+// fails the attach, and the attach message names the file and the reason, once: a button
+// that reads twice from a bad file tells it a single time. While the reader runs, the
+// windows keep painting, the user's input waits (Attesa) except in the progress window, whose
+// "Annulla" ends the reader at once and fails the attach with nothing told (annullata()).
 
 #include "cad/automazione.h"
 
@@ -19,18 +21,27 @@
 namespace offertix::cad {
 
 class Attesa;
+class Avanzamento;
 
 class AutomazioneFile : public Automazione {
 public:
     // lettore: the offertix-parte executable. limite: the longest a reading may take; by
-    // default it grows with the file's size (a large STEP takes minutes).
-    AutomazioneFile(QString file, QString lettore, std::optional<std::chrono::milliseconds> limite = {});
+    // default it grows with the file's size (a large STEP takes minutes). memoria: the most
+    // address space the reader may take, in bytes; by default memoriaPredefinita().
+    AutomazioneFile(QString file, QString lettore, std::optional<std::chrono::milliseconds> limite = {},
+                    std::optional<quint64> memoria = {});
     ~AutomazioneFile() override;
     AutomazioneFile(const AutomazioneFile&) = delete;
     AutomazioneFile& operator=(const AutomazioneFile&) = delete;
 
-    // The time limit for a file of that many bytes: two minutes, plus five seconds per MB.
+    // The time limit for a file of that many bytes: two minutes plus one second per MB, at
+    // most fifteen minutes (a sound 1 GB STEP reads in about three).
     static std::chrono::milliseconds limitePer(qint64 byte);
+    // Half of the machine's memory (MemTotal); 4 GiB when it cannot be told.
+    static quint64 memoriaPredefinita();
+
+    // The window shown while the file is read; none by default. Not owned.
+    void impostaAvanzamento(Avanzamento* avanzamento) { m_avanzamento = avanzamento; }
 
     QString applicazione() const override;
     QString avvisoCollegamento() override;
@@ -45,6 +56,10 @@ public:
     std::optional<double> area(Oggetto faccia) override;
     void rilascia(Oggetto oggetto) override;
     std::vector<std::optional<double>> aree(Oggetto facce, qint32 n) override;
+    std::optional<std::vector<Solido>> solidi(Oggetto documento) override;
+    std::optional<Oggetto> solido(Oggetto documento, qint32 indice) override;
+    bool elencaSolidi() const override { return true; }
+    bool annullata() const override { return m_annullata; }
 
     // The reason the file could not be read (empty before the reading or after success).
     QString errore() const { return m_errore; }
@@ -52,18 +67,31 @@ public:
     QString unita() const { return m_unita; }
 
 private:
+    struct SolidoFile {
+        Solido misure;
+        double volumeMm3 = 0;
+        std::vector<std::optional<double>> areeMm2;
+    };
+
     void leggi();
+    bool interpreta(const QList<QByteArray>& righe);
+    // 0: every solid together; i: the i-th. nullopt: no such solid.
+    std::optional<double> volumeMm3(qint32 indice) const;
+    const std::vector<std::optional<double>>* areeMm2(qint32 indice);
 
     QString m_file;
     QString m_lettore;
     std::optional<std::chrono::milliseconds> m_limite;
+    quint64 m_memoria;
+    Avanzamento* m_avanzamento = nullptr;
+    bool m_annullata = false;
     std::unique_ptr<Attesa> m_attesa;
     bool m_letto = false;
     bool m_avvisato = false;
     QString m_errore;
     QString m_unita;
-    double m_volumeMm3 = 0;
-    std::vector<std::optional<double>> m_areeMm2;
+    std::vector<SolidoFile> m_solidi;
+    std::vector<std::optional<double>> m_tutteMm2; // every solid's faces, built when asked
 };
 
 } // namespace offertix::cad

@@ -19,8 +19,10 @@ namespace offertix::cad {
 namespace {
 
 const QString NomeSocket = QStringLiteral("offertix-freecad");
-// An answer is a short line; a longer one means the other end is not the bridge.
+// An answer is a short line; a longer one means the other end is not the bridge. A list of
+// solids is the one long answer: a few hundred bytes a solid.
 constexpr qsizetype RigaMassima = 64 * 1024;
+constexpr qsizetype RigaMassimaSolidi = 16 * 1024 * 1024;
 
 // A real directory (no link) of this user that nobody else may enter.
 bool privata(const QString& cartella) {
@@ -48,10 +50,10 @@ QByteArray fine(QByteArray r) {
 
 } // namespace
 
-AutomazioneFreeCAD::AutomazioneFreeCAD() : m_attesa(std::make_unique<Attesa>()) {}
+AutomazioneFreeCAD::AutomazioneFreeCAD() : m_rigaMassima(RigaMassima), m_attesa(std::make_unique<Attesa>()) {}
 
 AutomazioneFreeCAD::AutomazioneFreeCAD(QString percorso)
-    : m_percorso(std::move(percorso)), m_attesa(std::make_unique<Attesa>()) {}
+    : m_percorso(std::move(percorso)), m_rigaMassima(RigaMassima), m_attesa(std::make_unique<Attesa>()) {}
 
 AutomazioneFreeCAD::~AutomazioneFreeCAD() {
     chiudi();
@@ -148,6 +150,17 @@ void AutomazioneFreeCAD::rilascia(Oggetto oggetto) {
     // Letting go of the application ends the conversation: nothing survives a reading.
     if (m_applicazione == oggetto)
         chiudi();
+}
+
+std::optional<std::vector<Solido>> AutomazioneFreeCAD::solidi(Oggetto documento) {
+    m_rigaMassima = RigaMassimaSolidi;
+    auto elenco = chiedi([=](qint64 id) { return fine(riga(id, "solidi", documento)); }).solidi;
+    m_rigaMassima = RigaMassima;
+    return elenco;
+}
+
+std::optional<Oggetto> AutomazioneFreeCAD::solido(Oggetto documento, qint32 indice) {
+    return oggetto(chiedi([=](qint64 id) { return fine(riga(id, "solido", documento, "indice", indice)); }));
 }
 
 std::vector<std::optional<double>> AutomazioneFreeCAD::aree(Oggetto facce, qint32 n) {
@@ -271,13 +284,40 @@ bool AutomazioneFreeCAD::leggiRisposte(qint64 primoId, qsizetype quante, std::ve
                 }
             }
         }
+        const QJsonValue solidi = o.value(QLatin1String("solidi"));
+        if (r.ok && solidi.isArray()) {
+            // Each entry whole, or the list is not one: a solid with no figures is never a 0.
+            std::vector<Solido> elenco;
+            bool sano = true;
+            for (const QJsonValue v : solidi.toArray()) {
+                const QJsonObject s = v.toObject();
+                Solido solido;
+                solido.nome = s.value(QLatin1String("nome")).toString();
+                solido.guasto = s.value(QLatin1String("errore")).toString();
+                if (solido.guasto.isEmpty()) {
+                    const QJsonArray b = s.value(QLatin1String("scatola")).toArray();
+                    const QJsonValue vol = s.value(QLatin1String("volume"));
+                    const QJsonValue area = s.value(QLatin1String("area"));
+                    sano = sano && v.isObject() && vol.isDouble() && area.isDouble() && b.size() == 6;
+                    solido.volume = vol.toDouble();
+                    solido.area = area.toDouble();
+                    for (qsizetype k = 0; k < 6 && k < b.size(); ++k) {
+                        sano = sano && b[k].isDouble();
+                        solido.scatola[size_t(k)] = b[k].toDouble();
+                    }
+                }
+                elenco.push_back(std::move(solido));
+            }
+            if (sano)
+                r.solidi = std::move(elenco);
+        }
         arrivate.push_back(r);
     }
     m_resto.remove(0, inizio);
     // Answers nobody asked for, or a line that never ends, are not the bridge speaking.
     if (qsizetype(arrivate.size()) == quante && !m_resto.isEmpty())
         return false;
-    return m_resto.size() <= RigaMassima;
+    return m_resto.size() <= m_rigaMassima;
 }
 
 void AutomazioneFreeCAD::chiudi() {

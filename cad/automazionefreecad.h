@@ -55,6 +55,11 @@ public:
     // request), sent ahead a window at a time; each face keeps its own outcome in the answer,
     // so a face that fails, or whose area fails, adds nothing and the others stand.
     std::vector<std::optional<double>> aree(Oggetto facce, qint32 n) override;
+    // The solids the bridge lists: what is selected in FreeCAD, else what is visible, else
+    // every model ("solidi"); and the model of one of them or of all together ("solido").
+    std::optional<std::vector<Solido>> solidi(Oggetto documento) override;
+    std::optional<Oggetto> solido(Oggetto documento, qint32 indice) override;
+    bool elencaSolidi() const override { return true; }
 
     // Faces in one request (few enough that FreeCAD serves one in a few milliseconds, even
     // on curved faces), and how many requests may be on their way before the first answer
@@ -68,6 +73,7 @@ private:
         std::optional<qint64> oggetto;
         std::optional<double> valore;
         std::optional<std::vector<std::optional<double>>> aree; // per face; nullopt where it failed
+        std::optional<std::vector<Solido>> solidi;
     };
     using Richiesta = std::function<QByteArray(qint64 id)>;
 
@@ -84,6 +90,7 @@ private:
     void chiudi();
 
     std::optional<QString> m_percorso; // nullopt: the runtime folder's rule at each attach
+    qsizetype m_rigaMassima;           // the longest answer line the current request may get
     std::unique_ptr<Attesa> m_attesa;
     std::unique_ptr<QLocalSocket> m_presa;
     QByteArray m_resto;

@@ -13,8 +13,10 @@ Automazione& Selettore::attuale() const {
     return m_file ? static_cast<Automazione&>(*m_file) : m_applicazione;
 }
 
-Selettore::DaFile::DaFile(Selettore& selettore, const QString& file) : m_selettore(selettore) {
+Selettore::DaFile::DaFile(Selettore& selettore, const QString& file, Avanzamento* avanzamento)
+    : m_selettore(selettore) {
     m_selettore.m_file = std::make_unique<AutomazioneFile>(file, m_selettore.m_lettore);
+    m_selettore.m_file->impostaAvanzamento(avanzamento);
 }
 
 Selettore::DaFile::~DaFile() {

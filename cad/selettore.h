@@ -12,6 +12,7 @@
 namespace offertix::cad {
 
 class AutomazioneFile;
+class Avanzamento;
 
 class Selettore : public Automazione {
 public:
@@ -24,7 +25,8 @@ public:
     // For its lifetime the readings come from the file.
     class DaFile {
     public:
-        DaFile(Selettore& selettore, const QString& file);
+        // avanzamento: the window shown while the file is read (none when nullptr).
+        DaFile(Selettore& selettore, const QString& file, Avanzamento* avanzamento = nullptr);
         ~DaFile();
         DaFile(const DaFile&) = delete;
         DaFile& operator=(const DaFile&) = delete;
@@ -50,6 +52,10 @@ public:
     void rilascia(Oggetto o) override { attuale().rilascia(o); }
     std::vector<std::optional<double>> aree(Oggetto f, qint32 n) override { return attuale().aree(f, n); }
     bool persa() const override { return attuale().persa(); }
+    std::optional<std::vector<Solido>> solidi(Oggetto d) override { return attuale().solidi(d); }
+    std::optional<Oggetto> solido(Oggetto d, qint32 i) override { return attuale().solido(d, i); }
+    bool elencaSolidi() const override { return attuale().elencaSolidi(); }
+    bool annullata() const override { return attuale().annullata(); }
 
 private:
     Automazione& attuale() const;

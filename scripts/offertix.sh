@@ -26,6 +26,8 @@ pacchetti=(cmake g++ make pkg-config qt6-base-dev libqt6sql6-sqlite libgl-dev fo
   # the CAD link's tests: FreeCAD for the bridge, and the Solid Edge chain cross-compiled
   # for Windows and run under wine
   freecad-python3 g++-mingw-w64-x86-64 wine64
+  # a virtual display for FreeCAD's GUI, where the selection the bridge reads first exists
+  xvfb
   # the Debian package (packaging/prova-pacchetto.sh): dpkg-shlibdeps for its dependencies,
   # lintian on it, the validators of its AppStream data and desktop entry
   dpkg-dev lintian appstream desktop-file-utils

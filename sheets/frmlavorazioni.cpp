@@ -11,6 +11,7 @@
 #include "ui/azzeracampivuoti.h"
 #include "ui/campi.h"
 #include "sheets/letturadafile.h"
+#include "sheets/sceltasolido.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -268,8 +269,13 @@ bool frmLavorazioni::calcola() {
 
 // Raw block: its volume, then the removed volume from it and the machined part as typed.
 void frmLavorazioni::acquisisciGrezzo(const Meta& m) {
+    SceltaSolido scelta(this);
+    const auto letto = LeggiVolume(m_cad, m_messaggi, scelta);
+    if (!letto)
+        return; // nothing to read, or the user chose nothing: the fields stay as they are
+    // Empty fields become 0 only for a reading that writes: the reading reads no field.
     AzzeraCampiVuoti(this);
-    const double volume = LeggiVolume(m_cad, m_messaggi);
+    const double volume = *letto;
     const bool ok = passo([&](Calcolo& c) {
         if (c.scrivi(s(m.campi.grezzo), volume) && pubblica(c, m.campi.grezzo, m_stato.*m.volGrezzo))
             sottrai(c, m.campi.calcolato, m.campi.grezzo, m.campi.lavorato);
@@ -281,8 +287,13 @@ void frmLavorazioni::acquisisciGrezzo(const Meta& m) {
 // Machined part: its volume (also the volume before drilling), the removed volume, then its
 // surface for the finishing.
 void frmLavorazioni::acquisisciLavorato(const Meta& m) {
+    // One choice for both readings: the surface is the same solid's.
+    SceltaSolido scelta(this);
+    const auto letto = LeggiVolume(m_cad, m_messaggi, scelta);
+    if (!letto)
+        return;
     AzzeraCampiVuoti(this);
-    const double volume = LeggiVolume(m_cad, m_messaggi);
+    const double volume = *letto;
     const bool ok = passo([&](Calcolo& c) {
         if (!c.scrivi(s(m.campi.lavorato), volume))
             return;
@@ -292,13 +303,17 @@ void frmLavorazioni::acquisisciLavorato(const Meta& m) {
     });
     if (!ok)
         return;
-    const double superficie = LeggiSuperficie(m_cad, m_messaggi);
+    const auto superficie = LeggiSuperficie(m_cad, m_messaggi, scelta).value_or(0);
     if (passo([&](Calcolo& c) { c.scrivi(s(m.campi.superficie), superficie); }))
         calcola();
 }
 
 void frmLavorazioni::acquisisciForatura(const Meta& m) {
-    const double volume = LeggiVolume(m_cad, m_messaggi);
+    SceltaSolido scelta(this);
+    const auto letto = LeggiVolume(m_cad, m_messaggi, scelta);
+    if (!letto)
+        return;
+    const double volume = *letto;
     if (passo([&](Calcolo& c) { c.scrivi(s(m.campi.lavoratoForatura), volume); }))
         calcola();
 }

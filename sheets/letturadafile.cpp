@@ -1,6 +1,7 @@
 #include "sheets/letturadafile.h"
 
 #include "cad/selettore.h"
+#include "sheets/avanzamentolettura.h"
 
 #include <QAbstractButton>
 #include <QContextMenuEvent>
@@ -94,6 +95,12 @@ void LetturaDaFile::scegli() {
     dialogo.setObjectName(QStringLiteral("dlgLeggiDaFile"));
     dialogo.setFileMode(QFileDialog::ExistingFile);
     dialogo.setAcceptMode(QFileDialog::AcceptOpen);
+    // The dialog's own words in Italian, whatever translations Qt finds.
+    dialogo.setLabelText(QFileDialog::LookIn, QStringLiteral("Cerca in:"));
+    dialogo.setLabelText(QFileDialog::FileName, QStringLiteral("Nome del file:"));
+    dialogo.setLabelText(QFileDialog::FileType, QStringLiteral("Tipo di file:"));
+    dialogo.setLabelText(QFileDialog::Accept, QStringLiteral("Apri"));
+    dialogo.setLabelText(QFileDialog::Reject, QStringLiteral("Annulla"));
     QPointer<LetturaDaFile> vivo(this);
     if (dialogo.exec() != QDialog::Accepted || !vivo || dialogo.selectedFiles().isEmpty())
         return;
@@ -102,7 +109,8 @@ void LetturaDaFile::scegli() {
 
 void LetturaDaFile::leggi(const QString& file) {
     m_selettore.impostaCartella(QFileInfo(file).absolutePath());
-    cad::Selettore::DaFile daFile(m_selettore, file);
+    AvanzamentoLettura avanzamento(m_pulsante->window());
+    cad::Selettore::DaFile daFile(m_selettore, file, &avanzamento);
     m_pulsante->click();
 }
 

@@ -29,8 +29,11 @@ if(UNIX)
   offertix_add_test(test_letturadafile ${CMAKE_CURRENT_LIST_DIR}/test_letturadafile.cpp LIBS sheets cad partiprova)
   target_compile_definitions(test_letturadafile PRIVATE OFFERTIX_PARTE="$<TARGET_FILE:offertix-parte>")
   add_dependencies(test_letturadafile offertix-parte)
+  offertix_add_test(test_sceltasolido ${CMAKE_CURRENT_LIST_DIR}/test_sceltasolido.cpp LIBS sheets cad partiprova)
+  target_compile_definitions(test_sceltasolido PRIVATE OFFERTIX_PARTE="$<TARGET_FILE:offertix-parte>")
+  add_dependencies(test_sceltasolido offertix-parte)
   if(OFFERTIX_SANITIZERS)
-    set_property(TEST test_automazionefile test_letturadafile APPEND PROPERTY ENVIRONMENT
+    set_property(TEST test_automazionefile test_letturadafile test_sceltasolido APPEND PROPERTY ENVIRONMENT
       "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/occt.supp:print_suppressions=0")
   endif()
 endif()

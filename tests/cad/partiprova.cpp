@@ -13,7 +13,10 @@
 #include <STEPCAFControl_Writer.hxx>
 #include <STEPControl_Controller.hxx>
 #include <STEPControl_Writer.hxx>
+#include <TDataStd_Name.hxx>
 #include <TDocStd_Document.hxx>
+#include <TopoDS_Shell.hxx>
+#include <TopoDS_Solid.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
@@ -54,6 +57,33 @@ TopoDS_Shape forma(Forma f) {
         b.Add(c, scatola().Moved(TopLoc_Location(via)));
         return c;
     }
+    case Forma::Rovesciato:
+        return scatola().Reversed();
+    case Forma::RovesciatoAperto: {
+        BRep_Builder b;
+        TopoDS_Shell guscio;
+        b.MakeShell(guscio);
+        int n = 0;
+        for (TopExp_Explorer e(scatola(), TopAbs_FACE); e.More(); e.Next())
+            if (++n < 6)
+                b.Add(guscio, e.Current().Reversed());
+        TopoDS_Solid solido;
+        b.MakeSolid(solido);
+        b.Add(solido, guscio);
+        return solido;
+    }
+    case Forma::Molti: {
+        BRep_Builder b;
+        TopoDS_Compound c;
+        b.MakeCompound(c);
+        for (int i = 0; i < 400; ++i) {
+            const double x = 60.0 * i;
+            const TopoDS_Shape blocco = BRepPrimAPI_MakeBox(gp_Pnt(x, 0, 0), 50, 50, 50).Shape();
+            const TopoDS_Shape tasca = BRepPrimAPI_MakeBox(gp_Pnt(x + 10, 10, 20), 30, 30, 40).Shape();
+            b.Add(c, BRepAlgoAPI_Cut(blocco, tasca).Shape());
+        }
+        return c;
+    }
     case Forma::Superficie: {
         BRep_Builder b;
         TopoDS_Compound c;
@@ -79,6 +109,8 @@ bool assieme(const std::string& percorso) {
     const TDF_Label gruppo = forme->NewShape();
     const TDF_Label piccolo = forme->AddShape(cubo(), false);
     const TDF_Label grande = forme->AddShape(scatola(), false);
+    TDataStd_Name::Set(piccolo, "Cubo");
+    TDataStd_Name::Set(grande, "Scatola");
     gp_Trsf via;
     via.SetTranslation(gp_Vec(300, 0, 0));
     forme->AddComponent(gruppo, piccolo, TopLoc_Location(via));

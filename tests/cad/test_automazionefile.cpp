@@ -4,13 +4,18 @@
 // LeggiSuperficie, so the figures are the ones a machining sheet would show.
 
 #include "cad/automazionefile.h"
+#include "cad/avanzamento.h"
+#include "cad/scelta.h"
 #include "cad/letturecad.h"
 #include "cad/selettore.h"
 #include "core/numeri.h"
 #include "tests/cad/partiprova.h"
 #include "tests/support/fintimessaggi.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTimer>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
@@ -50,7 +55,59 @@ public:
     void rilascia(cad::Oggetto) override {}
 };
 
+// The user's choice among several solids, given in advance; records what was offered.
+class SceltaFissa : public cad::Scelta {
+public:
+    std::optional<qint32> risposta;
+    int chieste = 0;
+    std::vector<cad::Solido> offerti;
+
+protected:
+    std::optional<qint32> chiedi(const std::vector<cad::Solido>& solidi) override {
+        ++chieste;
+        offerti = solidi;
+        return risposta;
+    }
+};
+
+// A progress window whose user presses "Annulla" after the given time.
+class AnnullaDopo : public cad::Avanzamento {
+public:
+    explicit AnnullaDopo(int ms) : m_ms(ms) {}
+    int iniziate = 0, finite = 0;
+    void inizia(const QString&, std::function<void()> annulla) override {
+        ++iniziate;
+        QTimer::singleShot(m_ms, [annulla] { annulla(); });
+    }
+    void finisce() override { ++finite; }
+    QList<QObject*> ammessi() const override { return {}; }
+
+private:
+    int m_ms;
+};
+
+// The offertix-parte processes this test has started that are still there.
+int lettoriVivi() {
+    int n = 0;
+    const QString mio = QString::number(::getpid());
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray testo = stat.readAll();
+        // pid (comm) state ppid ...: the name may hold blanks, so read after its bracket.
+        const QList<QByteArray> campi = testo.mid(testo.lastIndexOf(')') + 2).split(' ');
+        if (campi.value(1) == mio.toLatin1() && testo.contains("(offertix-parte)"))
+            ++n;
+    }
+    return n;
+}
+
+using Scatola = std::array<double, 6>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(Scatola)
 
 class TestAutomazioneFile : public QObject {
     Q_OBJECT
@@ -63,6 +120,14 @@ private slots:
     void fileGuasti();
     void unSoloAvviso();
     void selettore();
+    void solidi_data();
+    void solidi();
+    void rovesciati_data();
+    void rovesciati();
+    void limiteDiMemoria();
+    void annullata();
+    void limitePer_data();
+    void limitePer();
 
 private:
     QString scrivi(Forma forma, Unita unita, const QString& nome) {
@@ -304,6 +369,194 @@ void TestAutomazioneFile::selettore() {
     QCOMPARE(LeggiVolume(cad, messaggi), 0.0);
     QCOMPARE(applicazione.chiamate, 1);
     QCOMPARE(messaggi.testi(), QStringList{QStringLiteral("FreeCAD deve essere attivo !")});
+}
+
+// Several solids: each is offered with its figures, measured by hand from the fixtures
+// (a 10 mm cube: 1,000 mm3 and 600 mm2; the 100 x 200 x 100 box: 2,000,000 mm3 and
+// 100,000 mm2), and whichever the user takes is what both readings of the press measure.
+void TestAutomazioneFile::solidi_data() {
+    QTest::addColumn<Forma>("forma");
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QStringList>("nomi");
+    QTest::addColumn<Scatola>("scatolaCubo");
+    QTest::addColumn<Scatola>("scatolaGrande");
+    QTest::newRow("due solidi, STEP") << Forma::Solidi << "solidi.step" << QStringList{{}, {}}
+                                      << Scatola{0, 0, 0, 10, 10, 10} << Scatola{500, 0, 0, 600, 200, 100};
+    QTest::newRow("due solidi, BREP") << Forma::Solidi << "solidi.brep" << QStringList{{}, {}}
+                                      << Scatola{0, 0, 0, 10, 10, 10} << Scatola{500, 0, 0, 600, 200, 100};
+    // An assembly's components placed as it places them, named after their products.
+    QTest::newRow("assieme STEP") << Forma::Assieme << "assieme.step"
+                                  << QStringList{QStringLiteral("Cubo"), QStringLiteral("Scatola")}
+                                  << Scatola{300, 0, 0, 310, 10, 10} << Scatola{0, 0, 0, 100, 200, 100};
+}
+
+void TestAutomazioneFile::solidi() {
+    QFETCH(Forma, forma);
+    QFETCH(QString, nome);
+    QFETCH(QStringList, nomi);
+    QFETCH(Scatola, scatolaCubo);
+    QFETCH(Scatola, scatolaGrande);
+    const QString file = scrivi(forma, Unita::Mm, nome);
+    QVERIFY(!file.isEmpty());
+    const auto circa = [](double a, double b) { return std::abs(a - b) <= 1e-9 * std::max(1.0, std::abs(b)); };
+    // Volume and surface (60 %) per choice: all together, the cube, the box.
+    const QStringList volumi{"2.001", "0.001", "2"};
+    const QStringList superfici{"6.036", "0.036", "6"};
+    for (qint32 scelto = 0; scelto <= 2; ++scelto) {
+        cad::AutomazioneFile cad(file, Lettore);
+        FintiMessaggi messaggi;
+        SceltaFissa scelta;
+        scelta.risposta = scelto;
+        const auto v = LeggiVolume(cad, messaggi, scelta);
+        const auto s = LeggiSuperficie(cad, messaggi, scelta);
+        QVERIFY(v && s);
+        QCOMPARE(Numeri::mostra(*v), std::optional(volumi[scelto]));
+        QCOMPARE(Numeri::mostra(*s), std::optional(superfici[scelto]));
+        // Asked once for the press, not once per reading.
+        QCOMPARE(scelta.chieste, 1);
+        QCOMPARE(scelta.offerti.size(), size_t(2));
+        const cad::Solido& cubo = scelta.offerti[0];
+        const cad::Solido& grande = scelta.offerti[1];
+        QCOMPARE(cubo.nome, nomi[0]);
+        QCOMPARE(grande.nome, nomi[1]);
+        QVERIFY(circa(cubo.volume, 1e-6) && circa(grande.volume, 2e-3));
+        QVERIFY(circa(cubo.area, 6e-4) && circa(grande.area, 0.1));
+        for (size_t k = 0; k < 6; ++k) {
+            QVERIFY2(circa(cubo.scatola[k], scatolaCubo[k]), qPrintable(QString::number(cubo.scatola[k])));
+            QVERIFY2(circa(grande.scatola[k], scatolaGrande[k]), qPrintable(QString::number(grande.scatola[k])));
+        }
+    }
+    // "Annulla": nothing to write, nothing told.
+    cad::AutomazioneFile cad(file, Lettore);
+    FintiMessaggi messaggi;
+    SceltaFissa scelta;
+    QCOMPARE(LeggiVolume(cad, messaggi, scelta), std::nullopt);
+    QCOMPARE(LeggiSuperficie(cad, messaggi, scelta), std::nullopt);
+    QCOMPARE(scelta.chieste, 1);
+    QCOMPARE(messaggi.testi(), QStringList{});
+}
+
+// A closed solid turned inside out reads its real volume; an open one that measures negative
+// cannot be turned back and is refused with the reason. One solid: nobody is asked.
+void TestAutomazioneFile::rovesciati_data() {
+    QTest::addColumn<Forma>("forma");
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QString>("volume");
+    QTest::addColumn<QString>("superficie");
+    QTest::addColumn<QString>("motivo");
+    QTest::newRow("BREP rovesciato") << Forma::Rovesciato << "rovesciato.brep" << "2" << "6" << "";
+    QTest::newRow("STEP rovesciato") << Forma::Rovesciato << "rovesciato.step" << "2" << "6" << "";
+    QTest::newRow("BREP rovesciato e aperto")
+        << Forma::RovesciatoAperto << "aperto.brep" << "" << ""
+        << "Impossibile leggere il file aperto.brep: il solido 1 è rovesciato e non è chiuso, quindi non si "
+           "può raddrizzare !";
+}
+
+void TestAutomazioneFile::rovesciati() {
+    QFETCH(Forma, forma);
+    QFETCH(QString, nome);
+    QFETCH(QString, volume);
+    QFETCH(QString, superficie);
+    QFETCH(QString, motivo);
+    const QString file = scrivi(forma, Unita::Mm, nome);
+    QVERIFY(!file.isEmpty());
+    cad::AutomazioneFile cad(file, Lettore);
+    FintiMessaggi messaggi;
+    SceltaFissa scelta;
+    const auto v = LeggiVolume(cad, messaggi, scelta);
+    const auto s = LeggiSuperficie(cad, messaggi, scelta);
+    QCOMPARE(scelta.chieste, 0);
+    if (motivo.isEmpty()) {
+        QVERIFY2(cad.errore().isEmpty(), qPrintable(cad.errore()));
+        QCOMPARE(Numeri::mostra(v.value_or(-1)), std::optional(volume));
+        QCOMPARE(Numeri::mostra(s.value_or(-1)), std::optional(superficie));
+        // The sheet's own readings too.
+        QCOMPARE(Numeri::mostra(LeggiVolume(cad, messaggi)), std::optional(volume));
+        QCOMPARE(messaggi.testi(), QStringList{});
+    } else {
+        QCOMPARE(messaggi.testi(), QStringList{motivo});
+    }
+}
+
+// Under a memory limit too small for the file the reader stops, and says so; the same limit
+// reads a small part, so it is the file's size that exceeds it.
+void TestAutomazioneFile::limiteDiMemoria() {
+    const QString molti = scrivi(Forma::Molti, Unita::Mm, QStringLiteral("molti.step"));
+    const QString scatola = scrivi(Forma::Scatola, Unita::Mm, QStringLiteral("scatola.step"));
+    QVERIFY(!molti.isEmpty() && !scatola.isEmpty());
+    constexpr quint64 Limite = quint64(100) << 20;
+    {
+        cad::AutomazioneFile cad(scatola, Lettore, std::nullopt, Limite);
+        FintiMessaggi messaggi;
+        messaggi.permettiAvvisi(false);
+        QCOMPARE(LeggiVolume(cad, messaggi), 2.0);
+    }
+    cad::AutomazioneFile cad(molti, Lettore, std::nullopt, Limite);
+    FintiMessaggi messaggi;
+    QCOMPARE(LeggiVolume(cad, messaggi), 0.0);
+    QCOMPARE(messaggi.testi(),
+             QStringList{QStringLiteral("Impossibile leggere il file molti.step: la lettura ha superato il limite "
+                                        "di memoria di 100 MB (metà della memoria del computer) !")});
+    // Without the limit the same file reads: 400 blocks of 125,000 mm3 less a 30 mm cube
+    // pocket open at the top (27,000 mm3).
+    cad::AutomazioneFile libero(molti, Lettore);
+    messaggi.permettiAvvisi(false);
+    SceltaFissa tutti;
+    tutti.risposta = 0;
+    const auto v = LeggiVolume(libero, messaggi, tutti);
+    QVERIFY(v);
+    QVERIFY2(std::abs(*v - 400 * 0.098) < 1e-9, qPrintable(QString::number(*v, 'g', 17)));
+    QCOMPARE(tutti.offerti.size(), size_t(400));
+    QVERIFY(cad::AutomazioneFile::memoriaPredefinita() > Limite);
+}
+
+// "Annulla" during a reading that would never end (a BREP on which Open CASCADE loops): the
+// reader is gone at once, nothing is read and nothing is told.
+void TestAutomazioneFile::annullata() {
+    const QString intero = scrivi(Forma::Tasca, Unita::Mm, QStringLiteral("intero.brep"));
+    QVERIFY(!intero.isEmpty());
+    QFile f(intero);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString file = m_cartella->filePath(QStringLiteral("pezzo.brep"));
+    QFile troncato(file);
+    QVERIFY(troncato.open(QIODevice::WriteOnly));
+    troncato.write(f.read(f.size() / 2));
+    troncato.close();
+
+    QCOMPARE(lettoriVivi(), 0);
+    cad::AutomazioneFile cad(file, Lettore, std::chrono::seconds(60));
+    AnnullaDopo avanzamento(300);
+    cad.impostaAvanzamento(&avanzamento);
+    FintiMessaggi messaggi;
+    SceltaFissa scelta;
+    QElapsedTimer tempo;
+    tempo.start();
+    QCOMPARE(LeggiVolume(cad, messaggi, scelta), std::nullopt);
+    QVERIFY2(tempo.elapsed() < 10000, qPrintable(QString::number(tempo.elapsed())));
+    QCOMPARE(lettoriVivi(), 0);
+    QVERIFY(cad.annullata());
+    // The press's second reading neither reads again nor tells anything.
+    QCOMPARE(LeggiSuperficie(cad, messaggi, scelta), std::nullopt);
+    QCOMPARE(avanzamento.iniziate, 1);
+    QCOMPARE(avanzamento.finite, 1);
+    QCOMPARE(messaggi.testi(), QStringList{});
+}
+
+void TestAutomazioneFile::limitePer_data() {
+    QTest::addColumn<qint64>("byte");
+    QTest::addColumn<qint64>("secondi");
+    QTest::newRow("vuoto") << qint64(0) << qint64(120);
+    QTest::newRow("100 MB") << (qint64(100) << 20) << qint64(220);
+    // A 1 GB STEP reads in about three minutes: the limit stops at a quarter of an hour.
+    QTest::newRow("1 GB") << (qint64(1) << 30) << qint64(900);
+    QTest::newRow("2 GB") << (qint64(2) << 30) << qint64(900);
+}
+
+void TestAutomazioneFile::limitePer() {
+    QFETCH(qint64, byte);
+    QFETCH(qint64, secondi);
+    QCOMPARE(std::chrono::duration_cast<std::chrono::seconds>(cad::AutomazioneFile::limitePer(byte)).count(),
+             secondi);
 }
 
 QTEST_MAIN(TestAutomazioneFile)

@@ -4,6 +4,7 @@
 
 #include "cad/automazionefreecad.h"
 #include "cad/letturecad.h"
+#include "cad/scelta.h"
 #include "core/numeri.h"
 #include "tests/support/fintimessaggi.h"
 
@@ -16,6 +17,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 #include <cmath>
 #include <csignal>
@@ -119,6 +121,22 @@ int modo(const QString& percorso) {
     return ::lstat(QFile::encodeName(percorso).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
+// The user's choice among several solids, given in advance; records what was offered.
+class SceltaFissa : public cad::Scelta {
+public:
+    std::optional<qint32> risposta;
+    int chieste = 0;
+    QStringList offerti;
+
+protected:
+    std::optional<qint32> chiedi(const std::vector<cad::Solido>& solidi) override {
+        ++chieste;
+        for (const cad::Solido& s : solidi)
+            offerti << s.nome;
+        return risposta;
+    }
+};
+
 } // namespace
 
 class TestFreeCAD : public QObject {
@@ -144,6 +162,9 @@ private slots:
     void cartellaDelSocket();
     void richiesteSbagliate();
     void areeDiUnaCorsa();
+    void cosaVedeUtente_data();
+    void cosaVedeUtente();
+    void selezioneNellaGui();
 
 private:
     QString runtime() const { return m_casa->filePath(QStringLiteral("run")); }
@@ -553,6 +574,144 @@ void TestFreeCAD::areeDiUnaCorsa() {
             }
         }
     }
+}
+
+// What the machining sheet reads is what the user sees in FreeCAD: the visible solids before
+// hidden ones, a choice when several show, a message and nothing written when there is no
+// solid or no document. Figures by hand: a 10 x 20 x 30 body is 6,000 mm3 and 2,200 mm2,
+// scaled 2x 48,000 mm3 and 8,800 mm2. FreeCAD's selection exists only in its GUI, which
+// freecadcmd has not: it is not reached here.
+void TestFreeCAD::cosaVedeUtente_data() {
+    QTest::addColumn<QString>("scena");
+    QTest::addColumn<int>("risposta"); // the line the user takes; -1 cancels
+    QTest::addColumn<QStringList>("offerti");
+    QTest::addColumn<QString>("volume"); // empty: nothing written
+    QTest::addColumn<QString>("superficie");
+    QTest::addColumn<QString>("messaggio");
+    QTest::newRow("corpo nascosto, collegamento visibile scalato 2x")
+        << "nascosto_e_collegamento" << 0 << QStringList{} << "0.048"
+        << "0.528"
+        << "";
+    QTest::newRow("due corpi visibili: il secondo")
+        << "due_visibili" << 2 << QStringList{"Stampo", "Punzone"} << "0.001"
+        << "0.036"
+        << "";
+    QTest::newRow("due corpi visibili: tutti insieme")
+        << "due_visibili" << 0 << QStringList{"Stampo", "Punzone"} << "2.001"
+        << "6.036"
+        << "";
+    QTest::newRow("due corpi visibili: annullato")
+        << "due_visibili" << -1 << QStringList{"Stampo", "Punzone"} << ""
+        << ""
+        << "";
+    QTest::newRow("tutti nascosti: tutti offerti")
+        << "tutti_nascosti" << 1 << QStringList{"Primo", "Secondo"} << "2"
+        << "6"
+        << "";
+    QTest::newRow("solido rovesciato") << "rovesciato" << 0 << QStringList{} << "2"
+                                       << "6"
+                                       << "";
+    QTest::newRow("solo un piano") << "senza_solido" << 0 << QStringList{} << ""
+                                   << ""
+                                   << "Il documento attivo di FreeCAD non contiene un solido !";
+    QTest::newRow("nessun documento") << "vuota" << 0 << QStringList{} << ""
+                                      << ""
+                                      << "FreeCAD non ha un documento attivo !";
+}
+
+void TestFreeCAD::cosaVedeUtente() {
+    QFETCH(QString, scena);
+    QFETCH(int, risposta);
+    QFETCH(QStringList, offerti);
+    QFETCH(QString, volume);
+    QFETCH(QString, superficie);
+    QFETCH(QString, messaggio);
+    FreeCADInProva freecad(m_casa->path(), runtime(), scena);
+    QVERIFY2(freecad.pronto(), freecad.uscita().constData());
+    cad::AutomazioneFreeCAD cad;
+    FintiMessaggi messaggi;
+    SceltaFissa scelta;
+    if (risposta >= 0)
+        scelta.risposta = risposta;
+    const auto v = LeggiVolume(cad, messaggi, scelta);
+    const auto s = v ? LeggiSuperficie(cad, messaggi, scelta) : std::nullopt;
+    QCOMPARE(scelta.offerti, offerti);
+    QCOMPARE(scelta.chieste, offerti.isEmpty() ? 0 : 1);
+    if (volume.isEmpty()) {
+        QCOMPARE(v, std::nullopt);
+    } else {
+        QVERIFY(v && s);
+        QCOMPARE(Numeri::mostra(*v), std::optional(volume));
+        QCOMPARE(Numeri::mostra(*s), std::optional(superficie));
+    }
+    QCOMPARE(messaggi.testi(), messaggio.isEmpty() ? QStringList{} : QStringList{messaggio});
+}
+
+// In FreeCAD's GUI, on a virtual display of its own: of two visible bodies, the one whose face
+// is selected in the view is read, and nobody is asked.
+void TestFreeCAD::selezioneNellaGui() {
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString gui = QStandardPaths::findExecutable(QStringLiteral("freecad"));
+    QVERIFY2(!xvfb.isEmpty() && !gui.isEmpty(), "Xvfb and freecad are installed by scripts/offertix.sh");
+    // The display: the first free one, as Xvfb itself tells it on a pipe.
+    QProcess schermo;
+    int fd[2];
+    QCOMPARE(::pipe(fd), 0);
+    schermo.setChildProcessModifier([fd] { ::close(fd[0]); });
+    schermo.start(xvfb, {QStringLiteral("-displayfd"), QString::number(fd[1]), QStringLiteral("-screen"),
+                         QStringLiteral("0"), QStringLiteral("1366x768x24"), QStringLiteral("-nolisten"),
+                         QStringLiteral("tcp")});
+    ::close(fd[1]);
+    QVERIFY(schermo.waitForStarted());
+    QByteArray numero;
+    char c = 0;
+    while (::read(fd[0], &c, 1) == 1 && c != '\n')
+        numero += c;
+    ::close(fd[0]);
+    const auto fine = qScopeGuard([&] {
+        schermo.terminate();
+        schermo.waitForFinished(10000);
+    });
+    QVERIFY2(!numero.isEmpty(), "Xvfb did not start");
+
+    const QString attesi = m_casa->filePath(QStringLiteral("attesi-gui.json"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), m_casa->path());
+    env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    env.remove(QStringLiteral("XDG_DATA_HOME"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
+    env.insert(QStringLiteral("TMPDIR"), m_casa->path());
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(numero));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    env.insert(QStringLiteral("PYTHONDONTWRITEBYTECODE"), QStringLiteral("1"));
+    env.insert(QStringLiteral("OFFERTIX_PONTE"), QStringLiteral(OFFERTIX_PONTE));
+    env.insert(QStringLiteral("OFFERTIX_ATTESI"), attesi);
+    QProcess freecad;
+    freecad.setProcessEnvironment(env);
+    freecad.setProcessChannelMode(QProcess::MergedChannels);
+    freecad.setWorkingDirectory(m_casa->path());
+    freecad.start(gui, {QFileInfo(QStringLiteral(OFFERTIX_SELEZIONE_PY)).absoluteFilePath()});
+    const auto ferma = qScopeGuard([&] {
+        if (freecad.state() != QProcess::NotRunning) {
+            freecad.kill();
+            freecad.waitForFinished(30000);
+        }
+    });
+    for (int i = 0; i < 6000 && !QFile::exists(attesi) && freecad.state() != QProcess::NotRunning; ++i)
+        QTest::qWait(20);
+    QVERIFY2(QFile::exists(attesi), freecad.readAll().constData());
+
+    cad::AutomazioneFreeCAD cad;
+    FintiMessaggi messaggi;
+    SceltaFissa scelta;
+    const auto v = LeggiVolume(cad, messaggi, scelta);
+    const auto s = LeggiSuperficie(cad, messaggi, scelta);
+    QCOMPARE(scelta.chieste, 0);
+    QVERIFY(v && s);
+    QCOMPARE(Numeri::mostra(*v), std::optional(QStringLiteral("0.001")));
+    QCOMPARE(Numeri::mostra(*s), std::optional(QStringLiteral("0.036")));
+    QCOMPARE(messaggi.testi(), QStringList{});
 }
 
 QTEST_MAIN(TestFreeCAD)

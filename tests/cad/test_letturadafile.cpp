@@ -157,6 +157,7 @@ void TestLetturaDaFile::menuLeggiDaFile() {
     m_cad->impostaCartella(m_cartella->path());
     bool menuVisto = false;
     QString nomeDialogo, cartellaDialogo, filtroDialogo;
+    QStringList paroleDialogo;
     QTimer* cerca = nullptr;
     bool risposto = false;
     // The menu, then the dialog, each answered once it is open.
@@ -187,6 +188,9 @@ void TestLetturaDaFile::menuLeggiDaFile() {
             nomeDialogo = dialogo->objectName();
             cartellaDialogo = dialogo->directory().absolutePath();
             filtroDialogo = dialogo->nameFilters().join(QLatin1String(";;"));
+            for (const auto etichetta : {QFileDialog::LookIn, QFileDialog::FileName, QFileDialog::FileType,
+                                         QFileDialog::Accept, QFileDialog::Reject})
+                paroleDialogo << dialogo->labelText(etichetta);
             // The name typed where the user types it: the dialog's own selectFile leaves that
             // field alone once it has the focus, which a busy machine may give it first.
             if (auto* nome = dialogo->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
@@ -207,6 +211,10 @@ void TestLetturaDaFile::menuLeggiDaFile() {
     QCOMPARE(nomeDialogo, QStringLiteral("dlgLeggiDaFile"));
     QCOMPARE(cartellaDialogo, QDir(m_cartella->path()).absolutePath());
     QCOMPARE(filtroDialogo, LetturaDaFile::filtro());
+    // Its own words in Italian, whatever translations of Qt are installed.
+    QCOMPARE(paroleDialogo, (QStringList{QStringLiteral("Cerca in:"), QStringLiteral("Nome del file:"),
+                                         QStringLiteral("Tipo di file:"), QStringLiteral("Apri"),
+                                         QStringLiteral("Annulla")}));
     QVERIFY(filtroDialogo.contains(QLatin1String("*.step")) &&
             filtroDialogo.contains(QLatin1String("*.iges")) &&
             filtroDialogo.contains(QLatin1String("*.brep")));

@@ -61,6 +61,8 @@ private slots:
     void acquisizioni();
     void senzaCad_data();
     void senzaCad();
+    void senzaSolido_data();
+    void senzaSolido();
     void parametri_data();
     void parametri();
 
@@ -570,6 +572,62 @@ void TestFrmLavorazioni::senzaCad() {
     QCOMPARE(m_stato->VolCalcMatrice, pubblicati[1]);
     QCOMPARE(m_stato->VolCalcPunzone, pubblicati[2]);
     QCOMPARE(m_stato->VolGrezzoPunzone, pubblicati[3]);
+}
+
+// A CAD application that answers but has nothing to measure (a document with a plane only,
+// or no document): told once, and every field and published volume as it was, so that no
+// removed volume turns negative.
+void TestFrmLavorazioni::senzaSolido_data() {
+    QTest::addColumn<QString>("pulsante");
+    QTest::addColumn<bool>("documento");
+    QTest::addColumn<QString>("messaggio");
+    for (const char* p : {"Command6", "Command5", "Command7", "Command4", "Command12", "Command1"}) {
+        QTest::addRow("%s, solo un piano", p)
+            << p << true << QStringLiteral("Il documento attivo di FreeCAD non contiene un solido !");
+        QTest::addRow("%s, nessun documento", p)
+            << p << false << QStringLiteral("FreeCAD non ha un documento attivo !");
+    }
+}
+
+void TestFrmLavorazioni::senzaSolido() {
+    QFETCH(QString, pulsante);
+    QFETCH(bool, documento);
+    QFETCH(QString, messaggio);
+    apri();
+    scrivi({{"txt4", "12"},
+            {"txt20", "9"},
+            {"txt5", "5"},
+            {"txt6", "7"},
+            {"txt11", "5"},
+            {"txt9", "5"},
+            {"txt12", "5"},
+            {"txt21", "5"},
+            {"txt22", "4"},
+            {"txt28", "5"},
+            {"txt26", "5"},
+            {"txt29", "5"},
+            {"txt8", "100"},
+            {"txt7", ""}});
+    m_cad->solidiElencati.emplace();
+    if (!documento)
+        m_cad->passiGuasti.insert(FintaAutomazione::Passo::Documento);
+    m_cad->serviCorpo(0.002, {0.01});
+    // Every field, the empty ones too: nothing becomes 0 for a reading that writes nothing.
+    QMap<QString, QString> prima;
+    for (QLineEdit* e : m_finestra->findChildren<QLineEdit*>())
+        prima.insert(e->objectName(), e->text());
+    QVERIFY(std::any_of(prima.cbegin(), prima.cend(), [](const QString& t) { return t.isEmpty(); }));
+    m_messaggi->permettiAvvisi(true);
+    premi(qPrintable(pulsante));
+    QCOMPARE(m_messaggi->testi(), QStringList{messaggio});
+    for (auto it = prima.cbegin(); it != prima.cend(); ++it)
+        QCOMPARE(m_finestra->findChild<QLineEdit*>(it.key())->text(), it.value());
+    QCOMPARE(m_stato->VolGrezzoMatrice, Intatto);
+    QCOMPARE(m_stato->VolCalcMatrice, Intatto);
+    QCOMPARE(m_stato->VolCalcPunzone, Intatto);
+    QCOMPARE(m_stato->VolGrezzoPunzone, Intatto);
+    // Every object obtained was let go of.
+    QCOMPARE(m_cad->vivi, QSet<cad::Oggetto>{});
 }
 
 void TestFrmLavorazioni::parametri_data() {

@@ -23,6 +23,15 @@ std::optional<cad::Oggetto> FintaAutomazione::modelli(cad::Oggetto, qint16 indic
     return nuovo(Passo::Modelli, QStringLiteral("modelli(%1)").arg(indice));
 }
 
+std::optional<std::vector<cad::Solido>> FintaAutomazione::solidi(cad::Oggetto) {
+    chiamate << QStringLiteral("solidi");
+    return solidiElencati;
+}
+
+std::optional<cad::Oggetto> FintaAutomazione::solido(cad::Oggetto, qint32 indice) {
+    return nuovo(Passo::Modelli, QStringLiteral("solido(%1)").arg(indice));
+}
+
 std::optional<cad::Oggetto> FintaAutomazione::corpo(cad::Oggetto) {
     return nuovo(Passo::Corpo, QStringLiteral("corpo"));
 }

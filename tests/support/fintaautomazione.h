@@ -23,6 +23,9 @@ public:
     QSet<int> facceGuaste;                     // indices from 1 whose face cannot be had
     QSet<Passo> passiGuasti;
     std::optional<qint32> contaForzata; // Count different from the number of faces
+    // Set: the document lists these solids (empty: it holds none), and each chosen one serves
+    // the body above. Unset: the document lists none, as Solid Edge's.
+    std::optional<std::vector<cad::Solido>> solidiElencati;
 
     QStringList chiamate;    // "collega", "facce(1)", "faccia(2)", "area", "rilascia" ...
     QSet<cad::Oggetto> vivi; // objects obtained and not yet released
@@ -45,6 +48,9 @@ public:
     std::optional<cad::Oggetto> faccia(cad::Oggetto, qint32 indice) override;
     std::optional<double> area(cad::Oggetto faccia) override;
     void rilascia(cad::Oggetto oggetto) override;
+    std::optional<std::vector<cad::Solido>> solidi(cad::Oggetto) override;
+    std::optional<cad::Oggetto> solido(cad::Oggetto, qint32 indice) override;
+    bool elencaSolidi() const override { return solidiElencati.has_value(); }
 
 private:
     std::optional<cad::Oggetto> nuovo(Passo passo, const QString& chiamata);

@@ -8,6 +8,9 @@
 # that belongs to its connection; "rilascia" lets go of one, and closing the connection
 # lets go of all of them. "aree" takes, measures and lets go of a run of faces in one
 # request, each face still answered on its own: its area, or the step that failed.
+# "solidi" lists the solids of the document the user means (see candidati), each with its
+# name, volume (m3), area (m2) and bounding box (mm), or the reason it cannot be measured;
+# "solido" gives the model of one of them (from 1), or of all of them together (0).
 #
 # A line longer than 64 KiB closes its connection; a client that leaves a few MiB of
 # answers unread is not read until it takes them; serving yields to FreeCAD's event loop
@@ -160,6 +163,82 @@ def modelli(documento):
     return [o for o in documento.Objects if _risultato(o) and _ha_solido(o) and not _consumato(o)]
 
 
+def _visibile(oggetto):
+    try:
+        return bool(oggetto.Visibility)
+    except Exception:
+        return True
+
+
+def _selezionati(documento):
+    """The objects holding a solid that the user has selected in FreeCAD's tree or view, as
+    the top-level objects they belong to (a Link as the Link). Empty headless, where FreeCAD
+    has no selection."""
+    try:
+        import FreeCADGui
+
+        selezione = FreeCADGui.Selection.getSelectionEx(documento.Name, 0)
+    except Exception:
+        return []
+    scelti = []
+    for voce in selezione:
+        oggetto = voce.Object
+        if oggetto is None or any(oggetto is o for o in scelti):
+            continue
+        if not _ha_solido(oggetto):
+            # A feature inside a body stands for the body that shows it.
+            try:
+                gruppo = oggetto.getParentGeoFeatureGroup()
+            except Exception:
+                gruppo = None
+            if gruppo is None or not _ha_solido(gruppo) or any(gruppo is o for o in scelti):
+                continue
+            oggetto = gruppo
+        scelti.append(oggetto)
+    return scelti
+
+
+def candidati(documento):
+    """What the user means by the part: the objects selected in FreeCAD, else the visible
+    models, else (none shows) every model; hidden ones never before a visible one."""
+    scelti = _selezionati(documento)
+    if scelti:
+        return scelti
+    elenco = modelli(documento)
+    visibili = [o for o in elenco if _visibile(o)]
+    return visibili or elenco
+
+
+def _orientato(solido):
+    """The solid the right way out: a closed solid whose faces point inwards measures a
+    negative volume and is turned over. Raises Guasto when it cannot be."""
+    if solido.Volume >= 0:
+        return solido
+    if not solido.isClosed():
+        raise Guasto("è rovesciato e non è chiuso, quindi non si può raddrizzare")
+    girato = solido.reversed()
+    if not girato.Volume >= 0:
+        raise Guasto("è rovesciato e non si è potuto raddrizzare")
+    return girato
+
+
+def solidi(documento):
+    """The solids the user may mean, one entry each: (name, the solid or None, reason)."""
+    voci = []
+    for oggetto in candidati(documento):
+        forma = _forma(oggetto)
+        if forma is None:
+            continue
+        elenco = forma.Solids
+        for k, solido in enumerate(elenco):
+            nome = oggetto.Label if len(elenco) == 1 else "%s (%d)" % (oggetto.Label, k + 1)
+            try:
+                voci.append((nome, _orientato(solido), None))
+            except Guasto as e:
+                voci.append((nome, None, str(e)))
+    return voci
+
+
 # --- One connection ---------------------------------------------------------------------
 
 
@@ -191,6 +270,8 @@ class Connessione(QtCore.QObject):
             "faccia": self._faccia,
             "area": self._area,
             "aree": self._aree,
+            "solidi": self._solidi,
+            "solido": self._solido,
             "rilascia": self._rilascia,
         }
         # Qt stops taking from the socket once this much waits unread: a client that sends
@@ -284,6 +365,8 @@ class Connessione(QtCore.QObject):
                 return b'{"id":%d,"ok":true,"valore":%r}\n' % (ident, valore)
             if tipo == "elenco":
                 return b'{"id":%d,"ok":true,"aree":[%s]}\n' % (ident, valore)
+            if tipo == "json":
+                return b'{"id":%d,"ok":true,%s}\n' % (ident, valore)
             if tipo == "intero":
                 return b'{"id":%d,"ok":true,"valore":%d}\n' % (ident, valore)
             return b'{"id":%d,"ok":true}\n' % ident
@@ -335,10 +418,58 @@ class Connessione(QtCore.QObject):
             raise Guasto("nessun modello %d" % indice)
         return self._nuovo("modello", elenco[indice - 1])
 
+    def _solidi(self, richiesta):
+        documento = self._oggetto(richiesta, "documento")
+        voci = []
+        for nome, solido, motivo in solidi(documento):
+            if solido is None:
+                voci.append({"nome": nome, "errore": motivo})
+                continue
+            b = solido.BoundBox
+            voci.append(
+                {
+                    "nome": nome,
+                    "volume": solido.Volume / 1e9,
+                    "area": solido.Area / 1e6,
+                    "scatola": [b.XMin, b.YMin, b.ZMin, b.XMax, b.YMax, b.ZMax],
+                }
+            )
+        for v in voci:
+            for chiave in ("volume", "area"):
+                if chiave in v and not math.isfinite(v[chiave]):
+                    raise Guasto("valore non finito")
+        return ("json", ('"solidi":' + json.dumps(voci, ensure_ascii=True)).encode())
+
+    def _solido(self, richiesta):
+        """The model of the i-th listed solid, or of all of them together (0): its shape,
+        taken now, is what the reading measures."""
+        documento = self._oggetto(richiesta, "documento")
+        indice = self._intero(richiesta, "indice")
+        voci = solidi(documento)
+        if not 0 <= indice <= len(voci):
+            raise Guasto("nessun solido %d" % indice)
+        scelte = voci if indice == 0 else [voci[indice - 1]]
+        for nome, solido, motivo in scelte:
+            if solido is None:
+                raise Guasto("il solido %s %s" % (nome, motivo))
+        import Part
+
+        forme = [solido for _, solido, _ in scelte]
+        return self._nuovo("modello", forme[0] if len(forme) == 1 else Part.makeCompound(forme))
+
     def _corpo(self, richiesta):
-        forma = _forma(self._oggetto(richiesta, "modello"))  # a copy: later edits do not reach it
+        modello = self._oggetto(richiesta, "modello")
+        if hasattr(modello, "ShapeType"):
+            # A shape already: a solid chosen from the list ("solido").
+            return self._nuovo("corpo", modello)
+        forma = _forma(modello)  # a copy: later edits do not reach it
         if forma is None or not forma.Solids:
             raise Guasto("il modello non ha un solido")
+        if forma.Volume < 0:
+            # Solids turned inside out, turned back; the shape's other pieces never counted.
+            import Part
+
+            forma = Part.makeCompound([_orientato(solido) for solido in forma.Solids])
         return self._nuovo("corpo", forma)
 
     def _volume(self, richiesta):

@@ -133,6 +133,53 @@ def vuota(FreeCAD):
     return None
 
 
+def nascosto_e_collegamento(FreeCAD):
+    # A 10 x 20 x 30 body, hidden, and a visible Link to it scaled 2x: the Link is what shows.
+    doc = FreeCAD.newDocument("Nascosto")
+    body = _corpo_box(doc, "Pezzo", 10, 20, 30)
+    doc.recompute()
+    link = doc.addObject("App::Link", "Doppio")
+    link.LinkedObject = body
+    link.ScaleVector = FreeCAD.Vector(2, 2, 2)
+    link.Placement.Base = FreeCAD.Vector(100, 0, 0)
+    doc.recompute()
+    body.Visibility = False
+    return link
+
+
+def due_visibili(FreeCAD):
+    # Two visible bodies and a hidden one made between them: the two are offered.
+    doc = FreeCAD.newDocument("DueVisibili")
+    _corpo_box(doc, "Stampo", 100, 200, 100)
+    nascosto = _corpo_box(doc, "Nascosto", 50, 50, 50)
+    punzone = _corpo_box(doc, "Punzone", 10, 10, 10)
+    punzone.Placement.Base = FreeCAD.Vector(300, 0, 0)
+    doc.recompute()
+    nascosto.Visibility = False
+    return None
+
+
+def tutti_nascosti(FreeCAD):
+    # Nothing shows: every model is offered.
+    doc = FreeCAD.newDocument("TuttiNascosti")
+    a = _corpo_box(doc, "Primo", 100, 200, 100)
+    b = _corpo_box(doc, "Secondo", 10, 10, 10)
+    doc.recompute()
+    a.Visibility = b.Visibility = False
+    return None
+
+
+def rovesciato(FreeCAD):
+    # A closed 100 x 200 x 100 solid turned inside out, as some importers leave one.
+    import Part
+
+    doc = FreeCAD.newDocument("Rovesciato")
+    parte = doc.addObject("Part::Feature", "Rovesciato")
+    parte.Shape = Part.makeBox(100, 200, 100).reversed()
+    doc.recompute()
+    return None
+
+
 SCENE = {
     "scatola": scatola,
     "taglio": taglio,
@@ -144,6 +191,10 @@ SCENE = {
     "grande": grande,
     "senza_solido": senza_solido,
     "vuota": vuota,
+    "nascosto_e_collegamento": nascosto_e_collegamento,
+    "due_visibili": due_visibili,
+    "tutti_nascosti": tutti_nascosti,
+    "rovesciato": rovesciato,
 }
 
 

@@ -115,7 +115,7 @@ ponte=$(sed -n 's/^Ponte Offertix installato in //p' <<<"$uscita")
   { echo "prova-pacchetto: il ponte non è stato copiato" >&2; exit 1; }
 
 passo "lintian"
-# Errors fail the check; warnings are printed (the README lists those left, with the reason).
+# Errors fail the check; warnings are printed (docs/pacchetto.md lists those left, with the reason).
 lintian --fail-on error --display-info "$pacchetto"
 
 passo "appstreamcli validate, desktop-file-validate"

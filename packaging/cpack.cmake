@@ -25,8 +25,8 @@ if(UNIX AND NOT APPLE)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   # Plugins and libraries loaded at run time are not seen by dpkg-shlibdeps: Qt's SQLite
   # driver, its PostgreSQL driver and libpq for a register on a shop's server, libxlsxwriter
-  # for the register's Excel export.
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6sql6-psql, libpq5, libxlsxwriter4")
+  # for the register's Excel export; and Qt's translations, so its dialogs speak Italian.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6sql6-psql, libpq5, libxlsxwriter4, qt6-translations-l10n")
   set(CPACK_DEBIAN_PACKAGE_SUGGESTS "freecad")
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
   # lintian wants 0755 folders; cmake --install would otherwise keep the umask's.

@@ -49,7 +49,9 @@ pacchetti=(cmake g++ make pkg-config qt6-base-dev libqt6sql6-sqlite libgl-dev fo
   # benchmarks' bare client, and the throw-away server the tests run against
   libqt6sql6-psql libpq-dev postgresql
   # the Italian session the tests also run in (it_IT.UTF-8, made below when missing)
-  locales)
+  locales
+  # Qt's own dialogs (open, save, print) in Italian
+  qt6-translations-l10n)
 
 come_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

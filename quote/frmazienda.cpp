@@ -5,6 +5,7 @@
 #include "core/messaggi.h"
 #include "quote/testolungo.h"
 #include "ui/aspetto.h"
+#include "ui/cartelle.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -23,8 +24,7 @@ namespace offertix {
 namespace {
 
 QString scegliConDialogo(QWidget* finestra) {
-    return QFileDialog::getOpenFileName(finestra, QStringLiteral("Scegli il logo"),
-                                        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+    return QFileDialog::getOpenFileName(finestra, QStringLiteral("Scegli il logo"), Cartelle::immagini(),
                                         QStringLiteral("Immagini (*.png *.jpg *.jpeg *.svg)"));
 }
 

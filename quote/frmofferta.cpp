@@ -6,6 +6,7 @@
 #include "quote/logo.h"
 #include "quote/testolungo.h"
 #include "ui/aspetto.h"
+#include "ui/cartelle.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -316,9 +317,8 @@ void frmOfferta::esporta() {
     const auto c = preparaDocumento();
     if (!c)
         return;
-    const QString cartella = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString proposto =
-        QDir(cartella).filePath(DocumentoOfferta::nomeFile(m_modello.codice, m_modello.descr));
+        QDir(Cartelle::documenti()).filePath(DocumentoOfferta::nomeFile(m_modello.codice, m_modello.descr));
     QString percorso = m_dialoghi.percorsoPdf(this, proposto);
     if (percorso.isEmpty())
         return;

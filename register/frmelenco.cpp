@@ -6,6 +6,7 @@
 #include "register/elencomodelli.h"
 #include "register/esportazione.h"
 #include "store/archivio.h"
+#include "ui/cartelle.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -32,10 +33,9 @@ QString chiediFile(QWidget* finestra) {
     const QString xlsx = QStringLiteral("Cartella di Excel (*.xlsx)");
     const QString csv = QStringLiteral("CSV, valori separati (*.csv)");
     QString filtro = xlsx;
-    const QString cartella = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QString percorso = QFileDialog::getSaveFileName(
         finestra, QStringLiteral("Esporta l'elenco dei modelli"),
-        QDir(cartella.isEmpty() ? QDir::homePath() : cartella).filePath(QStringLiteral("Modelli.xlsx")),
+        QDir(Cartelle::documenti()).filePath(QStringLiteral("Modelli.xlsx")),
         xlsx + QStringLiteral(";;") + csv, &filtro);
     if (!percorso.isEmpty() && !Esportazione::formatoDi(percorso))
         percorso += filtro == csv ? QStringLiteral(".csv") : QStringLiteral(".xlsx");

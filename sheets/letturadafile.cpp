@@ -1,6 +1,7 @@
 #include "sheets/letturadafile.h"
 
 #include "cad/selettore.h"
+#include "ui/cartelle.h"
 
 #include <QAbstractButton>
 #include <QContextMenuEvent>
@@ -89,7 +90,7 @@ bool LetturaDaFile::eventFilter(QObject* oggetto, QEvent* evento) {
 
 void LetturaDaFile::scegli() {
     QFileDialog dialogo(m_pulsante->window(), QStringLiteral("Leggi da file"),
-                        m_selettore.cartella().isEmpty() ? QDir::homePath() : m_selettore.cartella(),
+                        m_selettore.cartella().isEmpty() ? Cartelle::documenti() : m_selettore.cartella(),
                         filtro());
     dialogo.setObjectName(QStringLiteral("dlgLeggiDaFile"));
     dialogo.setFileMode(QFileDialog::ExistingFile);

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
@@ -140,7 +141,9 @@ void TestFrmOfferta::esportaERicordaIlPreventivo() {
     b.c<QRadioButton>("optTotale")->setChecked(true);
     b.premi("cmdEsporta");
     QVERIFY2(b.messaggi.testi().isEmpty(), qPrintable(b.messaggi.testi().join(QLatin1Char('\n'))));
-    QCOMPARE(proposto, QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+    // In the documents folder, or the home folder when there is none.
+    const QString documenti = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QCOMPARE(proposto, QDir(QFileInfo(documenti).isDir() ? documenti : QDir::homePath())
                            .filePath(QStringLiteral("Preventivo 1 Coperchio L'arco.pdf")));
     QVERIFY(!b.finestra->isVisible());
 

@@ -136,7 +136,9 @@ void frmMain::costruisci() {
     file->setObjectName(QStringLiteral("mnuFile"));
     QAction* esci = voce(file, QStringLiteral("Esci"), QStringLiteral("&Esci"));
     esci->setShortcut(QKeySequence(Qt::Key_F12));
-    QAction* elenco = voce(file, QStringLiteral("ElencoModelli"), QStringLiteral("&Elenco modelli..."));
+    // The items added to the original menu come after its own, set apart.
+    file->addSeparator();
+    QAction* elenco = voce(file, QStringLiteral("ElencoModelli"), QStringLiteral("Elenco &modelli..."));
     elenco->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     QAction* duplica = voce(file, QStringLiteral("DuplicaModello"), QStringLiteral("&Duplica modello"));
     QAction* azienda = voce(file, QStringLiteral("Azienda"), QStringLiteral("Dati a&ziendali..."));

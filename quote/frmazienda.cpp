@@ -59,7 +59,7 @@ void frmAzienda::costruisci() {
     m_anteprima->setFrameShape(QFrame::StyledPanel);
     auto* scegli = new QPushButton(QStringLiteral("Scegli &logo..."), this);
     scegli->setObjectName(QStringLiteral("cmdScegliLogo"));
-    m_rimuovi = new QPushButton(QStringLiteral("&Rimuovi logo"), this);
+    m_rimuovi = new QPushButton(QStringLiteral("Rim&uovi logo"), this);
     m_rimuovi->setObjectName(QStringLiteral("cmdRimuoviLogo"));
     auto* pulsantiLogo = new QVBoxLayout;
     pulsantiLogo->addWidget(scegli);
@@ -80,7 +80,7 @@ void frmAzienda::costruisci() {
     auto* modulo = new QFormLayout;
     modulo->addRow(QStringLiteral("&Ragione sociale"), m_nome);
     modulo->addRow(QStringLiteral("&Indirizzo"), m_indirizzo);
-    modulo->addRow(QStringLiteral("Partita &IVA"), m_partitaIva);
+    modulo->addRow(QStringLiteral("&Partita IVA"), m_partitaIva);
     modulo->addRow(QStringLiteral("&Telefono"), m_telefono);
     modulo->addRow(QStringLiteral("E-&mail"), m_email);
     modulo->addRow(QStringLiteral("Logo"), riquadroLogo);

@@ -122,9 +122,9 @@ void frmOfferta::costruisci() {
     m_revisione = new QComboBox(this);
     m_revisione->setObjectName(QStringLiteral("cboRevisione"));
     m_revisione->setToolTip(QStringLiteral("La revisione confermata del preventivo da stampare"));
-    modulo->addRow(QStringLiteral("Re&visione"), m_revisione);
+    modulo->addRow(QStringLiteral("Rev&isione"), m_revisione);
 
-    QPushButton* anteprima = pulsante(this, QStringLiteral("cmdAnteprima"), QStringLiteral("&Anteprima"));
+    QPushButton* anteprima = pulsante(this, QStringLiteral("cmdAnteprima"), QStringLiteral("Ant&eprima"));
     QPushButton* stampa = pulsante(this, QStringLiteral("cmdStampa"), QStringLiteral("&Stampa..."));
     QPushButton* esporta = pulsante(this, QStringLiteral("cmdEsporta"), QStringLiteral("Esporta &PDF..."));
     QPushButton* annulla = pulsante(this, QStringLiteral("cmdAnnulla"), QStringLiteral("&Annulla"));

@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QShortcut>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -127,7 +128,7 @@ void frmElenco::costruisci() {
     QAction* elimina = m_menu->addAction(QStringLiteral("&Elimina"));
     elimina->setObjectName(QStringLiteral("Elimina"));
     m_menu->addSeparator();
-    QAction* esportaVoce = m_menu->addAction(QStringLiteral("&Esporta..."));
+    QAction* esportaVoce = m_menu->addAction(QStringLiteral("Es&porta..."));
     esportaVoce->setObjectName(QStringLiteral("Esporta"));
     m_menu->addSeparator();
     QAction* revisioniVoce = m_menu->addAction(QStringLiteral("&Revisioni..."));
@@ -145,6 +146,12 @@ void frmElenco::costruisci() {
             emit scelto(m_modello->codice(i.row()));
     });
     connect(m_tabella, &QWidget::customContextMenuRequested, this, &frmElenco::menuContestuale);
+    // Shift+F10 as well as the Menu key: the menu of the current row, beside it.
+    connect(new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), m_tabella, nullptr, nullptr, Qt::WidgetShortcut),
+            &QShortcut::activated, this, [this] {
+                const QRect cella = m_tabella->visualRect(m_tabella->currentIndex());
+                menuContestuale(cella.isValid() ? cella.center() : QPoint(0, 0));
+            });
     connect(m_modello, &QAbstractItemModel::layoutChanged, this, [this] {
         if (const QModelIndex i = m_tabella->currentIndex(); i.isValid())
             m_tabella->scrollTo(i);

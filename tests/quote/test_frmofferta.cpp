@@ -125,7 +125,7 @@ void TestFrmOfferta::esportaERicordaIlPreventivo() {
     QCOMPARE(b.c<QSpinBox>("txtValidita")->value(), 45);
     QVERIFY(b.c<QRadioButton>("optDettagliato")->isChecked());
     QVERIFY(b.c<QPlainTextEdit>("txtCliente")->toPlainText().isEmpty());
-    const QList<QPair<const char*, const char*>> pulsanti = {{"cmdAnteprima", "&Anteprima"},
+    const QList<QPair<const char*, const char*>> pulsanti = {{"cmdAnteprima", "Ant&eprima"},
                                                              {"cmdStampa", "&Stampa..."},
                                                              {"cmdEsporta", "Esporta &PDF..."},
                                                              {"cmdAnnulla", "&Annulla"}};

@@ -94,7 +94,7 @@ void TestFrmElenco::aspetto() {
     for (QAction* a : b.principale->findChild<QMenu*>(QStringLiteral("mnuFile"))->actions())
         file << a->text();
     // The seed's item first, the new ones after it.
-    QCOMPARE(file, (QStringList{"&Esci", "&Elenco modelli...", "&Duplica modello", "Dati a&ziendali...",
+    QCOMPARE(file, (QStringList{"&Esci", "", "Elenco &modelli...", "&Duplica modello", "Dati a&ziendali...",
                                 "Stampa pre&ventivo...", "&Informazioni su Offertix"}));
     QCOMPARE(b.voce("ElencoModelli")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
     frmElenco* e = b.apri();
@@ -108,7 +108,7 @@ void TestFrmElenco::aspetto() {
     QVERIFY(e->findChild<QPushButton*>(QStringLiteral("cmdEsporta")));
     QCOMPARE(azione(e, "Duplica")->text(), QStringLiteral("&Duplica modello"));
     QCOMPARE(azione(e, "Elimina")->text(), QStringLiteral("&Elimina"));
-    QCOMPARE(azione(e, "Esporta")->text(), QStringLiteral("&Esporta..."));
+    QCOMPARE(azione(e, "Esporta")->text(), QStringLiteral("Es&porta..."));
     // Opening it again only brings it to the front.
     QCOMPARE(b.apri(), e);
     QCOMPARE(b.principale->findChildren<frmElenco*>().size(), 1);

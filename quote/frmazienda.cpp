@@ -86,6 +86,13 @@ void frmAzienda::costruisci() {
     modulo->addRow(QStringLiteral("Logo"), riquadroLogo);
     modulo->addRow(QStringLiteral("C&ondizioni"), m_condizioni);
     modulo->addRow(QStringLiteral("&Validità dell'offerta (giorni)"), m_validita);
+    // A caption is laid out as wide as its letters' advances and its text is clipped there; a
+    // last letter whose drawing runs past its advance ("Telefono"'s "o") needs a little room.
+    for (int riga = 0; riga < modulo->rowCount(); ++riga)
+        if (QLayoutItem* voce = modulo->itemAt(riga, QFormLayout::LabelRole))
+            if (auto* didascalia = qobject_cast<QLabel*>(voce->widget()))
+                didascalia->setMinimumWidth(didascalia->sizeHint().width() +
+                                             didascalia->fontMetrics().horizontalAdvance(QLatin1Char(' ')));
 
     auto* conferma = new QPushButton(QStringLiteral("&Conferma"), this);
     conferma->setObjectName(QStringLiteral("cmdConferma"));
@@ -121,7 +128,11 @@ bool frmAzienda::carica() {
     m_indirizzo->setPlainText(a.indirizzo);
     m_partitaIva->setText(a.partitaIva);
     m_telefono->setText(a.telefono);
+    // A text longer than its field shows its beginning, not its end.
+    for (QLineEdit* campo : {m_nome, m_partitaIva, m_telefono})
+        campo->setCursorPosition(0);
     m_email->setText(a.email);
+    m_email->setCursorPosition(0);
     m_logo = a.logo;
     m_condizioni->setPlainText(a.condizioni);
     m_validita->setValue(a.validita);

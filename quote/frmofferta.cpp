@@ -76,6 +76,9 @@ void frmOfferta::costruisci() {
     m_titolo = new QLabel(this);
     m_titolo->setObjectName(QStringLiteral("lblModello"));
     m_titolo->setTextFormat(Qt::PlainText);
+    // A long description wraps: the title never makes the window wider than the screen.
+    m_titolo->setWordWrap(true);
+    m_titolo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QFont grande = m_titolo->font();
     grande.setBold(true);
     grande.setPointSizeF(grande.pointSizeF() * 1.2);

@@ -10,17 +10,20 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDataStream>
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QShortcut>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -55,6 +58,54 @@ frmElenco::frmElenco(Archivio& archivio, Messaggi& messaggi, QWidget* parent)
     : QWidget(parent, Qt::Window), m_archivio(archivio), m_messaggi(messaggi), m_sceltaFile(chiediFile) {
     costruisci();
     ricarica();
+    adattaColonne();
+}
+
+void frmElenco::adattaColonne() {
+    // Each column as wide as its heading and what it shows; the description takes the rest,
+    // and the window grows, within the screen, to show the longest of them whole.
+    QHeaderView* testata = m_tabella->horizontalHeader();
+    const QAbstractItemView* vista = m_tabella; // QTableView hides it, QAbstractItemView offers it
+    int larghezza = 2 * m_tabella->frameWidth() + m_tabella->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < ElencoModelli::NumeroColonne; ++c) {
+        const int adatta = std::max(testata->sectionSizeHint(c), vista->sizeHintForColumn(c));
+        if (c != ElencoModelli::Descrizione)
+            testata->resizeSection(c, adatta);
+        larghezza += adatta;
+    }
+    const QRect schermo = screen()->availableGeometry();
+    const QMargins margini = layout()->contentsMargins();
+    const int bordi = margini.left() + margini.right();
+    resize(std::clamp(larghezza + bordi, width(), schermo.width() * 9 / 10), height());
+}
+
+QByteArray frmElenco::disposizione() const {
+    QByteArray dati;
+    QDataStream flusso(&dati, QIODevice::WriteOnly);
+    QList<int> colonne;
+    for (int c = 0; c < ElencoModelli::NumeroColonne; ++c)
+        colonne << m_tabella->horizontalHeader()->sectionSize(c);
+    flusso << QByteArrayLiteral("elenco 1") << saveGeometry() << colonne;
+    return dati;
+}
+
+void frmElenco::ripristinaDisposizione(const QByteArray& disposizione) {
+    QDataStream flusso(disposizione);
+    QByteArray marca, geometria;
+    QList<int> colonne;
+    flusso >> marca;
+    if (marca != "elenco 1") {
+        restoreGeometry(disposizione);
+        return;
+    }
+    flusso >> geometria >> colonne;
+    if (flusso.status() != QDataStream::Ok)
+        return;
+    restoreGeometry(geometria);
+    if (colonne.size() == ElencoModelli::NumeroColonne)
+        for (int c = 0; c < ElencoModelli::NumeroColonne; ++c)
+            if (c != ElencoModelli::Descrizione && colonne[c] > 0)
+                m_tabella->horizontalHeader()->resizeSection(c, colonne[c]);
 }
 
 frmElenco::~frmElenco() = default;
@@ -80,6 +131,8 @@ void frmElenco::costruisci() {
     m_tabella->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tabella->setAlternatingRowColors(true);
     m_tabella->setWordWrap(false);
+    // A shortened text keeps its end: "Coperchio per… (copia)" is told from its original.
+    m_tabella->setTextElideMode(Qt::ElideMiddle);
     m_tabella->setContextMenuPolicy(Qt::CustomContextMenu);
     m_tabella->verticalHeader()->hide();
     // One height for every row: the view never measures 100,000 rows to lay them out.
@@ -326,7 +379,7 @@ void frmElenco::esporta() {
 }
 
 void frmElenco::closeEvent(QCloseEvent* evento) {
-    emit chiusa(saveGeometry());
+    emit chiusa(disposizione());
     QWidget::closeEvent(evento);
 }
 

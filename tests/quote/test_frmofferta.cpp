@@ -18,7 +18,9 @@
 #include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -75,6 +77,7 @@ private slots:
     void cleanup() { QLocale::setDefault(QLocale::c()); }
     void rifiuti_data();
     void rifiuti();
+    void descrizioneLungaNonAllarga();
     void esportaERicordaIlPreventivo();
     void esportazioneFallitaResta();
     void stampa();
@@ -286,6 +289,31 @@ void TestFrmOfferta::revisioni() {
     const QString t = Poppler::testo(scelto).simplified();
     QVERIFY2(t.contains(titolo), qPrintable(t));
     QVERIFY2(t.contains(totale), qPrintable(t));
+}
+
+// A long description wraps in the title: the window keeps its width, on the screen, with every
+// button inside it, and the whole title readable.
+void TestFrmOfferta::descrizioneLungaNonAllarga() {
+    Banco b;
+    b.modelloTipico();
+    const QString lunga = QStringLiteral("Stampo a due cavità per coperchio di contenitore alimentare in "
+                                         "polipropilene caricato talco con inserti filettati, carrelli laterali, "
+                                         "raffreddamento conformato e iniezione a canale caldo");
+    QVERIFY(lunga.size() > 180);
+    QVERIFY(b.db.archivio().salvaModello({1, lunga}).ok());
+    b.stato.DescrModello = lunga;
+    QVERIFY(b.apri());
+    QVERIFY(QTest::qWaitForWindowExposed(b.finestra.get()));
+    const QRect schermo = b.finestra->screen()->availableGeometry();
+    QVERIFY2(b.finestra->frameGeometry().width() <= std::min(schermo.width(), 1366),
+             qPrintable(QString::number(b.finestra->frameGeometry().width())));
+    for (const char* nome : {"cmdAnteprima", "cmdStampa", "cmdEsporta", "cmdAnnulla"}) {
+        auto* p = b.c<QPushButton>(nome);
+        QVERIFY2(b.finestra->rect().contains(QRect(p->mapTo(b.finestra.get(), QPoint(0, 0)), p->size())), nome);
+    }
+    auto* titolo = b.c<QLabel>("lblModello");
+    QVERIFY(titolo->text().endsWith(QStringLiteral("canale caldo")));
+    QVERIFY(titolo->height() >= titolo->heightForWidth(titolo->width()));
 }
 
 QTEST_MAIN(TestFrmOfferta)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what the build needs (only what is missing), builds incrementally,
-# then starts the program or runs the whole test suite.
+# Installs what is missing, builds incrementally, then starts the program or runs the whole
+# test suite. avvia installs and builds only what the program needs; the tests add their own.
 #   scripts/offertix.sh avvia      build and start Offertix
 #   scripts/offertix.sh test       build and run every test through CTest, beside a throw-away
 #                                  PostgreSQL server for the tests labelled "server"

@@ -136,7 +136,9 @@ void frmMain::costruisci() {
     file->setObjectName(QStringLiteral("mnuFile"));
     QAction* esci = voce(file, QStringLiteral("Esci"), QStringLiteral("&Esci"));
     esci->setShortcut(QKeySequence(Qt::Key_F12));
-    QAction* elenco = voce(file, QStringLiteral("ElencoModelli"), QStringLiteral("&Elenco modelli..."));
+    // The items added to the original menu come after its own, set apart.
+    file->addSeparator();
+    QAction* elenco = voce(file, QStringLiteral("ElencoModelli"), QStringLiteral("Elenco &modelli..."));
     elenco->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     QAction* duplica = voce(file, QStringLiteral("DuplicaModello"), QStringLiteral("&Duplica modello"));
     QAction* azienda = voce(file, QStringLiteral("Azienda"), QStringLiteral("Dati a&ziendali..."));
@@ -527,6 +529,12 @@ void frmMain::apriUnaVolta(QPointer<QWidget>& aperta, const std::function<QWidge
     finestra->activateWindow();
 }
 
+QByteArray frmMain::geometriaElenco() const {
+    if (const auto* elenco = qobject_cast<const frmElenco*>(m_elenco.data()))
+        return elenco->disposizione();
+    return m_geometriaElenco;
+}
+
 void frmMain::apriElenco() {
     if (m_elenco) {
         if (m_elenco->isMinimized())
@@ -536,8 +544,9 @@ void frmMain::apriElenco() {
         return;
     }
     auto* finestra = new frmElenco(m_archivio, m_messaggi, this);
+    // Its size and the widths of its columns, as the user left them.
     if (!m_geometriaElenco.isEmpty())
-        finestra->restoreGeometry(m_geometriaElenco);
+        finestra->ripristinaDisposizione(m_geometriaElenco);
     connect(finestra, &frmElenco::chiusa, this, [this](const QByteArray& g) { m_geometriaElenco = g; });
     connect(finestra, &frmElenco::scelto, this, &frmMain::scegliCodice);
     connect(finestra, &frmElenco::duplicato, this, [this](qint32 nuovo) {

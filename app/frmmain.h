@@ -47,7 +47,7 @@ public:
 
     // The register window's geometry (saveGeometry form), kept from one opening to the next;
     // main.cpp carries it across sessions in the settings.
-    QByteArray geometriaElenco() const { return m_elenco ? m_elenco->saveGeometry() : m_geometriaElenco; }
+    QByteArray geometriaElenco() const;
     void impostaGeometriaElenco(const QByteArray& geometria) { m_geometriaElenco = geometria; }
 
     // Whether the two lists still wait for the register's list, read aside while the window is

@@ -9,6 +9,7 @@
 #include "app/rigacomando.h"
 #include "app/sedearchivio.h"
 #include "app/stile.h"
+#include "app/traduzioniqt.h"
 #include "core/statopreventivo.h"
 #include "params/gestoreparametri.h"
 #include "quote/frmazienda.h"
@@ -93,6 +94,8 @@ int main(int argc, char* argv[]) {
     // Every window takes it; the message boxes keep no icon of their own inside.
     QApplication::setWindowIcon(Icona::programma());
     QApplication::setQuitOnLastWindowClosed(false);
+    // Qt's dialogs (open, save, print) speak the user's language, as the program's windows do.
+    const TraduzioniQt traduzioni;
 #ifdef Q_OS_WIN
     // The fonts the windows fall back to travel with the program, in fonts\ beside it, so that
     // a Windows without them shows the captions as designed.

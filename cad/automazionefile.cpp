@@ -129,6 +129,14 @@ void AutomazioneFile::leggi() {
     const auto durata = m_limite ? *m_limite : limitePer(QFileInfo(m_file).size());
     lettore.start();
     if (!lettore.waitForStarted(-1)) {
+#ifdef Q_OS_LINUX
+        // The reader comes in a package of its own, which the program's only recommends.
+        if (!QFileInfo::exists(m_lettore)) {
+            m_errore = QStringLiteral("il lettore dei file di parti non si avvia (installare il pacchetto "
+                                      "offertix-parte)");
+            return;
+        }
+#endif
         m_errore = QStringLiteral("il lettore dei file di parti non si avvia (%1)").arg(m_lettore);
         return;
     }

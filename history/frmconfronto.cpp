@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -83,6 +84,8 @@ frmConfronto::frmConfronto(const CopiaRevisione& vecchia, const CopiaRevisione& 
                       m_tabella->verticalScrollBar()->sizeHint().width();
     resize(std::clamp(largo + 24, 480, 1100),
            std::clamp(alto + riassunto->sizeHint().height() + 40, 200, 640));
+    // Nothing here is edited: Escape closes, as in a viewer.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
 }
 
 } // namespace offertix

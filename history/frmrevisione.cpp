@@ -3,6 +3,7 @@
 #include "ui/campi.h"
 
 #include <QDateTime>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -17,8 +18,13 @@ frmRevisione::frmRevisione(Archivio& archivio, Messaggi& messaggi, const Revisio
     setObjectName(QStringLiteral("frmRevisione"));
     setWindowTitle(titolo(revisione));
     Campi::mostra(this, revisione.importi);
-    for (QLineEdit* campo : findChildren<QLineEdit*>())
+    for (QLineEdit* campo : findChildren<QLineEdit*>()) {
         campo->setReadOnly(true);
+        // On the window's grey, as a value shown rather than a field to type into.
+        QPalette colori = campo->palette();
+        colori.setColor(QPalette::Base, colori.color(QPalette::Window));
+        campo->setPalette(colori);
+    }
     for (const char* nome : {"cmdAggiorna", "Command8"})
         if (auto* pulsante = findChild<QPushButton*>(QLatin1String(nome)))
             pulsante->setEnabled(false);
@@ -36,6 +42,15 @@ QString frmRevisione::titolo(const Revisione& revisione) {
                                    l.toString(quando.time(), QStringLiteral("HH:mm"))
                              : revisione.data;
     return QStringLiteral("Rev. %1 del %2").arg(revisione.numero).arg(data);
+}
+
+void frmRevisione::keyPressEvent(QKeyEvent* evento) {
+    if (evento->key() == Qt::Key_Escape && evento->modifiers() == Qt::NoModifier) {
+        close();
+        evento->accept();
+        return;
+    }
+    frmCalcolo::keyPressEvent(evento);
 }
 
 std::optional<FinestraFoglio::DaSalvare> frmRevisione::prepara() {

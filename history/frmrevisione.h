@@ -27,6 +27,10 @@ public:
     // "Rev. 2 del 18/12/2026 09:41": the date in the user's short form.
     static QString titolo(const Revisione& revisione);
 
+protected:
+    // Escape closes: there is nothing typed to lose.
+    void keyPressEvent(QKeyEvent* evento) override;
+
 private:
     std::optional<DaSalvare> prepara() override;
     Esito<bool> salva(const Riga& riga) override;

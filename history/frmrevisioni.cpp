@@ -87,6 +87,8 @@ frmRevisioni::frmRevisioni(Archivio& archivio, Messaggi& messaggi, qint32 codice
         auto* invio = new QShortcut(QKeySequence(tasto), m_tabella, nullptr, nullptr, Qt::WidgetShortcut);
         connect(invio, &QShortcut::activated, this, &frmRevisioni::apri);
     }
+    // Nothing here is edited: Escape closes, as in a viewer.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
     resize(720, 320);
     ricarica();
 }

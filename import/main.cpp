@@ -173,7 +173,19 @@ int main(int argc, char* argv[]) {
         return leggiInProprio(argomenti[1], argomenti[2]);
 
     const QString uso =
-        QStringLiteral("uso: offertix-import VECCHIO.mdb NUOVO.mdb [--decimale ,|.] [--attesa SECONDI]\n");
+        QStringLiteral("uso: offertix-import VECCHIO.mdb NUOVO.mdb [--decimale ,|.] [--attesa SECONDI]\n"
+                       "     offertix-import --version | --help\n");
+    if (argomenti.contains(QLatin1String("--help")) || argomenti.contains(QLatin1String("-h")))
+        return esci(uso +
+                        QStringLiteral("\nPorta i dati di un file di Microsoft Access del programma che Offertix\n"
+                                       "sostituisce in un nuovo database di Offertix (NUOVO.mdb, che non deve\n"
+                                       "esistere) o nel registro vuoto di un server PostgreSQL (una stringa di\n"
+                                       "collegamento: \"host=... dbname=...\").\n"
+                                       "  --decimale ,|.     il separatore decimale dei numeri scritti come testo\n"
+                                       "  --attesa SECONDI   quanto può durare la lettura del file\n"),
+                    0, stdout);
+    if (argomenti.contains(QLatin1String("--version")))
+        return esci(QStringLiteral("offertix-import " OFFERTIX_VERSIONE "\n"), 0, stdout);
     QStringList file;
     QChar decimale = decimaleDellUtente();
     int attesa = 0;

@@ -51,10 +51,20 @@ int main(int argc, char* argv[]) {
     QTextStream uscita(stdout);
     QTextStream errori(stderr);
     const QStringList argomenti = QCoreApplication::arguments();
+    const char* const uso = "uso: offertix-trasferisci DA A\n"
+                            "     offertix-trasferisci --version | --help\n"
+                            "  DA, A: un file di Offertix o una stringa di collegamento a PostgreSQL "
+                            "(\"host=... dbname=... user=...\", \"service=...\")\n";
+    if (argomenti.size() == 2 && (argomenti[1] == QLatin1String("--help") || argomenti[1] == QLatin1String("-h"))) {
+        uscita << uso;
+        return 0;
+    }
+    if (argomenti.size() == 2 && argomenti[1] == QLatin1String("--version")) {
+        uscita << "offertix-trasferisci " OFFERTIX_VERSIONE "\n";
+        return 0;
+    }
     if (argomenti.size() != 3) {
-        errori << "uso: offertix-trasferisci DA A\n"
-               << "  DA, A: un file di Offertix o una stringa di collegamento a PostgreSQL "
-                  "(\"host=... dbname=... user=...\", \"service=...\")\n";
+        errori << uso;
         return 2;
     }
     auto da = apri(argomenti.at(1), true);

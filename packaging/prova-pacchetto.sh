@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Debian package, installs it on this machine with dpkg, tries the installed
-# program, checks the package with lintian and its desktop data with their validators, and
-# removes the package again, also when a step fails. Run as root (dpkg); .ci/run calls it.
+# Builds the Debian packages (offertix, and offertix-parte, the reader of part files), installs
+# them on this machine with dpkg, tries the installed programs, upgrades them, checks them with
+# lintian and the desktop data with their validators, and removes them again, also when a step
+# fails. Run as root (dpkg); .ci/run calls it.
 #   packaging/prova-pacchetto.sh            build in build-pacchetto/ (Release, no tests)
 # The installed program is started headless with a throw-away HOME; OFFERTIX_ESCI_DOPO_AVVIO
 # makes it end as soon as its main window is shown.
@@ -43,10 +44,12 @@ pulisci() {
   set +e
   if [ "$installato" -eq 1 ]; then
     passo "rimozione del pacchetto"
-    dpkg_attendendo --purge offertix >/dev/null
-    if [ -e /usr/bin/offertix ]; then
-      echo "prova-pacchetto: /usr/bin/offertix è rimasto dopo la rimozione" >&2
-    fi
+    dpkg_attendendo --purge offertix offertix-parte >/dev/null
+    for p in offertix offertix-parte; do
+      if [ -e /usr/bin/$p ]; then
+        echo "prova-pacchetto: /usr/bin/$p è rimasto dopo la rimozione" >&2
+      fi
+    done
   fi
   [ -n "$casa" ] && rm -rf "$casa"
 }
@@ -55,16 +58,35 @@ trap pulisci EXIT
 passo "compilazione e pacchetto in $build"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DOFFERTIX_BENCH=OFF >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
-rm -f "$build"/offertix_*.deb
+rm -f "$build"/offertix_*.deb "$build"/offertix-parte_*.deb
 (cd "$build" && cpack -G DEB)
 versione=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
 pacchetto="$build/offertix_${versione}_$(dpkg --print-architecture).deb"
-[ -f "$pacchetto" ] || { echo "prova-pacchetto: manca $pacchetto" >&2; exit 1; }
-dpkg-deb --info "$pacchetto" | sed -n 's/^ Depends: /dipendenze: /p'
+parte="$build/offertix-parte_${versione}_$(dpkg --print-architecture).deb"
+for p in "$pacchetto" "$parte"; do
+  [ -f "$p" ] || { echo "prova-pacchetto: manca $p" >&2; exit 1; }
+  echo "$(basename "$p"): $(du -k "$p" | cut -f1) KB, installato $(dpkg-deb -f "$p" Installed-Size) KB"
+done
+dpkg-deb --info "$pacchetto" | sed -n 's/^ Depends: /dipendenze: /p; s/^ Recommends: /raccomandati: /p'
 
-passo "installazione con dpkg -i"
+passo "Open CASCADE solo in offertix-parte, che offertix raccomanda"
+if dpkg-deb -f "$pacchetto" Depends | grep -q libocct; then
+  echo "prova-pacchetto: offertix dipende da Open CASCADE" >&2
+  exit 1
+fi
+dpkg-deb -c "$pacchetto" | grep -q 'usr/bin/offertix-parte$' &&
+  { echo "prova-pacchetto: offertix-parte è nel pacchetto offertix" >&2; exit 1; }
+dpkg-deb -f "$pacchetto" Recommends | grep -q '^offertix-parte (= '"$versione"')$' ||
+  { echo "prova-pacchetto: offertix non raccomanda offertix-parte $versione" >&2; exit 1; }
+dpkg-deb -f "$parte" Depends | grep -q libocct-data-exchange ||
+  { echo "prova-pacchetto: offertix-parte non dipende da Open CASCADE" >&2; exit 1; }
+
+passo "installazione di offertix da solo con dpkg -i"
 installato=1
 dpkg_attendendo -i "$pacchetto"
+[ ! -e /usr/bin/offertix-parte ] || { echo "prova-pacchetto: offertix-parte installato senza il suo pacchetto" >&2; exit 1; }
+passo "installazione di offertix-parte"
+dpkg_attendendo -i "$parte"
 
 passo "il modulo del collegamento a FreeCAD, dove il programma lo cerca"
 modulo=/usr/lib/offertix/freecad/offertix-freecad.so
@@ -97,6 +119,35 @@ esito=0
 [ "$esito" -eq 2 ] && grep -q "^Uso: offertix" "$build/uso.txt" ||
   { echo "prova-pacchetto: un'opzione sconosciuta deve dare l'uso e lo stato 2 (stato $esito)" >&2; exit 1; }
 
+passo "ogni programma risponde a --help e --version"
+for p in offertix offertix-import offertix-parte offertix-trasferisci; do
+  /usr/bin/$p --help >"$build/aiuto.txt" 2>&1 ||
+    { echo "prova-pacchetto: $p --help non esce con 0" >&2; cat "$build/aiuto.txt" >&2; exit 1; }
+  grep -qi "^uso: $p" "$build/aiuto.txt" || { echo "prova-pacchetto: $p --help non dà l'uso" >&2; exit 1; }
+  scritta=$(/usr/bin/$p --version)
+  case "$scritta" in
+    "Offertix $versione" | "$p $versione") echo "$scritta" ;;
+    *) echo "prova-pacchetto: $p --version: $scritta" >&2; exit 1 ;;
+  esac
+done
+
+passo "le pagine di manuale, come le mostra man"
+for p in offertix offertix-import offertix-parte offertix-trasferisci; do
+  pagina=/usr/share/man/man1/$p.1.gz
+  [ -f "$pagina" ] || { echo "prova-pacchetto: manca $pagina" >&2; exit 1; }
+  avvisi=$(LC_ALL=C MANWIDTH=80 man --warnings -l "$pagina" 2>&1 >/dev/null)
+  [ -z "$avvisi" ] || { echo "prova-pacchetto: $pagina: $avvisi" >&2; exit 1; }
+  testo=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$pagina" 2>/dev/null | col -b)
+  grep -q -- "--version" <<<"$testo" && grep -q -- "--help" <<<"$testo" ||
+    { echo "prova-pacchetto: $pagina non descrive --version e --help" >&2; exit 1; }
+done
+# A connection string is shown as the user types it, words apart.
+for p in offertix-import offertix-trasferisci; do
+  LC_ALL=C.UTF-8 MANWIDTH=80 man -l /usr/share/man/man1/$p.1.gz 2>/dev/null | col -b |
+    grep -q '"host=server dbname=offertix user=mario"' ||
+    { echo "prova-pacchetto: $p.1 non mostra la stringa di collegamento intera" >&2; exit 1; }
+done
+
 passo "primo avvio del programma installato, con una HOME nuova"
 casa=$(mktemp -d /tmp/offertix-casa-XXXXXX)
 (cd "$casa" && env -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME="$casa" QT_QPA_PLATFORM=offscreen \
@@ -107,19 +158,49 @@ archivio="$casa/.local/share/Offertix/Offertix.mdb"
 [ ! -e /usr/bin/Offertix.mdb ] || { echo "prova-pacchetto: database creato in /usr/bin" >&2; exit 1; }
 echo "database creato: ${archivio#"$casa"/}"
 
-passo "il ponte FreeCAD si installa dal pacchetto"
+passo "il ponte FreeCAD si installa dal pacchetto, come collegamento alla sua copia"
+# A copy left by an earlier version of the installer gives way to the link.
+mkdir -p "$casa/.local/share/FreeCAD/Mod/OffertixBridge"
+echo "# vecchia copia" >"$casa/.local/share/FreeCAD/Mod/OffertixBridge/InitGui.py"
 uscita=$(cd "$casa" && env -u XDG_DATA_HOME HOME="$casa" /usr/share/offertix/installa-bridge-freecad.sh)
 echo "$uscita"
 ponte=$(sed -n 's/^Ponte Offertix installato in //p' <<<"$uscita")
-[ -f "$ponte/InitGui.py" ] && [ -f "$ponte/offertix_ponte.py" ] ||
-  { echo "prova-pacchetto: il ponte non è stato copiato" >&2; exit 1; }
+copia=/usr/share/offertix/freecad/OffertixBridge
+[ -L "$ponte" ] && [ "$(readlink -f "$ponte")" = "$copia" ] ||
+  { echo "prova-pacchetto: $ponte non è un collegamento a $copia" >&2; ls -la "$ponte" >&2; exit 1; }
+[ -f "$ponte/InitGui.py" ] && [ -f "$ponte/offertix_ponte.py" ] && ! grep -q "vecchia copia" "$ponte/InitGui.py" ||
+  { echo "prova-pacchetto: il ponte non si legge attraverso il collegamento" >&2; exit 1; }
 
-passo "lintian"
-# Errors fail the check; warnings are printed (the README lists those left, with the reason).
-lintian --fail-on error --display-info "$pacchetto"
+passo "aggiornamento: il ponte dell'utente è quello della nuova versione"
+nuova="$build/aggiornamento"
+rm -rf "$nuova"
+mkdir -p "$nuova"
+dpkg-deb -R "$pacchetto" "$nuova/offertix"
+sed -i "s/^Version: .*/Version: ${versione}.1/; s/offertix-parte (= $versione)/offertix-parte (>= $versione)/" \
+  "$nuova/offertix/DEBIAN/control"
+echo "# versione ${versione}.1" >>"$nuova/offertix/usr/share/offertix/freecad/OffertixBridge/offertix_ponte.py"
+dpkg-deb --root-owner-group -b "$nuova/offertix" "$nuova/offertix_${versione}.1.deb" >/dev/null
+dpkg_attendendo -i "$nuova/offertix_${versione}.1.deb" >/dev/null
+grep -q "^# versione ${versione}.1$" "$ponte/offertix_ponte.py" ||
+  { echo "prova-pacchetto: dopo l'aggiornamento il ponte dell'utente è rimasto il vecchio" >&2; exit 1; }
+dpkg_attendendo -i "$pacchetto" >/dev/null
+
+passo "lintian --pedantic"
+# Errors fail the check; every other tag is printed (docs/pacchetto.md lists those left, with
+# the reason).
+lintian --pedantic --fail-on error --display-info "$pacchetto" "$parte"
 
 passo "appstreamcli validate, desktop-file-validate"
 appstreamcli validate --no-net /usr/share/metainfo/org.offertix.offertix.metainfo.xml
 desktop-file-validate /usr/share/applications/org.offertix.offertix.desktop
+
+passo "rimozione: il ponte dell'utente non si carica più"
+dpkg_attendendo --purge offertix offertix-parte >/dev/null
+installato=0
+[ -L "$ponte" ] && [ ! -e "$ponte" ] ||
+  { echo "prova-pacchetto: dopo la rimozione $ponte è ancora un ponte che FreeCAD caricherebbe" >&2; exit 1; }
+for p in offertix offertix-parte; do
+  [ ! -e /usr/bin/$p ] || { echo "prova-pacchetto: /usr/bin/$p è rimasto dopo la rimozione" >&2; exit 1; }
+done
 
 echo "prova-pacchetto: tutto in ordine"

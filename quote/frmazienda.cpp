@@ -5,6 +5,7 @@
 #include "core/messaggi.h"
 #include "quote/testolungo.h"
 #include "ui/aspetto.h"
+#include "ui/cartelle.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -23,8 +24,7 @@ namespace offertix {
 namespace {
 
 QString scegliConDialogo(QWidget* finestra) {
-    return QFileDialog::getOpenFileName(finestra, QStringLiteral("Scegli il logo"),
-                                        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+    return QFileDialog::getOpenFileName(finestra, QStringLiteral("Scegli il logo"), Cartelle::immagini(),
                                         QStringLiteral("Immagini (*.png *.jpg *.jpeg *.svg)"));
 }
 
@@ -59,7 +59,7 @@ void frmAzienda::costruisci() {
     m_anteprima->setFrameShape(QFrame::StyledPanel);
     auto* scegli = new QPushButton(QStringLiteral("Scegli &logo..."), this);
     scegli->setObjectName(QStringLiteral("cmdScegliLogo"));
-    m_rimuovi = new QPushButton(QStringLiteral("&Rimuovi logo"), this);
+    m_rimuovi = new QPushButton(QStringLiteral("Rim&uovi logo"), this);
     m_rimuovi->setObjectName(QStringLiteral("cmdRimuoviLogo"));
     auto* pulsantiLogo = new QVBoxLayout;
     pulsantiLogo->addWidget(scegli);
@@ -80,12 +80,19 @@ void frmAzienda::costruisci() {
     auto* modulo = new QFormLayout;
     modulo->addRow(QStringLiteral("&Ragione sociale"), m_nome);
     modulo->addRow(QStringLiteral("&Indirizzo"), m_indirizzo);
-    modulo->addRow(QStringLiteral("Partita &IVA"), m_partitaIva);
+    modulo->addRow(QStringLiteral("&Partita IVA"), m_partitaIva);
     modulo->addRow(QStringLiteral("&Telefono"), m_telefono);
     modulo->addRow(QStringLiteral("E-&mail"), m_email);
     modulo->addRow(QStringLiteral("Logo"), riquadroLogo);
     modulo->addRow(QStringLiteral("C&ondizioni"), m_condizioni);
     modulo->addRow(QStringLiteral("&Validità dell'offerta (giorni)"), m_validita);
+    // A caption is laid out as wide as its letters' advances and its text is clipped there; a
+    // last letter whose drawing runs past its advance ("Telefono"'s "o") needs a little room.
+    for (int riga = 0; riga < modulo->rowCount(); ++riga)
+        if (QLayoutItem* voce = modulo->itemAt(riga, QFormLayout::LabelRole))
+            if (auto* didascalia = qobject_cast<QLabel*>(voce->widget()))
+                didascalia->setMinimumWidth(didascalia->sizeHint().width() +
+                                             didascalia->fontMetrics().horizontalAdvance(QLatin1Char(' ')));
 
     auto* conferma = new QPushButton(QStringLiteral("&Conferma"), this);
     conferma->setObjectName(QStringLiteral("cmdConferma"));
@@ -121,7 +128,11 @@ bool frmAzienda::carica() {
     m_indirizzo->setPlainText(a.indirizzo);
     m_partitaIva->setText(a.partitaIva);
     m_telefono->setText(a.telefono);
+    // A text longer than its field shows its beginning, not its end.
+    for (QLineEdit* campo : {m_nome, m_partitaIva, m_telefono})
+        campo->setCursorPosition(0);
     m_email->setText(a.email);
+    m_email->setCursorPosition(0);
     m_logo = a.logo;
     m_condizioni->setPlainText(a.condizioni);
     m_validita->setValue(a.validita);

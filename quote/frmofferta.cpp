@@ -6,6 +6,7 @@
 #include "quote/logo.h"
 #include "quote/testolungo.h"
 #include "ui/aspetto.h"
+#include "ui/cartelle.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -75,6 +76,9 @@ void frmOfferta::costruisci() {
     m_titolo = new QLabel(this);
     m_titolo->setObjectName(QStringLiteral("lblModello"));
     m_titolo->setTextFormat(Qt::PlainText);
+    // A long description wraps: the title never makes the window wider than the screen.
+    m_titolo->setWordWrap(true);
+    m_titolo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QFont grande = m_titolo->font();
     grande.setBold(true);
     grande.setPointSizeF(grande.pointSizeF() * 1.2);
@@ -121,9 +125,9 @@ void frmOfferta::costruisci() {
     m_revisione = new QComboBox(this);
     m_revisione->setObjectName(QStringLiteral("cboRevisione"));
     m_revisione->setToolTip(QStringLiteral("La revisione confermata del preventivo da stampare"));
-    modulo->addRow(QStringLiteral("Re&visione"), m_revisione);
+    modulo->addRow(QStringLiteral("Rev&isione"), m_revisione);
 
-    QPushButton* anteprima = pulsante(this, QStringLiteral("cmdAnteprima"), QStringLiteral("&Anteprima"));
+    QPushButton* anteprima = pulsante(this, QStringLiteral("cmdAnteprima"), QStringLiteral("Ant&eprima"));
     QPushButton* stampa = pulsante(this, QStringLiteral("cmdStampa"), QStringLiteral("&Stampa..."));
     QPushButton* esporta = pulsante(this, QStringLiteral("cmdEsporta"), QStringLiteral("Esporta &PDF..."));
     QPushButton* annulla = pulsante(this, QStringLiteral("cmdAnnulla"), QStringLiteral("&Annulla"));
@@ -316,9 +320,8 @@ void frmOfferta::esporta() {
     const auto c = preparaDocumento();
     if (!c)
         return;
-    const QString cartella = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString proposto =
-        QDir(cartella).filePath(DocumentoOfferta::nomeFile(m_modello.codice, m_modello.descr));
+        QDir(Cartelle::documenti()).filePath(DocumentoOfferta::nomeFile(m_modello.codice, m_modello.descr));
     QString percorso = m_dialoghi.percorsoPdf(this, proposto);
     if (percorso.isEmpty())
         return;

@@ -6,9 +6,11 @@
 #include "register/elencomodelli.h"
 #include "register/esportazione.h"
 #include "store/archivio.h"
+#include "ui/cartelle.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDataStream>
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -19,6 +21,9 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTimer>
@@ -33,10 +38,9 @@ QString chiediFile(QWidget* finestra) {
     const QString xlsx = QStringLiteral("Cartella di Excel (*.xlsx)");
     const QString csv = QStringLiteral("CSV, valori separati (*.csv)");
     QString filtro = xlsx;
-    const QString cartella = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QString percorso = QFileDialog::getSaveFileName(
         finestra, QStringLiteral("Esporta l'elenco dei modelli"),
-        QDir(cartella.isEmpty() ? QDir::homePath() : cartella).filePath(QStringLiteral("Modelli.xlsx")),
+        QDir(Cartelle::documenti()).filePath(QStringLiteral("Modelli.xlsx")),
         xlsx + QStringLiteral(";;") + csv, &filtro);
     if (!percorso.isEmpty() && !Esportazione::formatoDi(percorso))
         percorso += filtro == csv ? QStringLiteral(".csv") : QStringLiteral(".xlsx");
@@ -61,6 +65,54 @@ frmElenco::frmElenco(Archivio& archivio, Messaggi& messaggi, QWidget* parent)
     m_sguardo = new QTimer(this);
     m_sguardo->setInterval(2000);
     connect(m_sguardo, &QTimer::timeout, this, [this] { rileggiSeCambiato(false); });
+    adattaColonne();
+}
+
+void frmElenco::adattaColonne() {
+    // Each column as wide as its heading and what it shows; the description takes the rest,
+    // and the window grows, within the screen, to show the longest of them whole.
+    QHeaderView* testata = m_tabella->horizontalHeader();
+    const QAbstractItemView* vista = m_tabella; // QTableView hides it, QAbstractItemView offers it
+    int larghezza = 2 * m_tabella->frameWidth() + m_tabella->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < ElencoModelli::NumeroColonne; ++c) {
+        const int adatta = std::max(testata->sectionSizeHint(c), vista->sizeHintForColumn(c));
+        if (c != ElencoModelli::Descrizione)
+            testata->resizeSection(c, adatta);
+        larghezza += adatta;
+    }
+    const QRect schermo = screen()->availableGeometry();
+    const QMargins margini = layout()->contentsMargins();
+    const int bordi = margini.left() + margini.right();
+    resize(std::clamp(larghezza + bordi, width(), schermo.width() * 9 / 10), height());
+}
+
+QByteArray frmElenco::disposizione() const {
+    QByteArray dati;
+    QDataStream flusso(&dati, QIODevice::WriteOnly);
+    QList<int> colonne;
+    for (int c = 0; c < ElencoModelli::NumeroColonne; ++c)
+        colonne << m_tabella->horizontalHeader()->sectionSize(c);
+    flusso << QByteArrayLiteral("elenco 1") << saveGeometry() << colonne;
+    return dati;
+}
+
+void frmElenco::ripristinaDisposizione(const QByteArray& disposizione) {
+    QDataStream flusso(disposizione);
+    QByteArray marca, geometria;
+    QList<int> colonne;
+    flusso >> marca;
+    if (marca != "elenco 1") {
+        restoreGeometry(disposizione);
+        return;
+    }
+    flusso >> geometria >> colonne;
+    if (flusso.status() != QDataStream::Ok)
+        return;
+    restoreGeometry(geometria);
+    if (colonne.size() == ElencoModelli::NumeroColonne)
+        for (int c = 0; c < ElencoModelli::NumeroColonne; ++c)
+            if (c != ElencoModelli::Descrizione && colonne[c] > 0)
+                m_tabella->horizontalHeader()->resizeSection(c, colonne[c]);
 }
 
 frmElenco::~frmElenco() = default;
@@ -86,6 +138,8 @@ void frmElenco::costruisci() {
     m_tabella->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tabella->setAlternatingRowColors(true);
     m_tabella->setWordWrap(false);
+    // A shortened text keeps its end: "Coperchio per… (copia)" is told from its original.
+    m_tabella->setTextElideMode(Qt::ElideMiddle);
     m_tabella->setContextMenuPolicy(Qt::CustomContextMenu);
     m_tabella->verticalHeader()->hide();
     // One height for every row: the view never measures 100,000 rows to lay them out.
@@ -134,7 +188,7 @@ void frmElenco::costruisci() {
     QAction* elimina = m_menu->addAction(QStringLiteral("&Elimina"));
     elimina->setObjectName(QStringLiteral("Elimina"));
     m_menu->addSeparator();
-    QAction* esportaVoce = m_menu->addAction(QStringLiteral("&Esporta..."));
+    QAction* esportaVoce = m_menu->addAction(QStringLiteral("Es&porta..."));
     esportaVoce->setObjectName(QStringLiteral("Esporta"));
     m_menu->addSeparator();
     QAction* revisioniVoce = m_menu->addAction(QStringLiteral("&Revisioni..."));
@@ -152,6 +206,12 @@ void frmElenco::costruisci() {
             emit scelto(m_modello->codice(i.row()));
     });
     connect(m_tabella, &QWidget::customContextMenuRequested, this, &frmElenco::menuContestuale);
+    // Shift+F10 as well as the Menu key: the menu of the current row, beside it.
+    connect(new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), m_tabella, nullptr, nullptr, Qt::WidgetShortcut),
+            &QShortcut::activated, this, [this] {
+                const QRect cella = m_tabella->visualRect(m_tabella->currentIndex());
+                menuContestuale(cella.isValid() ? cella.center() : QPoint(0, 0));
+            });
     connect(m_modello, &QAbstractItemModel::layoutChanged, this, [this] {
         if (const QModelIndex i = m_tabella->currentIndex(); i.isValid())
             m_tabella->scrollTo(i);
@@ -381,7 +441,7 @@ void frmElenco::hideEvent(QHideEvent* evento) {
 }
 
 void frmElenco::closeEvent(QCloseEvent* evento) {
-    emit chiusa(saveGeometry());
+    emit chiusa(disposizione());
     QWidget::closeEvent(evento);
 }
 

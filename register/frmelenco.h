@@ -43,6 +43,10 @@ public:
     // Chooses the row of the code when it is shown.
     void selezionaCodice(qint32 codice);
     const ElencoModelli& modello() const { return *m_modello; }
+    // The window's size and place and the widths the user gave the columns; an older blob of
+    // saveGeometry() alone is read as well.
+    QByteArray disposizione() const;
+    void ripristinaDisposizione(const QByteArray& disposizione);
 
     // The context menu's commands, on the chosen row.
     void duplica();
@@ -59,7 +63,7 @@ signals:
     void duplicato(qint32 nuovo);
     // The model was deleted with its rows.
     void eliminato(qint32 codice);
-    // The window is closing; its geometry, to open it the same way next time.
+    // The window is closing; its layout (disposizione()), to open it the same way next time.
     void chiusa(const QByteArray& geometria);
 
 protected:
@@ -82,6 +86,7 @@ private:
     // Reads again when another program wrote since the last reading, or when that cannot be
     // told (a server) and altrimenti says so.
     void rileggiSeCambiato(bool altrimenti);
+    void adattaColonne();
 
     Archivio& m_archivio;
     Messaggi& m_messaggi;

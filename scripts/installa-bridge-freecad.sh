@@ -5,6 +5,9 @@
 #   scripts/installa-bridge-freecad.sh rimuovi   remove it
 # Installed with the package as /usr/share/offertix/installa-bridge-freecad.sh.
 # Restart FreeCAD afterwards.
+# The add-on is a symbolic link to the copy beside this script, not a copy of it: an upgrade of
+# the package updates what FreeCAD loads, and its removal leaves a dangling link, which FreeCAD
+# skips, instead of an old bridge that keeps starting.
 set -euo pipefail
 
 # The add-on beside this script: in the source tree (scripts/ next to cad/), or where the
@@ -37,9 +40,9 @@ destinazione="$(cartella_dati)/Mod/OffertixBridge"
 case "${1:-installa}" in
   installa)
     mkdir -p "$(dirname "$destinazione")"
+    # A copy made by an earlier version, or a link to another place, gives way to the link.
     rm -rf "$destinazione"
-    mkdir -p "$destinazione"
-    cp "$sorgente"/*.py "$destinazione"/
+    ln -s "$sorgente" "$destinazione"
     echo "Ponte Offertix installato in $destinazione"
     echo "Riavvia FreeCAD: il ponte parte con FreeCAD."
     ;;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what the build needs (only what is missing), builds incrementally,
-# then starts the program or runs the whole test suite.
+# Installs what is missing, builds incrementally, then starts the program or runs the whole
+# test suite. avvia installs and builds only what the program needs; the tests add their own.
 #   scripts/offertix.sh avvia      build and start Offertix
 #   scripts/offertix.sh test       build and run every test through CTest, beside a throw-away
 #                                  PostgreSQL server for the tests labelled "server"
@@ -13,15 +13,32 @@ root=$(pwd)
 build="$root/build"
 build_asan="$root/build-asan"
 
-pacchetti=(cmake g++ make pkg-config qt6-base-dev libqt6sql6-sqlite libgl-dev fonts-dejavu-core
-  fonts-liberation2 libbenchmark-dev
+# What building and running the program needs: `avvia` installs only these.
+pacchetti_programma=(cmake g++ make pkg-config qt6-base-dev libqt6sql6-sqlite libgl-dev fonts-dejavu-core
+  fonts-liberation2
   # fontconfig, whose set-up the program starts beside its own
   libfontconfig-dev
-  # SQLite's C API: the register window's list, the benchmarks' bare scan, the full-disk simulation
+  # SQLite's C API: the register window's list
   libsqlite3-dev
   # reading the Access files of the program Offertix replaces
   mdbtools-dev
-  # mdb-export: the reference beside which the import's benchmark times the import
+  # the shop's logo in SVG on the quote, and its printing
+  qt6-svg-dev
+  # the register's Excel export; minizip (which libxlsxwriter writes with) reads the workbook
+  # back to make sure it is whole before it takes the target's name
+  libxlsxwriter-dev libminizip-dev
+  # part files (STEP, IGES, BREP) read through Open CASCADE; its CMake targets need TBB
+  libocct-data-exchange-dev libtbb-dev
+  # the register on a shop's PostgreSQL server: Qt's driver, and libpq for connection strings
+  libqt6sql6-psql libpq-dev
+  # Qt's own dialogs (open, save, print) in Italian
+  qt6-translations-l10n)
+
+# What the tests need besides: `test` installs these too.
+pacchetti_prove=(
+  # the benchmarks, built with the tests so that they keep building; the bare scan's SQLite
+  libbenchmark-dev
+  # mdb-export: the reference beside which the import is read back and timed
   mdbtools
   # the CAD link's tests: FreeCAD for the bridge, and the Solid Edge chain cross-compiled
   # for Windows and run under wine
@@ -33,24 +50,14 @@ pacchetti=(cmake g++ make pkg-config qt6-base-dev libqt6sql6-sqlite libgl-dev fo
   dpkg-dev lintian appstream desktop-file-utils
   # makensis, for the test of the Windows installer's script
   nsis
-  # the shop's logo in SVG on the quote; the quote's tests read the PDF back with pdftotext & co.
-  qt6-svg-dev poppler-utils
-
-  # the register's Excel export; minizip (which libxlsxwriter writes with) reads the workbook
-  # back to make sure it is whole before it takes the target's name
-  libxlsxwriter-dev libminizip-dev
+  # the quote's tests read the PDF back with pdftotext & co.
+  poppler-utils
   # the export tests read the written .xlsx back with a real reader
   python3-openpyxl
-
   # the fuzz targets (fuzz/esegui.sh): clang with its libFuzzer runtime, xxd to show a crashing input
   clang libclang-rt-14-dev libfuzzer-14-dev xxd
-
-  # part files (STEP, IGES, BREP) read through Open CASCADE; its CMake targets need TBB
-  libocct-data-exchange-dev libtbb-dev
-
-  # the register on a shop's PostgreSQL server: Qt's driver, libpq for connection strings and the
-  # benchmarks' bare client, and the throw-away server the tests run against
-  libqt6sql6-psql libpq-dev postgresql
+  # the throw-away PostgreSQL server the tests labelled "server" run against
+  postgresql
   # the Italian session the tests also run in (it_IT.UTF-8, made below when missing)
   locales)
 
@@ -58,9 +65,10 @@ come_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
+# Installs those of the packages named that are missing.
 installa_mancanti() {
   local mancanti=()
-  for p in "${pacchetti[@]}"; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || mancanti+=("$p")
   done
   if [ ${#mancanti[@]} -gt 0 ]; then
@@ -68,6 +76,10 @@ installa_mancanti() {
     come_root env DEBIAN_FRONTEND=noninteractive apt-get update -q
     come_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${mancanti[@]}"
   fi
+}
+
+installa_per_le_prove() {
+  installa_mancanti "${pacchetti_programma[@]}" "${pacchetti_prove[@]}"
   # An Italian session, as the shops' estimators use it: the tests that read back what the
   # program writes run in it as well as in C.
   if ! locale -a 2>/dev/null | grep -qix 'it_IT\.utf-\?8'; then
@@ -76,11 +88,24 @@ installa_mancanti() {
   fi
 }
 
+# The whole build, tests included.
 compila() {
   if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  elif grep -q '^BUILD_TESTING:BOOL=OFF$' "$build/CMakeCache.txt"; then
+    # Made by `avvia`, without the tests.
+    cmake -S "$root" -B "$build" -DBUILD_TESTING=ON -DOFFERTIX_BENCH=ON
   fi
   cmake --build "$build" --parallel "$(nproc)"
+}
+
+# The program and the helpers it runs, nothing else: the tests and the benchmarks need
+# packages of their own.
+compila_programma() {
+  if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DOFFERTIX_BENCH=OFF
+  fi
+  cmake --build "$build" --parallel "$(nproc)" --target offertix
 }
 
 # The benchmarks are run by hand, never by CTest: the sanitized build leaves them out.
@@ -94,12 +119,12 @@ compila_asan() {
 
 case "${1:-}" in
   avvia)
-    installa_mancanti
-    compila
+    installa_mancanti "${pacchetti_programma[@]}"
+    compila_programma
     exec "$build/app/offertix"
     ;;
   test)
-    installa_mancanti
+    installa_per_le_prove
     compila
     cd "$build"
     # The tests labelled "server" need a PostgreSQL server: a throw-away one is made around the
@@ -107,7 +132,7 @@ case "${1:-}" in
     "$root/scripts/postgres-prova.sh" ctest --output-on-failure --parallel "$(nproc)"
     ;;
   test-asan)
-    installa_mancanti
+    installa_per_le_prove
     compila_asan
     # Every sanitizer report, of a test or of a program a test starts, lands in this folder.
     rapporti="$build_asan/sanitizer"

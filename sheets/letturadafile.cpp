@@ -2,6 +2,7 @@
 
 #include "cad/selettore.h"
 #include "sheets/avanzamentolettura.h"
+#include "ui/cartelle.h"
 
 #include <QAbstractButton>
 #include <QContextMenuEvent>
@@ -90,7 +91,7 @@ bool LetturaDaFile::eventFilter(QObject* oggetto, QEvent* evento) {
 
 void LetturaDaFile::scegli() {
     QFileDialog dialogo(m_pulsante->window(), QStringLiteral("Leggi da file"),
-                        m_selettore.cartella().isEmpty() ? QDir::homePath() : m_selettore.cartella(),
+                        m_selettore.cartella().isEmpty() ? Cartelle::documenti() : m_selettore.cartella(),
                         filtro());
     dialogo.setObjectName(QStringLiteral("dlgLeggiDaFile"));
     dialogo.setFileMode(QFileDialog::ExistingFile);

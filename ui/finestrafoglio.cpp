@@ -9,6 +9,9 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QApplication>
+#include <QLineEdit>
+#include <QShowEvent>
 #include <QPushButton>
 
 namespace offertix {
@@ -153,6 +156,29 @@ void FinestraFoglio::keyPressEvent(QKeyEvent* evento) {
     default:
         QDialog::keyPressEvent(evento);
     }
+}
+
+void FinestraFoglio::showEvent(QShowEvent* evento) {
+    QDialog::showEvent(evento);
+    // The field the sheet opens on is typed over, as a field reached with Tab is: "60" typed
+    // on its "0" gives 60, not "060". The focus arrives once the window is active, after this.
+    if (evento->spontaneous())
+        return;
+    auto seleziona = [](QWidget* fuoco) {
+        if (auto* campo = qobject_cast<QLineEdit*>(fuoco); campo && !campo->isReadOnly())
+            campo->selectAll();
+    };
+    if (QWidget* fuoco = focusWidget(); fuoco && isActiveWindow()) {
+        seleziona(fuoco);
+        return;
+    }
+    auto* primo = new QObject(this);
+    connect(qApp, &QApplication::focusChanged, primo, [this, primo, seleziona](QWidget*, QWidget* ora) {
+        if (!ora || ora->window() != this)
+            return;
+        seleziona(ora);
+        primo->deleteLater();
+    });
 }
 
 void FinestraFoglio::closeEvent(QCloseEvent* evento) {

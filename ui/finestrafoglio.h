@@ -111,6 +111,7 @@ protected:
 
     void keyPressEvent(QKeyEvent* evento) override;
     void closeEvent(QCloseEvent* evento) override;
+    void showEvent(QShowEvent* evento) override;
 
     Archivio& m_archivio;
     StatoPreventivo& m_stato;

@@ -45,10 +45,30 @@ void scrivi(std::string& uscita, double x) {
 
 } // namespace
 
+namespace {
+
+const char Uso[] = "uso: offertix-parte FILE\n"
+                   "     offertix-parte --version | --help\n"
+                   "\n"
+                   "Legge il primo solido di un file STEP (.step, .stp), IGES (.igs, .iges) o BREP\n"
+                   "(.brep) e ne scrive il volume e l'area di ogni faccia, per Offertix.\n";
+
+} // namespace
+
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::fputs("uso: offertix-parte FILE\n", stderr);
+        std::fputs(Uso, stderr);
         return 1;
+    }
+    // A part file is named by the program with its whole path, so these are never a file.
+    const std::string argomento = argv[1];
+    if (argomento == "--help" || argomento == "-h") {
+        std::fputs(Uso, stdout);
+        return 0;
+    }
+    if (argomento == "--version") {
+        std::fputs("offertix-parte " OFFERTIX_VERSIONE "\n", stdout);
+        return 0;
     }
     // Open CASCADE writes notes of its own on the standard output: they go to the error
     // stream, and the standard output carries only the answer.

@@ -488,9 +488,11 @@ void TestFrmMain::menuFileDelPreventivo() {
         testi << a->text();
         nomi << a->objectName();
     }
-    QCOMPARE(testi, (QStringList{"&Esci", "&Elenco modelli...", "&Duplica modello", "Dati a&ziendali...",
+    // The original item, a separator, then the items added to it.
+    QCOMPARE(testi, (QStringList{"&Esci", "", "Elenco &modelli...", "&Duplica modello", "Dati a&ziendali...",
                                  "Stampa pre&ventivo...", "&Informazioni su Offertix"}));
-    QCOMPARE(nomi, (QStringList{"Esci", "ElencoModelli", "DuplicaModello", "Azienda", "StampaPreventivo",
+    QVERIFY(file->actions().at(1)->isSeparator());
+    QCOMPARE(nomi, (QStringList{"Esci", "", "ElencoModelli", "DuplicaModello", "Azienda", "StampaPreventivo",
                                 "Informazioni"}));
     auto* stampa = b.finestra->findChild<QAction*>(QStringLiteral("StampaPreventivo"));
     QCOMPARE(stampa->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));

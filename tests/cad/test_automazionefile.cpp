@@ -284,6 +284,10 @@ void TestAutomazioneFile::fileGuasti_data() {
     QTest::newRow("lettore mancante") << "lettore"
                                       << "scatola.step"
                                       << "non si avvia";
+    // Installed without its package, the reader is missing: the message names the package.
+    QTest::newRow("lettore non installato") << "lettore"
+                                            << "scatola.step"
+                                            << "installare il pacchetto offertix-parte";
 }
 
 void TestAutomazioneFile::fileGuasti() {

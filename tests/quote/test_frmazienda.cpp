@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QImage>
 #include <QTest>
 
 using namespace offertix;
@@ -58,7 +59,41 @@ private slots:
     void logoSvgERimosso();
     void logoRifiutato_data();
     void logoRifiutato();
+    void didascalieIntere();
+    void testiLunghiDalPrincipio();
 };
+
+// Every caption of the form is drawn whole: nothing of its letters reaches the label's right
+// edge, where the painting stops ("Telefono" read "Telefonc").
+void TestFrmAzienda::didascalieIntere() {
+    Banco b;
+    QVERIFY(b.apri());
+    QVERIFY(QTest::qWaitForWindowExposed(b.finestra.get()));
+    int viste = 0;
+    for (QLabel* l : b.finestra->findChildren<QLabel*>()) {
+        if (!l->buddy())
+            continue;
+        ++viste;
+        const QImage immagine = l->grab().toImage();
+        const QRgb fondo = immagine.pixel(immagine.width() - 1, 0);
+        for (int y = 0; y < immagine.height(); ++y)
+            QVERIFY2(immagine.pixel(immagine.width() - 1, y) == fondo, qPrintable(l->text()));
+    }
+    QVERIFY(viste >= 7);
+}
+
+// A name longer than its field shows its beginning.
+void TestFrmAzienda::testiLunghiDalPrincipio() {
+    Banco b;
+    RigaAzienda a;
+    a.nome = QStringLiteral("Officine Meccaniche Lombarde di Precisione per Stampi a Iniezione S.p.A. ").repeated(3);
+    a.email = QStringLiteral("ufficio.preventivi.stampi.iniezione@officine-meccaniche-lombarde.example");
+    a.validita = 30;
+    QVERIFY(b.db.archivio().salvaAzienda(a).ok());
+    QVERIFY(b.apri());
+    for (const char* nome : {"txtNome", "txtEmail"})
+        QCOMPARE(b.c<QLineEdit>(nome)->cursorPosition(), 0);
+}
 
 void TestFrmAzienda::confermaSalvaAnnullaNo() {
     Banco b;

@@ -13,11 +13,14 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -74,6 +77,7 @@ private slots:
     void cleanup() { QLocale::setDefault(QLocale::c()); }
     void rifiuti_data();
     void rifiuti();
+    void descrizioneLungaNonAllarga();
     void esportaERicordaIlPreventivo();
     void esportazioneFallitaResta();
     void stampa();
@@ -124,7 +128,7 @@ void TestFrmOfferta::esportaERicordaIlPreventivo() {
     QCOMPARE(b.c<QSpinBox>("txtValidita")->value(), 45);
     QVERIFY(b.c<QRadioButton>("optDettagliato")->isChecked());
     QVERIFY(b.c<QPlainTextEdit>("txtCliente")->toPlainText().isEmpty());
-    const QList<QPair<const char*, const char*>> pulsanti = {{"cmdAnteprima", "&Anteprima"},
+    const QList<QPair<const char*, const char*>> pulsanti = {{"cmdAnteprima", "Ant&eprima"},
                                                              {"cmdStampa", "&Stampa..."},
                                                              {"cmdEsporta", "Esporta &PDF..."},
                                                              {"cmdAnnulla", "&Annulla"}};
@@ -140,7 +144,9 @@ void TestFrmOfferta::esportaERicordaIlPreventivo() {
     b.c<QRadioButton>("optTotale")->setChecked(true);
     b.premi("cmdEsporta");
     QVERIFY2(b.messaggi.testi().isEmpty(), qPrintable(b.messaggi.testi().join(QLatin1Char('\n'))));
-    QCOMPARE(proposto, QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+    // In the documents folder, or the home folder when there is none.
+    const QString documenti = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QCOMPARE(proposto, QDir(QFileInfo(documenti).isDir() ? documenti : QDir::homePath())
                            .filePath(QStringLiteral("Preventivo 1 Coperchio L'arco.pdf")));
     QVERIFY(!b.finestra->isVisible());
 
@@ -283,6 +289,31 @@ void TestFrmOfferta::revisioni() {
     const QString t = Poppler::testo(scelto).simplified();
     QVERIFY2(t.contains(titolo), qPrintable(t));
     QVERIFY2(t.contains(totale), qPrintable(t));
+}
+
+// A long description wraps in the title: the window keeps its width, on the screen, with every
+// button inside it, and the whole title readable.
+void TestFrmOfferta::descrizioneLungaNonAllarga() {
+    Banco b;
+    b.modelloTipico();
+    const QString lunga = QStringLiteral("Stampo a due cavità per coperchio di contenitore alimentare in "
+                                         "polipropilene caricato talco con inserti filettati, carrelli laterali, "
+                                         "raffreddamento conformato e iniezione a canale caldo");
+    QVERIFY(lunga.size() > 180);
+    QVERIFY(b.db.archivio().salvaModello({1, lunga}).ok());
+    b.stato.DescrModello = lunga;
+    QVERIFY(b.apri());
+    QVERIFY(QTest::qWaitForWindowExposed(b.finestra.get()));
+    const QRect schermo = b.finestra->screen()->availableGeometry();
+    QVERIFY2(b.finestra->frameGeometry().width() <= std::min(schermo.width(), 1366),
+             qPrintable(QString::number(b.finestra->frameGeometry().width())));
+    for (const char* nome : {"cmdAnteprima", "cmdStampa", "cmdEsporta", "cmdAnnulla"}) {
+        auto* p = b.c<QPushButton>(nome);
+        QVERIFY2(b.finestra->rect().contains(QRect(p->mapTo(b.finestra.get(), QPoint(0, 0)), p->size())), nome);
+    }
+    auto* titolo = b.c<QLabel>("lblModello");
+    QVERIFY(titolo->text().endsWith(QStringLiteral("canale caldo")));
+    QVERIFY(titolo->height() >= titolo->heightForWidth(titolo->width()));
 }
 
 QTEST_MAIN(TestFrmOfferta)

@@ -22,6 +22,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QScreen>
 #include <QTableView>
 #include <QTest>
 #include <limits>
@@ -99,6 +100,8 @@ private slots:
     void scrittureDelProgrammaSubito_data();
     void scrittureDelProgrammaSubito();
     void scrittureDiUnAltroProgramma();
+    void colonneAlContenuto();
+    void ricordaLeColonne();
 };
 
 void TestFrmElenco::aspetto() {
@@ -107,7 +110,7 @@ void TestFrmElenco::aspetto() {
     for (QAction* a : b.principale->findChild<QMenu*>(QStringLiteral("mnuFile"))->actions())
         file << a->text();
     // The seed's item first, the new ones after it.
-    QCOMPARE(file, (QStringList{"&Esci", "&Elenco modelli...", "&Duplica modello", "Dati a&ziendali...",
+    QCOMPARE(file, (QStringList{"&Esci", "", "Elenco &modelli...", "&Duplica modello", "Dati a&ziendali...",
                                 "Stampa pre&ventivo...", "&Informazioni su Offertix"}));
     QCOMPARE(b.voce("ElencoModelli")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
     frmElenco* e = b.apri();
@@ -121,7 +124,7 @@ void TestFrmElenco::aspetto() {
     QVERIFY(e->findChild<QPushButton*>(QStringLiteral("cmdEsporta")));
     QCOMPARE(azione(e, "Duplica")->text(), QStringLiteral("&Duplica modello"));
     QCOMPARE(azione(e, "Elimina")->text(), QStringLiteral("&Elimina"));
-    QCOMPARE(azione(e, "Esporta")->text(), QStringLiteral("&Esporta..."));
+    QCOMPARE(azione(e, "Esporta")->text(), QStringLiteral("Es&porta..."));
     // Opening it again only brings it to the front.
     QCOMPARE(b.apri(), e);
     QCOMPARE(b.principale->findChildren<frmElenco*>().size(), 1);
@@ -492,6 +495,63 @@ void TestFrmElenco::scrittureDiUnAltroProgramma() {
         QTRY_COMPARE_WITH_TIMEOUT(cella(e, 3, ElencoModelli::Descrizione),
                                   QStringLiteral("Rinominato altrove"), 6000);
     }
+}
+
+void TestFrmElenco::colonneAlContenuto() {
+    Banco b;
+    RigaOfferta o;
+    o.codice = 1;
+    o.cliente = QStringLiteral("Officine Meccaniche Lombarde di Precisione S.p.A.");
+    o.data = QDate(2026, 3, 1);
+    QVERIFY(b.db.archivio().salvaOfferta(o).ok());
+    QVERIFY(b.db.archivio().salvaModello({2, QStringLiteral("Coperchio per frigorifero (copia)")}).ok());
+    frmElenco* e = b.apri();
+    QVERIFY(QTest::qWaitForWindowExposed(e));
+    QTableView* t = tabella(e);
+    const QAbstractItemView* vista = t;
+    QHeaderView* testata = t->horizontalHeader();
+    // Every column but the description, which takes the rest, shows its heading and its
+    // values whole ("Scostamento consuntivo", the long customer).
+    for (int c = 0; c < ElencoModelli::NumeroColonne; ++c) {
+        if (c == ElencoModelli::Descrizione)
+            continue;
+        const QString nome = t->model()->headerData(c, Qt::Horizontal).toString();
+        QVERIFY2(testata->sectionSize(c) >= testata->sectionSizeHint(c), qPrintable(nome));
+        QVERIFY2(testata->sectionSize(c) >= vista->sizeHintForColumn(c), qPrintable(nome));
+    }
+    // The window widened for them, and stays on the screen.
+    QVERIFY(e->frameGeometry().width() <= e->screen()->availableGeometry().width());
+    QVERIFY(testata->sectionSize(ElencoModelli::Descrizione) > 0);
+    // A shortened description keeps its end, "(copia)".
+    QCOMPARE(t->textElideMode(), Qt::ElideMiddle);
+}
+
+void TestFrmElenco::ricordaLeColonne() {
+    Banco b;
+    frmElenco* e = b.apri();
+    QHeaderView* testata = tabella(e)->horizontalHeader();
+    testata->resizeSection(ElencoModelli::Cliente, 333);
+    testata->resizeSection(ElencoModelli::Totale, 155);
+    e->resize(901, 502);
+    e->close();
+    QTRY_VERIFY(!b.principale->findChild<frmElenco*>());
+    // As the program keeps it between sessions: the main window's blob.
+    const QByteArray disposizione = b.principale->geometriaElenco();
+    b.principale->impostaGeometriaElenco({});
+    b.principale->impostaGeometriaElenco(disposizione);
+    e = b.apri();
+    testata = tabella(e)->horizontalHeader();
+    QCOMPARE(testata->sectionSize(ElencoModelli::Cliente), 333);
+    QCOMPARE(testata->sectionSize(ElencoModelli::Totale), 155);
+    QCOMPARE(e->size(), QSize(901, 502));
+    // A blob of an earlier version, the geometry alone, still gives the size.
+    e->resize(640, 480);
+    const QByteArray soloGeometria = e->saveGeometry();
+    e->close();
+    QTRY_VERIFY(!b.principale->findChild<frmElenco*>());
+    b.principale->impostaGeometriaElenco(soloGeometria);
+    e = b.apri();
+    QCOMPARE(e->size(), QSize(640, 480));
 }
 
 QTEST_MAIN(TestFrmElenco)

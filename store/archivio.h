@@ -8,9 +8,9 @@
 // (busy timeout) instead of failing. Each operation returns its result or an Italian text
 // that says why it failed.
 
+#include "core/datiofferta.h"
 #include "core/esito.h"
 #include "core/righe.h"
-#include "store/datiofferta.h"
 
 #include <QHash>
 #include <QList>

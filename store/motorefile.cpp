@@ -85,6 +85,14 @@ MotoreFile::MotoreFile() {
 #endif
 }
 
+bool MotoreFile::letturaDiretta() {
+#ifdef OFFERTIX_SQLITE_DIRETTO
+    return true;
+#else
+    return false;
+#endif
+}
+
 QString MotoreFile::creaTabella(const QString& nome, const QString& colonne) const {
     return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(nome, colonne);
 }

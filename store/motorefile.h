@@ -50,6 +50,9 @@ public:
     QString motivo(const QSqlError& e) const override;
     bool corruzione(const QSqlError& e) const override;
 
+    // Whether this build reads SQLite itself (the big lists, the catalog, the check aside); when
+    // not, every read goes through Qt SQL and the check runs at the opening.
+    static bool letturaDiretta();
     // The main window's list read on a SQLite connection of the caller's (the check aside has
     // one); false when a statement failed (then elenco holds what was read before), or in a
     // build that does not reach SQLite itself.

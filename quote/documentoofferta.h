@@ -5,9 +5,9 @@
 // captions, the validity and the notes; the terms and "Pagina N di M" at the foot of every
 // page. Real text, its fonts embedded by Qt's PDF engine, so it can be searched and copied.
 
+#include "core/datiofferta.h"
 #include "core/esito.h"
-#include "store/archivio.h"
-#include "store/datiofferta.h"
+#include "core/righe.h"
 
 #include <QLocale>
 #include <QString>

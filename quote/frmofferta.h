@@ -8,6 +8,7 @@
 // them; when it cannot be loaded the window says so and why, and stores nothing.
 
 #include "quote/documentoofferta.h"
+#include "store/archivio.h"
 
 #include <QWidget>
 #include <functional>

@@ -8,9 +8,9 @@
 // (busy timeout) instead of failing. Each operation returns its result or an Italian text
 // that says why it failed.
 
+#include "core/datiofferta.h"
 #include "core/esito.h"
 #include "core/righe.h"
-#include "store/datiofferta.h"
 
 #include <QHash>
 #include <QList>
@@ -26,12 +26,12 @@
 
 class QSqlError;
 class QSqlQuery;
-struct sqlite3_stmt;
 
 namespace offertix {
 
 class VerificaInDisparte;
 class ElencoCompatto;
+class Motore;
 
 // The register window's reads, each table straight through: every model in table order, then
 // the customers (from the models' quote details), the totals ("Costo totale stampo" of each
@@ -51,7 +51,9 @@ struct Revisione {
     qint32 codice = 0;
     int numero = 0;
     QString data;            // ISO, local time
-    QString utente;          // the system's login name; empty for a revision made at migration
+    QString utente;          // the system's login name, on a server followed by the server's role
+                             // when it differs ("mrossi (ufficio)"); empty for a revision made
+                             // at migration
     Riga importi;            // "v1" .. "v11"
     bool migrazione = false; // made from a Totali row stored before revisions were kept
 };
@@ -151,7 +153,7 @@ public:
 
     // The file's path, or for a server the name the title bar shows ("offertix@server").
     QString percorso() const { return m_percorso; }
-    bool suServer() const { return m_server; }
+    bool suServer() const;
 
     // Models in table order (the order in which they were added).
     Esito<QList<Modello>> modelli() const;
@@ -280,22 +282,23 @@ public:
 
 private:
     friend class ElencoCompatto; // reads the main window's list off this connection
-    explicit Archivio(QString connessione, QString percorso, bool server = false);
+    Archivio(QString connessione, QString percorso, std::unique_ptr<Motore> motore);
     // Every statement of an operation, prepared once per connection and kept: the text is the
-    // key. On a server a connection found lost is opened again first, outside a transaction.
+    // key. A connection found lost is opened again first, outside a transaction.
     QSqlQuery& istruzione(const QString& sql) const;
     // Runs a statement prepared by istruzione with the values bound in order.
     bool esegui(QSqlQuery& q, const QVariantList& valori = {}) const;
     // Runs a statement once, unprepared (transaction control, set-up).
     Esito<void> esegui(const QString& sql) const;
     void ricollegaSeServe() const;
-    // Finalizes the kept row reads on SQLite's own handle; before the connection closes.
-    void chiudiLetture() const;
     Esito<void> preparaServer(Verifica verifica);
     Esito<void> inTransazione(const std::function<Esito<void>()>& lavoro);
-    void creaTabelleOfferta(const QStringList& mancanti);
     // The steps of apri past the header and the files beside it, on the open connection.
     Esito<void> controllaSchema(QStringList& mancanti) const;
+    // The tables added beside the six that are missing; one there without one of its columns
+    // (or, where types bind, with a column of another type) is the reason the register is
+    // refused.
+    Esito<QStringList> aggiunteMancanti() const;
     Esito<void> controllaLunghezza() const;
     Esito<void> controllaIntegrita() const;
     // Whether the file holds every table and index the opening would otherwise make.
@@ -306,13 +309,26 @@ private:
     void attendiVerifica() const;
     std::optional<ElencoCompatto> prendiElencoInDisparte() const;
     Esito<void> creaMancanti(const QStringList& mancanti);
+    // The tables added beside the six, made when missing. A register that cannot take them now
+    // (read-only) still serves; what needs them then says why it fails.
+    void creaAggiunte(const QStringList& mancanti);
     // The one update-or-insert of every save: edits the row that dove (bound to chiave)
     // selects or, when it selects none or dove is empty, adds one. true when one was added.
     Esito<bool> scriviRiga(const QString& tabella, const QString& dove, const QVariantList& chiave,
                            const QStringList& colonne, const QVariantList& valori);
+    // The guarded store of salvaRigaControllata and salvaParametriControllati, in one
+    // transaction: the model, then the row as read, then the write and the row as written. Two
+    // guarded stores of the same row (tabella, codice) by two programs follow each other.
+    template <class R>
+    Esito<Controllo<R>> salvaControllata(const QString& tabella, qint32 codice, const Lettura<R>& letta,
+                                         const std::function<Esito<std::optional<R>>()>& leggi,
+                                         const std::function<Esito<void>()>& scrivi);
     Esito<bool> modelloEsiste(qint32 codice) const;
-    // The revision of a confirm, inside its transaction.
+    // The confirm of a summary, inside its transaction: its moment (Conferme) and its revision.
+    Esito<void> registraConferma(qint32 codice);
     Esito<void> registraRevisione(qint32 codice, const Riga& importi);
+    // Who confirms: the system's login, and on a server the role the session runs as.
+    QString utenteRevisione() const;
     // The tables of revisions, made when missing; models with a Totali row and no revision get
     // revision 1 from it. A file that cannot take them (read-only) still opens.
     void preparaRevisioni();
@@ -320,6 +336,8 @@ private:
     // then old summaries given their first revision.
     bool creaRevisioni();
     void migraRevisioni();
+    // Where types bind, every column of the revisions' tables that exist must have its type.
+    Esito<void> controllaRevisioni() const;
     Esito<std::optional<Modello>> primoModello(const char* colonna, const QVariant& valore) const;
     // The reason of a failed statement; corruption also stops every later write.
     Errore errore(const QSqlQuery& q) const;
@@ -327,18 +345,18 @@ private:
 
     QString m_connessione;
     QString m_percorso;
-    bool m_server = false;
+    std::unique_ptr<Motore> m_motore; // chosen when the register opens
     mutable QHash<QString, std::shared_ptr<QSqlQuery>> m_istruzioni;
     mutable std::shared_ptr<QSqlQuery> m_fallita; // a statement that could not be prepared
-    // The row reads of the four sheets and of the parameters, prepared once on SQLite's own
-    // handle under the connection (none on a server): a read through Qt SQL would build a
-    // QVariant per value and a record per run, more than the reading itself.
-    mutable std::array<sqlite3_stmt*, 5> m_letture{};
+    // The texts of the one-row reads (the four sheets by Foglio, then the parameters), made once
+    // in the engine's words: a text built at each read would cost a good part of the read.
+    mutable std::array<QString, 5> m_letture;
     bool m_inTransazione = false;
     mutable bool m_danneggiato = false;
     mutable std::unique_ptr<VerificaInDisparte> m_verifica;
     mutable bool m_verificaConclusa = true;
     mutable bool m_migrazioneRinviata = false; // migraRevisioni left for attendiVerifica
+    mutable QString m_ruolo;                   // the server's role, read at the first confirm
     std::function<void()> m_avvisoDanno;
     std::vector<std::weak_ptr<Osservatore>> m_osservatori;
     void avvisaScrittura() {

@@ -3,43 +3,25 @@
 
 #include "store/archivio.h"
 #include "store/archiviointerno.h"
+#include "store/motore.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 #include <algorithm>
 #include <limits>
-#ifdef OFFERTIX_SQLITE_DIRETTO
-#include <sqlite3.h>
-#endif
 #include <vector>
 
 namespace offertix {
 
 namespace {
 
-Errore errore(const QSqlQuery& q) {
-    return Errore{motivoSql(q.lastError(), q.driver() && q.driver()->dbmsType() == QSqlDriver::PostgreSQL)};
-}
-
 // A kept statement is reset once read: on a file an unfinished read holds its lock.
 struct Finisci {
     QSqlQuery& q;
     ~Finisci() { q.finish(); }
-};
-
-struct TabellaAggiunta {
-    const char* nome;
-    const char* creazione;
-};
-
-const TabellaAggiunta Aggiunte[] = {
-    {"Offerta", "CREATE TABLE Offerta (codice INTEGER NOT NULL UNIQUE, cliente TEXT, riferimento TEXT, data "
-                "TEXT, validita INTEGER, note TEXT, dettagliato INTEGER)"},
-    {"Conferme", "CREATE TABLE Conferme (codice INTEGER NOT NULL UNIQUE, data TEXT NOT NULL)"},
 };
 
 // The per-model tables in the order the export shows them, after the model's own columns.
@@ -71,7 +53,7 @@ const QList<TabellaPerModello>& tabellePerModello() {
         for (const TabellaRevisione& t : tabelleRevisione()) {
             QStringList colonne{QStringLiteral("revisione")};
             for (const auto& c : t.colonne)
-                colonne << c.first;
+                colonne << c.nome;
             tutte.append({t.nome, colonne});
         }
         return tutte;
@@ -79,93 +61,14 @@ const QList<TabellaPerModello>& tabellePerModello() {
     return conRevisioni;
 }
 
-void creaTabelleAggiunte(const QSqlDatabase& db) {
-    const bool server = suServer(db);
-    for (const TabellaAggiunta& t : Aggiunte) {
-        const auto trovata = trovaTabella(db, QLatin1String(t.nome));
-        if (!trovata || !trovata->genere.isEmpty())
-            continue;
-        QSqlQuery q(db);
-        const QString crea = QLatin1String(t.creazione);
-        q.exec(server ? perServer(crea) : crea);
-    }
-}
-
-Esito<void> registraConferma(const QSqlDatabase& db, qint32 codice) {
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT INTO Conferme (codice, data) VALUES (?, ?) "
-                             "ON CONFLICT (codice) DO UPDATE SET data = excluded.data"));
-    q.addBindValue(codice);
-    q.addBindValue(QDateTime::currentDateTime().toString(Qt::ISODate));
-    if (!q.exec())
-        return errore(q);
-    return {};
-}
-
-namespace {
-
-const char* const LetturaClienti = "SELECT codice, cliente FROM Offerta WHERE cliente IS NOT NULL";
-const char* const LetturaTotali = "SELECT codice, v9 FROM Totali WHERE v9 IS NOT NULL";
-const char* const LetturaConferme = "SELECT codice, data FROM Conferme";
-const char* const LetturaModelli = "SELECT codice, descr FROM Modello ORDER BY rowid";
-
-#ifdef OFFERTIX_SQLITE_DIRETTO
-Errore erroreSqlite(sqlite3* h) {
-    return Errore{
-        motivoSql(QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(h)), QSqlError::StatementError,
-                            QString::number(sqlite3_extended_errcode(h))))};
-}
-
-// Runs one fixed query on SQLite's handle, handing over each row: Qt's layer would build a
-// QVariant per value, which for a large register costs more than the reading itself.
-template <class F> Esito<void> leggi(sqlite3* h, const char* sql, F riga) {
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(h, sql, -1, &s, nullptr) != SQLITE_OK)
-        return erroreSqlite(h);
-    int rc;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
-        riga(s);
-    sqlite3_finalize(s);
-    if (rc != SQLITE_DONE)
-        return erroreSqlite(h);
-    return {};
-}
-
-// The four reads straight through on SQLite's handle, the models first.
-Esito<void> leggiSqlite(sqlite3* h, const LetturaElenco& l) {
-    Esito<void> esito = leggi(h, LetturaModelli, [&](sqlite3_stmt* s) {
-        l.modello(qint32(sqlite3_column_int64(s, 0)), testoSqlite(s, 1));
-    });
-    if (esito)
-        esito = leggi(h, LetturaClienti, [&](sqlite3_stmt* s) {
-            l.cliente(qint32(sqlite3_column_int64(s, 0)), testoSqlite(s, 1));
-        });
-    if (esito)
-        esito = leggi(h, LetturaTotali, [&](sqlite3_stmt* s) {
-            l.totale(qint32(sqlite3_column_int64(s, 0)), sqlite3_column_double(s, 1));
-        });
-    if (esito)
-        esito = leggi(h, LetturaConferme, [&](sqlite3_stmt* s) {
-            l.conferma(qint32(sqlite3_column_int64(s, 0)), testoSqlite(s, 1));
-        });
-    return esito;
-}
-
-#endif
-
-} // namespace
-
 Esito<void> Archivio::leggiElenco(const LetturaElenco& lettura) const {
-    QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
     // Each table is read straight through and matched by code by the caller: a join looks up
     // three indexes per model, which with a large register costs four times the reading itself.
-#ifdef OFFERTIX_SQLITE_DIRETTO
-    if (sqlite3* h = manigliaSqlite(db))
-        return leggiSqlite(h, lettura);
-#endif
-    // Every row of one of the reads, handed to riga as it comes, as the SQLite path does.
-    const auto leggi = [this](const char* sql, const auto& riga) -> Esito<void> {
-        QSqlQuery& q = istruzione(QLatin1String(sql));
+    if (auto letto = m_motore->elenco(QSqlDatabase::database(m_connessione, false), lettura))
+        return *letto;
+    // Every row of one of the reads, handed to riga as it comes, as the engine's own path does.
+    const auto leggi = [this](const QString& sql, const auto& riga) -> Esito<void> {
+        QSqlQuery& q = istruzione(sql);
         const Finisci fine{q};
         if (!esegui(q))
             return errore(q);
@@ -175,19 +78,21 @@ Esito<void> Archivio::leggiElenco(const LetturaElenco& lettura) const {
             return errore(q);
         return {};
     };
-    auto esito = leggi(LetturaModelli, [&](const QSqlQuery& q) {
-        lettura.modello(qint32(q.value(0).toLongLong()), q.value(1).toString());
-    });
+    auto esito = leggi(
+        QStringLiteral("SELECT codice, descr FROM Modello ORDER BY %1").arg(m_motore->ordine()),
+        [&](const QSqlQuery& q) { lettura.modello(qint32(q.value(0).toLongLong()), q.value(1).toString()); });
     if (esito)
-        esito = leggi(LetturaClienti, [&](const QSqlQuery& q) {
-            lettura.cliente(qint32(q.value(0).toLongLong()), q.value(1).toString());
-        });
+        esito = leggi(QStringLiteral("SELECT codice, cliente FROM Offerta WHERE cliente IS NOT NULL"),
+                      [&](const QSqlQuery& q) {
+                          lettura.cliente(qint32(q.value(0).toLongLong()), q.value(1).toString());
+                      });
     if (esito)
-        esito = leggi(LetturaTotali, [&](const QSqlQuery& q) {
-            lettura.totale(qint32(q.value(0).toLongLong()), q.value(1).toDouble());
-        });
+        esito = leggi(QStringLiteral("SELECT codice, v9 FROM Totali WHERE v9 IS NOT NULL"),
+                      [&](const QSqlQuery& q) {
+                          lettura.totale(qint32(q.value(0).toLongLong()), q.value(1).toDouble());
+                      });
     if (esito)
-        esito = leggi(LetturaConferme, [&](const QSqlQuery& q) {
+        esito = leggi(QStringLiteral("SELECT codice, data FROM Conferme"), [&](const QSqlQuery& q) {
             lettura.conferma(qint32(q.value(0).toLongLong()), q.value(1).toString());
         });
     return esito;
@@ -206,8 +111,9 @@ Esito<std::optional<qint32>> Archivio::duplicaModello(qint32 codice) {
     const auto esito = inTransazione([&]() -> Esito<void> {
         QString descr;
         {
-            QSqlQuery& q = istruzione(
-                QStringLiteral("SELECT descr FROM Modello WHERE codice = ? ORDER BY rowid LIMIT 1"));
+            QSqlQuery& q =
+                istruzione(QStringLiteral("SELECT descr FROM Modello WHERE codice = ? ORDER BY %1 LIMIT 1")
+                               .arg(m_motore->ordine()));
             const Finisci fine{q};
             if (!esegui(q, {codice}))
                 return errore(q);
@@ -285,16 +191,15 @@ Esito<void> Archivio::scorriEsportazione(
     QStringList scelte;
     for (const ColonnaEsportata& c : colonne)
         scelte << c.tabella + QLatin1Char('.') + c.colonna;
-    QString da = codici ? QStringLiteral("temp.ScelteEsportazione JOIN Modello ON Modello.codice = "
-                                         "ScelteEsportazione.codice")
+    const QString scelteEsportazione = m_motore->temporanee() + QStringLiteral(".ScelteEsportazione");
+    QString da = codici ? scelteEsportazione +
+                              QStringLiteral(" JOIN Modello ON Modello.codice = ScelteEsportazione.codice")
                         : QStringLiteral("Modello");
     for (const char* tabella : TabelleEsportate)
         da += QStringLiteral(" LEFT JOIN %1 ON %1.codice = Modello.codice").arg(QLatin1String(tabella));
-    const QString ordine =
-        codici ? QStringLiteral("ScelteEsportazione.posizione") : QStringLiteral("Modello.rowid");
+    const QString ordine = codici ? QStringLiteral("ScelteEsportazione.posizione")
+                                  : QStringLiteral("Modello.") + m_motore->ordine();
 
-    const bool server = m_server;
-    const auto sql = [server](const QString& s) { return server ? perServer(s) : s; };
     QSqlQuery q(db);
     // The chosen models and their order go into a table of this connection only, so that one
     // query walks them; it holds nothing of the file and is emptied afterwards.
@@ -306,18 +211,17 @@ Esito<void> Archivio::scorriEsportazione(
                 q.exec(svuota);
         }
         QString svuota;
-    } svuota{q, false, sql(QStringLiteral("DELETE FROM temp.ScelteEsportazione"))};
+    } svuota{q, false, QStringLiteral("DELETE FROM ") + scelteEsportazione};
     if (codici) {
-        if (!q.exec(sql(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ScelteEsportazione "
-                                       "(posizione INTEGER PRIMARY KEY, codice INTEGER NOT NULL)"))) ||
-            !q.exec(sql(QStringLiteral("DELETE FROM temp.ScelteEsportazione"))))
+        if (!q.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ScelteEsportazione "
+                                   "(posizione INTEGER PRIMARY KEY, codice INTEGER NOT NULL)")) ||
+            !q.exec(svuota.svuota))
             return errore(q);
         svuota.attiva = true;
         // A deferred transaction that writes only the temporary table takes no lock on the file.
         if (!q.exec(QStringLiteral("BEGIN")))
             return errore(q);
-        q.prepare(
-            sql(QStringLiteral("INSERT INTO temp.ScelteEsportazione (posizione, codice) VALUES (?, ?)")));
+        q.prepare(QStringLiteral("INSERT INTO %1 (posizione, codice) VALUES (?, ?)").arg(scelteEsportazione));
         int posizione = 0;
         for (qint32 c : *codici) {
             q.bindValue(0, ++posizione);
@@ -333,8 +237,8 @@ Esito<void> Archivio::scorriEsportazione(
     }
     QSqlQuery lettura(db);
     lettura.setForwardOnly(true);
-    if (!lettura.exec(sql(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                              .arg(scelte.join(QStringLiteral(", ")), da, ordine))))
+    if (!lettura.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                          .arg(scelte.join(QStringLiteral(", ")), da, ordine)))
         return errore(lettura);
     QVariantList valori;
     valori.resize(colonne.size());

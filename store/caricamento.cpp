@@ -1,5 +1,7 @@
 #include "store/caricamento.h"
 #include "store/archiviointerno.h"
+#include "store/motorefile.h"
+#include "store/motoreserver.h"
 
 #include <QAtomicInt>
 #include <QSqlDatabase>
@@ -43,8 +45,8 @@ QString inserimento(const QString& tabella, const QStringList& colonne) {
 
 } // namespace
 
-Caricamento::Caricamento(QString connessione, bool server)
-    : m_connessione(std::move(connessione)), m_server(server) {}
+Caricamento::Caricamento(QString connessione, std::unique_ptr<Motore> motore)
+    : m_connessione(std::move(connessione)), m_motore(std::move(motore)) {}
 
 Caricamento::~Caricamento() {
     {
@@ -64,39 +66,37 @@ Caricamento::~Caricamento() {
 
 Esito<std::unique_ptr<Caricamento>> Caricamento::apri(const QString& percorso) {
     const QString nome = QStringLiteral("offertix-caricamento-%1").arg(contatore.fetchAndAddRelaxed(1));
-    std::unique_ptr<Caricamento> c(new Caricamento(nome));
+    std::unique_ptr<Caricamento> c(new Caricamento(nome, std::make_unique<MotoreFile>()));
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+        QSqlDatabase db = QSqlDatabase::addDatabase(c->m_motore->driver(), nome);
         db.setDatabaseName(percorso);
     }
-    return inizia(std::move(c), false);
+    return inizia(std::move(c));
 }
 
 Esito<std::unique_ptr<Caricamento>> Caricamento::apriServer(const QString& stringa) {
     const QString nome = QStringLiteral("offertix-caricamento-%1").arg(contatore.fetchAndAddRelaxed(1));
-    std::unique_ptr<Caricamento> c(new Caricamento(nome, true));
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), nome);
-        db.setConnectOptions(stringa);
-    }
-    return inizia(std::move(c), true);
+    std::unique_ptr<Caricamento> c(new Caricamento(nome, std::make_unique<MotoreServer>(stringa)));
+    QSqlDatabase::addDatabase(c->m_motore->driver(), nome);
+    return inizia(std::move(c));
 }
 
-Esito<std::unique_ptr<Caricamento>> Caricamento::inizia(std::unique_ptr<Caricamento> c, bool server) {
+Esito<std::unique_ptr<Caricamento>> Caricamento::inizia(std::unique_ptr<Caricamento> c) {
     QSqlDatabase db = QSqlDatabase::database(c->m_connessione, false);
-    if (!db.open())
-        return server ? Errore{motivoSql(db.lastError(), true)} : errore(db.lastError());
+    const Motore& motore = *c->m_motore;
+    if (auto aperto = motore.apri(db); !aperto)
+        return Errore{aperto.errore()};
     QSqlQuery q(db);
-    // On the server the rows go to a register that must be empty: checked inside the
-    // transaction that adds them, under a lock that keeps another program from adding a model
-    // meanwhile.
-    if (!q.exec(server ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")))
-        return server ? Errore{motivoSql(q.lastError(), true)} : errore(q);
+    if (!q.exec(motore.iniziaScrittura()))
+        return Errore{motore.motivo(q.lastError())};
     c->m_aperta = true;
-    if (server) {
-        if (!q.exec(QStringLiteral("LOCK TABLE Modello IN SHARE ROW EXCLUSIVE MODE")) ||
-            !q.exec(QStringLiteral("SELECT count(*) FROM Modello")) || !q.next())
-            return Errore{motivoSql(q.lastError(), true)};
+    // Where another program may add models meanwhile (a file's write lock rules that out, and
+    // the importer fills a file of its own), the rows go to a register that must be empty:
+    // checked inside the transaction that adds them, under a lock that keeps another program
+    // from adding a model meanwhile.
+    if (const QString blocco = motore.bloccaTabella(QStringLiteral("Modello")); !blocco.isEmpty()) {
+        if (!q.exec(blocco) || !q.exec(QStringLiteral("SELECT count(*) FROM Modello")) || !q.next())
+            return Errore{motore.motivo(q.lastError())};
         if (q.value(0).toLongLong() > 0)
             return Errore{QStringLiteral("il registro sul server contiene già %1 modelli: l'importazione va "
                                          "fatta in un registro vuoto")
@@ -112,8 +112,8 @@ Esito<void> Caricamento::prepara() {
     const QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
     auto una = [&](std::optional<QSqlQuery>& q, const QString& sql) -> Esito<void> {
         q.emplace(db);
-        if (!q->prepare(m_server ? perServer(sql) : sql))
-            return m_server ? Errore{motivoSql(q->lastError(), true)} : errore(*q);
+        if (!q->prepare(sql))
+            return Errore{m_motore->motivo(q->lastError())};
         return {};
     };
     if (auto e = una(m_modello, inserimento(QStringLiteral("Modello"),

@@ -19,6 +19,8 @@
 
 namespace offertix {
 
+class Motore;
+
 class Caricamento {
 public:
     // Opens the file, which Archivio::apri has made or checked, and begins the transaction.
@@ -38,12 +40,12 @@ public:
     Esito<void> concludi();
 
 private:
-    explicit Caricamento(QString connessione, bool server = false);
-    static Esito<std::unique_ptr<Caricamento>> inizia(std::unique_ptr<Caricamento> c, bool server);
+    Caricamento(QString connessione, std::unique_ptr<Motore> motore);
+    static Esito<std::unique_ptr<Caricamento>> inizia(std::unique_ptr<Caricamento> c);
     Esito<void> prepara();
 
     QString m_connessione;
-    bool m_server = false;
+    std::unique_ptr<Motore> m_motore;
     bool m_aperta = false; // a transaction is open
     std::optional<QSqlQuery> m_modello;
     std::optional<QSqlQuery> m_parametri;

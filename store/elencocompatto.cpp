@@ -1,13 +1,10 @@
 #include "store/elencocompatto.h"
 
 #include "store/archivio.h"
-#include "store/archiviointerno.h"
+#include "store/motore.h"
 
 #include <QSqlDatabase>
 #include <algorithm>
-#ifdef OFFERTIX_SQLITE_DIRETTO
-#include <sqlite3.h>
-#endif
 
 namespace offertix {
 
@@ -89,92 +86,15 @@ void ElencoCompatto::riserva(qsizetype modelli, qsizetype caratteri) {
     m_testi.riserva(caratteri);
 }
 
-#ifdef OFFERTIX_SQLITE_DIRETTO
-bool ElencoCompatto::leggiDa(sqlite3* maniglia, ElencoCompatto& elenco) {
-    sqlite3_stmt* s = nullptr;
-    // Room for every entry at once: growing by doubling would hold the old and the new block
-    // together at each step, a peak of memory for a large register. The largest rowid bounds
-    // the count (models deleted leave gaps) and is found in the table's last page; room asked
-    // for and never written takes no memory. A register whose rowids run far beyond its
-    // models is counted instead. The texts' room is a guess at a description's length.
-    qint64 posti = -1;
-    if (sqlite3_prepare_v2(maniglia, "SELECT max(rowid) FROM Modello", -1, &s, nullptr) != SQLITE_OK)
-        return false;
-    if (sqlite3_step(s) == SQLITE_ROW)
-        posti = sqlite3_column_int64(s, 0);
-    sqlite3_finalize(s);
-    if (posti > 20'000'000) {
-        if (sqlite3_prepare_v2(maniglia, "SELECT COUNT(*) FROM Modello", -1, &s, nullptr) != SQLITE_OK)
-            return false;
-        if (sqlite3_step(s) == SQLITE_ROW)
-            posti = sqlite3_column_int64(s, 0);
-        sqlite3_finalize(s);
-    }
-    if (posti > 0)
-        elenco.riserva(qsizetype(posti), qsizetype(posti) * 32);
-    // The table is read once from end to end: SQLite's page cache would only hold the pages
-    // behind the read (two megabytes at the peak of the start with a large register). Kept
-    // small for the read, then as it was.
-    int cache = 0;
-    if (sqlite3_prepare_v2(maniglia, "PRAGMA cache_size", -1, &s, nullptr) == SQLITE_OK &&
-        sqlite3_step(s) == SQLITE_ROW)
-        cache = sqlite3_column_int(s, 0);
-    sqlite3_finalize(s);
-    // Only made smaller: a cache already below it (in KiB, negative) stays. A positive size
-    // counts pages, of a kilobyte at least.
-    if (cache >= -128 && cache <= 128)
-        cache = 0;
-    if (cache != 0)
-        sqlite3_exec(maniglia, "PRAGMA cache_size = -128", nullptr, nullptr, nullptr);
-    struct Rimetti {
-        sqlite3* maniglia;
-        int cache;
-        ~Rimetti() {
-            if (cache != 0)
-                sqlite3_exec(maniglia, QByteArray("PRAGMA cache_size = " + QByteArray::number(cache)).constData(),
-                             nullptr, nullptr, nullptr);
-        }
-    } rimetti{maniglia, cache};
-    if (sqlite3_prepare_v2(maniglia, "SELECT codice, descr FROM Modello ORDER BY rowid", -1, &s, nullptr) !=
-        SQLITE_OK)
-        return false;
-    int rc;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-        elenco.aggiungi(qint32(sqlite3_column_int64(s, 0)), testoSqlite(s, 1));
-    }
-    sqlite3_finalize(s);
-    return rc == SQLITE_DONE;
-}
-#else
-bool ElencoCompatto::leggiDa(sqlite3*, ElencoCompatto&) {
-    return false;
-}
-#endif
-
-namespace {
-
-#ifdef OFFERTIX_SQLITE_DIRETTO
-// Reads the list off SQLite's handle under the Qt connection; false when this connection has
-// none (another engine) or a statement failed, and then the caller goes through Qt SQL, which
-// reports the failure as every other operation does.
-bool leggiSqlite(const QSqlDatabase& db, ElencoCompatto& elenco) {
-    sqlite3* maniglia = manigliaSqlite(db);
-    return maniglia && ElencoCompatto::leggiDa(maniglia, elenco);
-}
-#endif
-
-} // namespace
-
 Esito<ElencoCompatto> ElencoCompatto::leggi(const Archivio& archivio) {
     if (auto letto = archivio.prendiElencoInDisparte())
         return std::move(*letto);
-#ifdef OFFERTIX_SQLITE_DIRETTO
+    // The engine's own way first; a failure is then reported the store's way.
     {
         ElencoCompatto elenco;
-        if (leggiSqlite(QSqlDatabase::database(archivio.m_connessione, false), elenco))
+        if (archivio.m_motore->elencoCompatto(QSqlDatabase::database(archivio.m_connessione, false), elenco))
             return elenco;
     }
-#endif
     const auto modelli = archivio.modelli();
     if (!modelli)
         return Errore{modelli.errore()};

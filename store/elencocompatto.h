@@ -13,23 +13,18 @@
 #include <QStringView>
 #include <vector>
 
-struct sqlite3;
-
 namespace offertix {
 
 class Archivio;
 
 class ElencoCompatto {
 public:
-    // Reads the register's models in table order. With a SQLite file they come through
-    // SQLite's own interface on the store's connection, the texts as the file keeps them;
-    // otherwise, and to report a failure the store's way, through Archivio::modelli().
+    // Reads the register's models in table order: through the engine's own way where it has
+    // one (a SQLite file's interface, the texts as the file keeps them), otherwise, and to
+    // report a failure the store's way, through Archivio::modelli().
     // When the store opened with its check aside, the list read on the check's connection
     // comes first, once (see Archivio::elencoInArrivo).
     static Esito<ElencoCompatto> leggi(const Archivio& archivio);
-    // The same read on a SQLite connection of the caller's; false when a statement failed (then
-    // elenco holds what was read before the failure).
-    static bool leggiDa(sqlite3* connessione, ElencoCompatto& elenco);
 
     qsizetype size() const { return m_righe; }
     bool isEmpty() const { return m_righe == 0; }

@@ -6,15 +6,16 @@
 //   RevLavorazioni  Lavorazioni's columns       RevMateriali  Materiali's columns
 //   RevCosti        Costi's columns              RevParametri  p1 .. p21
 //   Consuntivi      v1 .. v11, the actual cost of each summary line (NULL: not given)
-// The SQL here is plain enough for any engine the store runs on: bound values, no engine's own
-// functions, the revision number computed as the largest plus one inside the write transaction.
+// The SQL here is plain enough for either engine: bound values, no engine's own functions, the
+// revision number computed as the largest plus one inside the write transaction; the tables are
+// made through the engine, in its types.
 
 #include "store/archivio.h"
 #include "store/archiviointerno.h"
+#include "store/motore.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -27,37 +28,15 @@ namespace offertix {
 
 namespace {
 
-// The statement as the connection's engine takes it: the server has its own names for types.
-bool suServer(const QSqlQuery& q) {
-    return q.driver() && q.driver()->dbmsType() == QSqlDriver::PostgreSQL;
-}
-
-QString per(const QSqlQuery& q, const QString& sql) {
-    return suServer(q) ? perServer(sql) : sql;
-}
-
-QList<QPair<QString, QString>> numerate(const char* prefisso, int quante, const char* tipo) {
-    QList<QPair<QString, QString>> c;
-    for (int i = 1; i <= quante; ++i)
-        c.append({QStringLiteral("%1%2").arg(QLatin1String(prefisso)).arg(i), QLatin1String(tipo)});
-    return c;
-}
-
-QList<QPair<QString, QString>> delFoglio(Foglio foglio) {
-    QList<QPair<QString, QString>> c;
+QList<Colonna> delFoglio(Foglio foglio) {
+    QList<Colonna> c;
     for (const QString& nome : Archivio::colonne(foglio))
         // The option columns of Materiali hold small whole numbers, as in the sheet's own table.
-        c.append({nome, foglio == Foglio::Materiali && nome.startsWith(QLatin1Char('p'))
-                            ? QStringLiteral("INTEGER")
-                            : QStringLiteral("REAL")});
+        c.append({nome,
+                  foglio == Foglio::Materiali && nome.startsWith(QLatin1Char('p')) ? QStringLiteral("INTEGER")
+                                                                                   : QStringLiteral("REAL"),
+                  {}});
     return c;
-}
-
-QStringList nomi(const QList<QPair<QString, QString>>& colonne) {
-    QStringList n;
-    for (const auto& c : colonne)
-        n << c.first;
-    return n;
 }
 
 const char* const Revisioni = "Revisioni";
@@ -77,13 +56,19 @@ QStringList colonneImporti() {
     return Archivio::colonne(Foglio::Totali);
 }
 
-QString creazione(const TabellaRevisione& t) {
-    QString sql = QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (codice INTEGER NOT NULL, revisione INTEGER "
-                                 "NOT NULL")
-                      .arg(QLatin1String(t.nome));
-    for (const auto& c : t.colonne)
-        sql += QStringLiteral(", %1 %2").arg(c.first, c.second);
-    return sql + QLatin1Char(')');
+// codice and revisione, then the value columns.
+QList<Colonna> tutteLeColonne(const TabellaRevisione& t) {
+    return QList<Colonna>{
+               {QStringLiteral("codice"), QStringLiteral("INTEGER"), QStringLiteral("NOT NULL")},
+               {QStringLiteral("revisione"), QStringLiteral("INTEGER"), QStringLiteral("NOT NULL")}} +
+           t.colonne;
+}
+
+QString creazione(const Motore& motore, const TabellaRevisione& t) {
+    QStringList d;
+    for (const Colonna& c : tutteLeColonne(t))
+        d << QStringLiteral("%1 %2 %3").arg(c.nome, motore.tipo(c.tipo), c.vincolo).trimmed();
+    return motore.creaTabella(QLatin1String(t.nome), d.join(QStringLiteral(", ")));
 }
 
 QString indice(const TabellaRevisione& t) {
@@ -91,8 +76,8 @@ QString indice(const TabellaRevisione& t) {
         .arg(QLatin1String(t.nome));
 }
 
-Errore erroreDi(const QSqlQuery& q) {
-    return Errore{motivoSql(q.lastError(), suServer(q))};
+Errore erroreDi(const Motore& motore, const QSqlQuery& q) {
+    return Errore{motore.motivo(q.lastError())};
 }
 
 QVariant valore(const std::optional<double>& v) {
@@ -108,34 +93,35 @@ std::optional<double> numero(const QVariant& v) {
 }
 
 // INSERT INTO tabella (codice, revisione, colonne...) VALUES (?, ...).
-Esito<void> inserisci(const QSqlDatabase& db, const QString& tabella, const QStringList& colonne,
-                      const QVariantList& valori) {
+Esito<void> inserisci(const Motore& motore, const QSqlDatabase& db, const QString& tabella,
+                      const QStringList& colonne, const QVariantList& valori) {
     QSqlQuery q(db);
     const QStringList segnaposti(colonne.size(), QStringLiteral("?"));
-    if (!q.prepare(per(
-            q, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                   .arg(tabella, colonne.join(QStringLiteral(", ")), segnaposti.join(QStringLiteral(", "))))))
-        return erroreDi(q);
+    if (!q.prepare(
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(tabella, colonne.join(QStringLiteral(", ")), segnaposti.join(QStringLiteral(", ")))))
+        return erroreDi(motore, q);
     for (const QVariant& v : valori)
         q.addBindValue(v);
     if (!q.exec())
-        return erroreDi(q);
+        return erroreDi(motore, q);
     return {};
 }
 
 // One row of a revision's table by code and number: its columns, or nullopt when none.
-Esito<std::optional<Riga>> rigaRevisione(const QSqlDatabase& db, const QString& tabella,
+Esito<std::optional<Riga>> rigaRevisione(const Motore& motore, const QSqlDatabase& db, const QString& tabella,
                                          const QStringList& colonne, qint32 codice, int numero) {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    q.prepare(per(q, QStringLiteral("SELECT %1 FROM %2 WHERE codice = ? AND revisione = ?")
-                         .arg(colonne.join(QStringLiteral(", ")), tabella)));
+    q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE codice = ? AND revisione = ?")
+                  .arg(colonne.join(QStringLiteral(", ")), tabella));
     q.addBindValue(codice);
     q.addBindValue(numero);
     if (!q.exec())
-        return erroreDi(q);
+        return erroreDi(motore, q);
     if (!q.next())
-        return q.lastError().isValid() ? Esito<std::optional<Riga>>(erroreDi(q)) : std::optional<Riga>();
+        return q.lastError().isValid() ? Esito<std::optional<Riga>>(erroreDi(motore, q))
+                                       : std::optional<Riga>();
     Riga riga;
     for (int i = 0; i < colonne.size(); ++i)
         riga.insert(colonne[i], offertix::numero(q.value(i)));
@@ -171,11 +157,10 @@ const QList<TabellaRevisione>& tabelleRevisione() {
     static const QList<TabellaRevisione> elenco = [] {
         QList<TabellaRevisione> t;
         t.append(
-            {Revisioni,
-             QList<QPair<QString, QString>>{{QStringLiteral("data"), QStringLiteral("TEXT")},
-                                            {QStringLiteral("utente"), QStringLiteral("TEXT")}} +
-                 numerate("v", 11, "REAL") +
-                 QList<QPair<QString, QString>>{{QStringLiteral("migrazione"), QStringLiteral("INTEGER")}}});
+            {Revisioni, QList<Colonna>{{QStringLiteral("data"), QStringLiteral("TEXT"), {}},
+                                       {QStringLiteral("utente"), QStringLiteral("TEXT"), {}}} +
+                            numerate("v", 11, "REAL") +
+                            QList<Colonna>{{QStringLiteral("migrazione"), QStringLiteral("INTEGER"), {}}}});
         for (const Copia& c : Copie)
             t.append({c.tabella, delFoglio(c.foglio)});
         t.append({RevParametri, numerate("p", NumeroParametri, "REAL")});
@@ -198,12 +183,53 @@ QString Archivio::utenteDiSistema() {
     return {};
 }
 
+QString Archivio::utenteRevisione() const {
+    // The role is the session's for as long as the register is open: asked once.
+    if (m_ruolo.isNull())
+        m_ruolo = m_motore->ruolo(QSqlDatabase::database(m_connessione, false));
+    const QString login = utenteDiSistema();
+    // Within the column revisions always had: a register of an earlier version, and any
+    // program that shows it, reads it as the user's name it always was.
+    if (m_ruolo.isEmpty() || m_ruolo == login)
+        return login;
+    return login.isEmpty() ? m_ruolo : QStringLiteral("%1 (%2)").arg(login, m_ruolo);
+}
+
+Esito<void> Archivio::registraConferma(qint32 codice) {
+    QSqlQuery& q = istruzione(QStringLiteral("INSERT INTO Conferme (codice, data) VALUES (?, ?) "
+                                             "ON CONFLICT (codice) DO UPDATE SET data = excluded.data"));
+    if (!esegui(q, {codice, QDateTime::currentDateTime().toString(Qt::ISODate)}))
+        return errore(q);
+    return {};
+}
+
+Esito<void> Archivio::controllaRevisioni() const {
+    if (!m_motore->tipiVincolanti())
+        return {};
+    const QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
+    for (const TabellaRevisione& t : tabelleRevisione()) {
+        const auto trovata = trovaTabella(*m_motore, db, QLatin1String(t.nome));
+        if (!trovata)
+            return Errore{trovata.errore()};
+        if (trovata->genere.isEmpty())
+            continue;
+        const QList<Colonna> colonne = tutteLeColonne(t);
+        for (const Colonna& c : colonne)
+            if (!trovata->tipi.contains(c.nome))
+                return Errore{QStringLiteral("nella tabella %1 manca la colonna %2")
+                                  .arg(QLatin1String(t.nome), c.nome)};
+        if (auto e = controllaTipi(*m_motore, QLatin1String(t.nome), *trovata, colonne); !e)
+            return e;
+    }
+    return {};
+}
+
 Esito<void> Archivio::registraRevisione(qint32 codice, const Riga& importi) {
     const QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
     QSqlQuery q(db);
     q.setForwardOnly(true);
     // Under the transaction's write lock: no other program can take the number meanwhile.
-    q.prepare(per(q, QStringLiteral("SELECT MAX(revisione) FROM Revisioni WHERE codice = ?")));
+    q.prepare(QStringLiteral("SELECT MAX(revisione) FROM Revisioni WHERE codice = ?"));
     q.addBindValue(codice);
     if (!q.exec() || !q.next())
         return errore(q);
@@ -222,7 +248,7 @@ Esito<void> Archivio::registraRevisione(qint32 codice, const Riga& importi) {
         const QStringList colonne = Archivio::colonne(c.foglio);
         for (const QString& col : colonne)
             valori << valore((*riga)->value(col));
-        if (auto e = inserisci(db, QLatin1String(c.tabella), chiave + colonne, valori); !e)
+        if (auto e = inserisci(*m_motore, db, QLatin1String(c.tabella), chiave + colonne, valori); !e)
             return e;
     }
     const auto parametri = leggiParametri();
@@ -232,17 +258,17 @@ Esito<void> Archivio::registraRevisione(qint32 codice, const Riga& importi) {
         QVariantList valori = valoriChiave;
         for (const auto& p : (*parametri)->p)
             valori << valore(p);
-        if (auto e = inserisci(db, QLatin1String(RevParametri),
+        if (auto e = inserisci(*m_motore, db, QLatin1String(RevParametri),
                                chiave + nomi(numerate("p", NumeroParametri, "REAL")), valori);
             !e)
             return e;
     }
     QVariantList valori = valoriChiave;
-    valori << QDateTime::currentDateTime().toString(Qt::ISODate) << utenteDiSistema();
+    valori << QDateTime::currentDateTime().toString(Qt::ISODate) << utenteRevisione();
     for (const QString& col : colonneImporti())
         valori << valore(importi.value(col));
     valori << 0;
-    return inserisci(db, QLatin1String(Revisioni),
+    return inserisci(*m_motore, db, QLatin1String(Revisioni),
                      chiave + QStringList{QStringLiteral("data"), QStringLiteral("utente")} +
                          colonneImporti() + QStringList{QStringLiteral("migrazione")},
                      valori);
@@ -262,10 +288,10 @@ bool Archivio::creaRevisioni() {
         tabelle << QLatin1String(t.nome);
         indici << QLatin1String(t.nome) + QStringLiteral("_revisione");
     }
-    if (!giaSulServer(db, tabelle, indici)) {
+    if (!giaNelCatalogo(db, tabelle, indici)) {
         QSqlQuery q(db);
         for (const TabellaRevisione& t : tabelleRevisione())
-            if (!q.exec(per(q, creazione(t))) || !q.exec(per(q, indice(t))))
+            if (!q.exec(creazione(*m_motore, t)) || !q.exec(indice(t)))
                 return false; // read-only, or held: the operations on revisions say why they fail
     }
     return true;
@@ -287,11 +313,10 @@ void Archivio::migraRevisioni() {
         // summaries under a model code say that none is missing (the program never keeps a
         // revision without its Totali row), two counts over indexes, a third of the exact
         // look (34 against 91 ms for 100,000 models).
-        if (!q.exec(per(q, revisioniMancanti())) ||
-            !q.next() || q.value(0).toLongLong() <= 0)
+        if (!q.exec(revisioniMancanti()) || !q.next() || q.value(0).toLongLong() <= 0)
             return;
         q.finish();
-        if (!q.exec(per(q, QStringLiteral("SELECT 1 ") + senza + QStringLiteral(" LIMIT 1"))) || !q.next())
+        if (!q.exec(QStringLiteral("SELECT 1 ") + senza + QStringLiteral(" LIMIT 1")) || !q.next())
             return;
     }
     const auto migrazione = inTransazione([&]() -> Esito<void> {
@@ -301,11 +326,11 @@ void Archivio::migraRevisioni() {
             QStringList prese;
             for (const QString& col : Archivio::colonne(c.foglio))
                 prese << QStringLiteral("s.") + col;
-            if (!q.exec(per(q, QStringLiteral(
-                                   "INSERT INTO %1 (codice, revisione, %2) SELECT s.codice, 1, %3 FROM %4 s "
+            if (!q.exec(
+                    QStringLiteral("INSERT INTO %1 (codice, revisione, %2) SELECT s.codice, 1, %3 FROM %4 s "
                                    "WHERE s.codice IN (SELECT t.codice %5)")
-                                   .arg(QLatin1String(c.tabella), colonne, prese.join(QStringLiteral(", ")),
-                                        Archivio::nomeTabella(c.foglio), senza))))
+                        .arg(QLatin1String(c.tabella), colonne, prese.join(QStringLiteral(", ")),
+                             Archivio::nomeTabella(c.foglio), senza)))
                 return errore(q);
         }
         const auto parametri = leggiParametri();
@@ -316,10 +341,9 @@ void Archivio::migraRevisioni() {
             // A bound value in a SELECT's list has no type of its own on every engine (PostgreSQL
             // would take it for text): the cast says it is a number, of double precision.
             const QStringList segnaposti(colonne.size(), QStringLiteral("CAST(? AS DOUBLE PRECISION)"));
-            q.prepare(per(
-                q,
+            q.prepare(
                 QStringLiteral("INSERT INTO RevParametri (codice, revisione, %1) SELECT t.codice, 1, %2 %3")
-                    .arg(colonne.join(QStringLiteral(", ")), segnaposti.join(QStringLiteral(", ")), senza)));
+                    .arg(colonne.join(QStringLiteral(", ")), segnaposti.join(QStringLiteral(", ")), senza));
             for (const auto& p : (*parametri)->p)
                 q.addBindValue(valore(p));
             if (!q.exec())
@@ -329,12 +353,11 @@ void Archivio::migraRevisioni() {
         QStringList prese;
         for (const QString& col : colonneImporti())
             prese << QStringLiteral("t.") + col;
-        q.prepare(per(
-            q,
+        q.prepare(
             QStringLiteral("INSERT INTO Revisioni (codice, revisione, data, utente, %1, migrazione) "
                            "SELECT t.codice, 1, COALESCE((SELECT c.data FROM Conferme c WHERE c.codice = "
                            "t.codice), ?), NULL, %2, 1 %3")
-                .arg(colonneImporti().join(QStringLiteral(", ")), prese.join(QStringLiteral(", ")), senza)));
+                .arg(colonneImporti().join(QStringLiteral(", ")), prese.join(QStringLiteral(", ")), senza));
         q.addBindValue(QDateTime::currentDateTime().toString(Qt::ISODate));
         if (!q.exec())
             return errore(q);
@@ -348,7 +371,7 @@ Esito<QList<Revisione>> Archivio::revisioni(qint32 codice) const {
     attendiVerifica();
     QSqlQuery q(QSqlDatabase::database(m_connessione, false));
     q.setForwardOnly(true);
-    q.prepare(per(q, selezioneRevisione() + QStringLiteral(" WHERE codice = ? ORDER BY revisione")));
+    q.prepare(selezioneRevisione() + QStringLiteral(" WHERE codice = ? ORDER BY revisione"));
     q.addBindValue(codice);
     if (!q.exec())
         return errore(q);
@@ -366,7 +389,7 @@ Esito<std::optional<CopiaRevisione>> Archivio::caricaRevisione(qint32 codice, in
     const QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    q.prepare(per(q, selezioneRevisione() + QStringLiteral(" WHERE codice = ? AND revisione = ?")));
+    q.prepare(selezioneRevisione() + QStringLiteral(" WHERE codice = ? AND revisione = ?"));
     q.addBindValue(codice);
     q.addBindValue(numero);
     if (!q.exec())
@@ -378,7 +401,8 @@ Esito<std::optional<CopiaRevisione>> Archivio::caricaRevisione(qint32 codice, in
     copia.revisione = revisioneDa(q, codice);
     q.finish();
     for (const Copia& c : Copie) {
-        auto riga = rigaRevisione(db, QLatin1String(c.tabella), Archivio::colonne(c.foglio), codice, numero);
+        auto riga = rigaRevisione(*m_motore, db, QLatin1String(c.tabella), Archivio::colonne(c.foglio),
+                                  codice, numero);
         if (!riga)
             return Errore{riga.errore()};
         (c.foglio == Foglio::Lavorazioni ? copia.lavorazioni
@@ -386,7 +410,7 @@ Esito<std::optional<CopiaRevisione>> Archivio::caricaRevisione(qint32 codice, in
                                          : copia.costi) = *riga;
     }
     const QStringList colonne = nomi(numerate("p", NumeroParametri, "REAL"));
-    const auto parametri = rigaRevisione(db, QLatin1String(RevParametri), colonne, codice, numero);
+    const auto parametri = rigaRevisione(*m_motore, db, QLatin1String(RevParametri), colonne, codice, numero);
     if (!parametri)
         return Errore{parametri.errore()};
     if (*parametri) {
@@ -401,7 +425,7 @@ Esito<std::optional<CopiaRevisione>> Archivio::caricaRevisione(qint32 codice, in
 Esito<std::optional<Riga>> Archivio::caricaConsuntivo(qint32 codice, int numero) const {
     // Revisions the opening may still have to migrate are there first.
     attendiVerifica();
-    return rigaRevisione(QSqlDatabase::database(m_connessione, false), QLatin1String(Consuntivi),
+    return rigaRevisione(*m_motore, QSqlDatabase::database(m_connessione, false), QLatin1String(Consuntivi),
                          colonneImporti(), codice, numero);
 }
 
@@ -409,8 +433,7 @@ Esito<void> Archivio::salvaConsuntivo(qint32 codice, int numero, const Riga& eff
     return inTransazione([&]() -> Esito<void> {
         QSqlQuery q(QSqlDatabase::database(m_connessione, false));
         q.setForwardOnly(true);
-        q.prepare(
-            per(q, QStringLiteral("SELECT COUNT(*) FROM Revisioni WHERE codice = ? AND revisione = ?")));
+        q.prepare(QStringLiteral("SELECT COUNT(*) FROM Revisioni WHERE codice = ? AND revisione = ?"));
         q.addBindValue(codice);
         q.addBindValue(numero);
         if (!q.exec() || !q.next())
@@ -443,12 +466,11 @@ Esito<QList<ConsuntivoUltimo>> Archivio::consuntiviUltimeRevisioni() const {
     q.setForwardOnly(true);
     // Walked from the actual costs, which few revisions have: every opening of the register runs
     // it, and from the revisions it would read them all (212 ms for 100,000 models, against none).
-    if (!q.exec(
-            per(q, QStringLiteral(
-                       "SELECT c.codice, c.revisione, %1 FROM Consuntivi c JOIN Revisioni r ON r.codice = "
-                       "c.codice AND r.revisione = c.revisione WHERE c.revisione = (SELECT MAX(x.revisione) "
-                       "FROM Revisioni x WHERE x.codice = c.codice) ORDER BY c.codice")
-                       .arg(colonne.join(QStringLiteral(", "))))))
+    if (!q.exec(QStringLiteral(
+                    "SELECT c.codice, c.revisione, %1 FROM Consuntivi c JOIN Revisioni r ON r.codice = "
+                    "c.codice AND r.revisione = c.revisione WHERE c.revisione = (SELECT MAX(x.revisione) "
+                    "FROM Revisioni x WHERE x.codice = c.codice) ORDER BY c.codice")
+                    .arg(colonne.join(QStringLiteral(", ")))))
         return errore(q);
     QList<ConsuntivoUltimo> elenco;
     const QStringList importi = colonneImporti();

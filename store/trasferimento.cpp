@@ -33,10 +33,10 @@ Esito<QList<std::pair<QString, qint64>>> Archivio::trasferisciIn(Archivio& desti
         if (*ancora > 0)
             return Errore{QStringLiteral("un altro programma ha appena aggiunto modelli alla destinazione")};
         for (const QString& tabella : tabelleDelProgramma()) {
-            const auto sorgente = trovaTabella(da, tabella);
+            const auto sorgente = trovaTabella(*m_motore, da, tabella);
             if (!sorgente)
                 return Errore{sorgente.errore()};
-            const auto bersaglio = trovaTabella(a, tabella);
+            const auto bersaglio = trovaTabella(*destinazione.m_motore, a, tabella);
             if (!bersaglio)
                 return Errore{bersaglio.errore()};
             if (sorgente->genere.isEmpty() || bersaglio->genere.isEmpty())
@@ -49,8 +49,9 @@ Esito<QList<std::pair<QString, qint64>>> Archivio::trasferisciIn(Archivio& desti
                     colonne << c.key();
             if (colonne.isEmpty())
                 continue;
-            QSqlQuery& leggi = istruzione(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
-                                              .arg(colonne.join(QStringLiteral(", ")), tabella));
+            QSqlQuery& leggi =
+                istruzione(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                               .arg(colonne.join(QStringLiteral(", ")), tabella, m_motore->ordine()));
             if (!esegui(leggi))
                 return errore(leggi);
             // A table with a row per model keeps its unique code: the target refuses a

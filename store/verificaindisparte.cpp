@@ -1,6 +1,7 @@
 #include "store/verificaindisparte.h"
 
 #include "core/filoaccanto.h"
+#include "store/motorefile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -105,7 +106,6 @@ Risultato verifica(sqlite3* db, const QByteArray& revisioniMancanti) {
 } // namespace
 #endif
 
-
 void VerificaInDisparte::procedi(const QString& revisioniMancanti, std::function<void()> concluso) {
     m_condiviso->concluso = std::move(concluso);
     {
@@ -142,7 +142,8 @@ std::unique_ptr<VerificaInDisparte> VerificaInDisparte::avviaElenco(const QStrin
         // Read-only, and never creating: the file is the one the owner has just opened.
         // Used by this thread alone (the owner only interrupts it, which SQLite allows from any
         // thread): no mutex around each call, a good part of a large list's reading.
-        const int rc = sqlite3_open_v2(nome.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+        const int rc =
+            sqlite3_open_v2(nome.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
             r.motivo = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
             sqlite3_close(db);
@@ -162,7 +163,7 @@ std::unique_ptr<VerificaInDisparte> VerificaInDisparte::avviaElenco(const QStrin
             std::optional<ElencoCompatto> letto;
             if (!interrotto) {
                 letto.emplace();
-                if (!ElencoCompatto::leggiDa(db, *letto))
+                if (!MotoreFile::leggiElenco(db, *letto))
                     letto.reset();
             }
             fineElenco(std::move(letto));

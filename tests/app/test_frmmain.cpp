@@ -6,6 +6,7 @@
 #include "app/frmmain.h"
 #include "core/statopreventivo.h"
 #include "store/archivio.h"
+#include "store/motorefile.h"
 #include "tests/support/archiviotemporaneo.h"
 #include "tests/support/fintimessaggi.h"
 
@@ -555,6 +556,9 @@ struct RegistroGrande {
 // order, and the texts stay empty.
 void TestFrmMain::elencoLettoInDisparte() {
     OFFERTIX_SOLO_FILE();
+    if (!MotoreFile::letturaDiretta())
+        QSKIP("questa build legge SQLite solo attraverso Qt SQL: niente controllo né lettura in disparte "
+              "(OFFERTIX_SQLITE_DIRETTO spento)");
     RegistroGrande r;
     QVERIFY(r.prepara());
     const auto archivio = r.apri(Archivio::Verifica::InDisparte);
@@ -588,6 +592,9 @@ void TestFrmMain::elencoLettoInDisparte() {
 // window that read its list before showing.
 void TestFrmMain::tastoPrimaDellElenco() {
     OFFERTIX_SOLO_FILE();
+    if (!MotoreFile::letturaDiretta())
+        QSKIP("questa build legge SQLite solo attraverso Qt SQL: niente controllo né lettura in disparte "
+              "(OFFERTIX_SQLITE_DIRETTO spento)");
     RegistroGrande r;
     QVERIFY(r.prepara());
     struct Esito {

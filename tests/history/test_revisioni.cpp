@@ -6,6 +6,7 @@
 #include "core/parametri.h"
 #include "history/confronto.h"
 #include "history/scostamenti.h"
+#include "store/motorefile.h"
 #include "tests/history/preventivoprova.h"
 #include "tests/support/archiviotemporaneo.h"
 #include "tests/support/locali.h"
@@ -281,6 +282,10 @@ void TestRevisioni::migrazioneRinviata_data() {
 
 void TestRevisioni::migrazioneRinviata() {
     QFETCH(bool, scrive);
+    // On a file it is the check aside that leaves the migration for later.
+    if (!ArchivioTemporaneo::suServer() && !MotoreFile::letturaDiretta())
+        QSKIP("questa build legge SQLite solo attraverso Qt SQL: niente controllo né lettura in disparte "
+              "(OFFERTIX_SQLITE_DIRETTO spento)");
     ArchivioTemporaneo db;
     const auto p = Prova::calcola(Prova::lavorazioniTipiche(), Prova::materialiTipici(), Prova::costiTipici(),
                                   Parametri::predefiniti());

@@ -6,6 +6,7 @@
 // runs stops every write and ends the program, leaving the file as it is.
 
 #include "store/archivio.h"
+#include "store/motorefile.h"
 #include "app/avvio.h"
 #include "tests/support/fintimessaggi.h"
 #include "tests/reliability/verifiche.h"
@@ -358,6 +359,9 @@ void TestFileDanneggiati::dannoTrovatoInDisparte_data() {
 }
 
 void TestFileDanneggiati::dannoTrovatoInDisparte() {
+    if (!MotoreFile::letturaDiretta())
+        QSKIP("questa build legge SQLite solo attraverso Qt SQL: niente controllo né lettura in disparte "
+              "(OFFERTIX_SQLITE_DIRETTO spento)");
     QFETCH(QString, tabella);
     QFETCH(int, oltre);
     QFETCH(bool, scrive);

@@ -7,3 +7,8 @@ if(PostgreSQL_FOUND)
   target_include_directories(test_clientepg PRIVATE
     $<TARGET_PROPERTY:PostgreSQL::PostgreSQL,INTERFACE_INCLUDE_DIRECTORIES>)
 endif()
+# The server's engine: its waits, its checks, the role in a revision.
+if(NOT WIN32)
+  offertix_add_test(test_motoreserver ${CMAKE_CURRENT_LIST_DIR}/test_motoreserver.cpp LIBS store)
+  offertix_add_server_test(test_motoreserver)
+endif()

@@ -8,6 +8,7 @@
 
 #include "store/archivio.h"
 #include "store/elencocompatto.h"
+#include "store/motorefile.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -87,6 +88,9 @@ void TestElencoCompatto::inOrdineDiTabella() {
     modelli[1].descr = QStringLiteral("Là, rinominato");
     QVERIFY(archivio->get()->salvaModello(modelli[1]));
     if (inDisparte) {
+        if (!MotoreFile::letturaDiretta())
+            QSKIP("questa build legge SQLite solo attraverso Qt SQL: niente controllo né lettura in "
+                  "disparte (OFFERTIX_SQLITE_DIRETTO spento)");
         archivio = Archivio::apri(percorso, 10000, nullptr, Archivio::Verifica::InDisparte);
         QVERIFY2(archivio.ok(), qPrintable(archivio.errore()));
         QVERIFY(archivio->get()->verificaInCorso());
@@ -163,6 +167,9 @@ void TestElencoCompatto::disposizione() {
 
 // The list read aside is given once: a second reading sees what another program wrote meanwhile.
 void TestElencoCompatto::inDisparteUnaVolta() {
+    if (!MotoreFile::letturaDiretta())
+        QSKIP("questa build legge SQLite solo attraverso Qt SQL: niente controllo né lettura in disparte "
+              "(OFFERTIX_SQLITE_DIRETTO spento)");
     QTemporaryDir cartella;
     const QString percorso = cartella.filePath(QStringLiteral("Offertix.mdb"));
     {

@@ -5,6 +5,7 @@
 // a few hundred kilobytes counted; without it, nothing is.
 
 #include "store/archivio.h"
+#include "store/motorefile.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,6 +20,10 @@ private slots:
 };
 
 void TestMemoriaSqlite::nessunContoAperto() {
+    // Only a build that reaches SQLite itself configures it before its first use.
+    if (!MotoreFile::letturaDiretta())
+        QSKIP("questa build non configura SQLite: il conto della memoria resta il suo "
+              "(OFFERTIX_SQLITE_DIRETTO spento)");
     QTemporaryDir cartella;
     const QString percorso = cartella.filePath(QStringLiteral("Offertix.mdb"));
     for (auto verifica : {Archivio::Verifica::Subito, Archivio::Verifica::InDisparte}) {

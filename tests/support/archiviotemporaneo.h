@@ -36,7 +36,7 @@ public:
 
     // Runs a statement on the register through a connection of its own (for set-up and
     // checks); the first column of every row comes back. Written as for SQLite: on the server
-    // the store's own translation applies (rowid is the order column).
+    // the helper translates it (rowid is the order column, REAL double precision).
     QVariantList sql(const QString& istruzione, const QVariantList& valori = {}) const;
     int righe(const QString& tabella) const;
 

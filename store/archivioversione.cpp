@@ -1,4 +1,5 @@
 #include "store/archivio.h"
+#include "store/motore.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -6,12 +7,12 @@
 namespace offertix {
 
 std::optional<qint64> Archivio::versioneAltrui() const {
-    // A server has no such counter; what changed there is found only by reading it again.
-    if (m_server)
-        return std::nullopt;
     // The counter moves only for commits of other connections, never for this one's own: this
     // program knows its own writes (osservaScritture).
-    QSqlQuery& q = istruzione(QStringLiteral("PRAGMA data_version"));
+    const QString lettura = m_motore ? m_motore->versioneAltrui() : QString();
+    if (lettura.isEmpty())
+        return std::nullopt;
+    QSqlQuery& q = istruzione(lettura);
     std::optional<qint64> versione;
     if (esegui(q) && q.next())
         versione = q.value(0).toLongLong();

@@ -109,6 +109,11 @@ public:
     // SQLite a declared type is only an affinity: a text stays the text stored).
     virtual bool tipiVincolanti() const = 0;
 
+    // The statement that reads a counter which moves at every commit of another connection
+    // (never at this one's own), so that a window can tell whether another program wrote;
+    // empty where the engine has none, and what changed is found only by reading it again.
+    virtual QString versioneAltrui() const = 0;
+
     // ---- errors ----
     // The reason of a failed statement, in the user's words.
     virtual QString motivo(const QSqlError& e) const = 0;

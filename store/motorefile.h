@@ -47,6 +47,7 @@ public:
     bool elencoCompatto(const QSqlDatabase& db, ElencoCompatto& elenco) const override;
 
     bool tipiVincolanti() const override { return false; }
+    QString versioneAltrui() const override { return QStringLiteral("PRAGMA data_version"); }
     QString motivo(const QSqlError& e) const override;
     bool corruzione(const QSqlError& e) const override;
 

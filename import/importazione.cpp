@@ -1,5 +1,6 @@
 #include "import/importazione.h"
 
+#include "import/cartellaimportazione.h"
 #include "store/archivio.h"
 #include "store/caricamento.h"
 #include "store/collegamento.h"
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QTemporaryFile>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -385,7 +385,7 @@ Esito<void> scriviSulServer(const Jet::Sorgente& dati, const QList<Mappa>& mappe
 }
 
 Esito<void> scrivi(const Jet::Sorgente& dati, const QList<Mappa>& mappe, QChar decimale,
-                   const QString& destinazione) {
+                   const QString& destinazione, CartellaImportazione* lavoro) {
     if (Importazione::suServer(destinazione)) {
         const auto server = Collegamento::leggi(destinazione);
         if (!server)
@@ -400,20 +400,17 @@ Esito<void> scrivi(const Jet::Sorgente& dati, const QList<Mappa>& mappe, QChar d
     if (!cartella.exists())
         return Errore{QStringLiteral("la cartella %1 non esiste")
                           .arg(QDir::toNativeSeparators(cartella.absolutePath()))};
-    // A name of its own in the target folder, so that the rename at the end is atomic.
-    QString temporaneo;
-    {
-        QTemporaryFile riserva(
-            cartella.filePath(QStringLiteral(".%1.importazione-XXXXXX").arg(info.fileName())));
-        if (!riserva.open())
-            return Errore{QStringLiteral("nella cartella %1 non si può scrivere (%2)")
-                              .arg(QDir::toNativeSeparators(cartella.absolutePath()), riserva.errorString())};
-        temporaneo = riserva.fileName();
+    // Built in the importer's own folder beside the target, so that the last step is a rename
+    // on one file system and whatever stops the import leaves nothing beside the target.
+    std::unique_ptr<CartellaImportazione> propria;
+    if (!lavoro) {
+        auto preparata = CartellaImportazione::prepara(destinazione);
+        if (!preparata)
+            return Errore{preparata.errore()};
+        propria = std::move(preparata).valore();
+        lavoro = propria.get();
     }
-    auto togli = [&] {
-        QFile::remove(temporaneo);
-        QFile::remove(temporaneo + QStringLiteral("-journal"));
-    };
+    const QString temporaneo = lavoro->database();
     const Esito<void> scritto = [&]() -> Esito<void> {
         // The file with its tables, made and checked as the program makes any new one.
         if (auto aperto = Archivio::apri(temporaneo); !aperto)
@@ -423,16 +420,9 @@ Esito<void> scrivi(const Jet::Sorgente& dati, const QList<Mappa>& mappe, QChar d
             return Errore{caricamento.errore()};
         return carica(**caricamento, dati, mappe, decimale);
     }();
-    if (!scritto) {
-        togli();
+    if (!scritto)
         return Errore{QStringLiteral("il nuovo file non si è potuto scrivere: %1").arg(scritto.errore())};
-    }
-    if (!QFile::rename(temporaneo, destinazione)) {
-        togli();
-        return Errore{QStringLiteral("il nuovo file non si è potuto mettere al suo posto come %1")
-                          .arg(QDir::toNativeSeparators(destinazione))};
-    }
-    return {};
+    return lavoro->mettiAlPosto(destinazione);
 }
 
 QString riga(const ValoreSegnalato& v) {
@@ -512,7 +502,8 @@ std::optional<double> leggiNumero(const QString& testo, QChar decimale) {
     return valore;
 }
 
-Resoconto importa(const Jet::Sorgente& dati, const QString& destinazione, QChar decimale) {
+Resoconto importa(const Jet::Sorgente& dati, const QString& destinazione, QChar decimale,
+                  CartellaImportazione* lavoro) {
     // A file with none of the program's tables is not its file, or its catalog is damaged:
     // converting it would give an empty register that the program then opens as if all were
     // well, and never offers the conversion again.
@@ -536,7 +527,7 @@ Resoconto importa(const Jet::Sorgente& dati, const QString& destinazione, QChar 
     Resoconto& r = esame.resoconto;
     if (!r.riuscito())
         return r;
-    if (const auto scritto = scrivi(dati, esame.mappe, decimale, destinazione); !scritto)
+    if (const auto scritto = scrivi(dati, esame.mappe, decimale, destinazione, lavoro); !scritto)
         r.errore = scritto.errore();
     return r;
 }

@@ -11,7 +11,9 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -127,6 +129,8 @@ private slots:
     void testoLungo();
     void importatoreInterrotto_data();
     void importatoreInterrotto();
+    void importatoreUcciso_data();
+    void importatoreUcciso();
 };
 
 void TestImportazione::leggiNumero_data() {
@@ -692,8 +696,9 @@ void TestImportazione::importatoreInterrotto_data() {
 }
 
 // The importer is killed while its reading process is stuck in a file that loops for ever: the
-// reading process ends with it, and the data read, kept beside the target for the owner only,
-// is removed; nothing goes to the system's temporary folder.
+// reading process ends with it, and the data read, kept in the importer's folder beside the
+// target in a file with no name for the owner only, goes with them; nothing goes to the
+// system's temporary folder.
 void TestImportazione::importatoreInterrotto() {
 #ifndef Q_OS_LINUX
     QSKIP("the reading process is tied to its parent on Linux");
@@ -714,20 +719,30 @@ void TestImportazione::importatoreInterrotto() {
                             QStringLiteral("--attesa"), QStringLiteral("120")});
     QVERIFY(p.waitForStarted());
     const QString figli = QStringLiteral("/proc/%1/task/%1/children").arg(p.processId());
+    const QString lavoro = cartella.filePath(QStringLiteral(".nuovo.mdb.importazione"));
     qint64 lettore = 0;
-    QStringList passaggio;
+    QString passaggio; // the reading process's descriptor of the data it writes
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
             QFile f(figli);
             if (f.open(QIODevice::ReadOnly))
                 lettore = f.readAll().trimmed().split(' ').value(0).toLongLong();
-            passaggio = QDir(cartella.path())
-                            .entryList({QStringLiteral(".nuovo.mdb.lettura-*")}, QDir::Files | QDir::Hidden);
-            return lettore > 0 && passaggio.size() == 1;
+            const QString fd = QStringLiteral("/proc/%1/fd").arg(lettore);
+            for (const QFileInfo& d : QDir(fd).entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
+                if (d.symLinkTarget().startsWith(lavoro + QLatin1Char('/')))
+                    passaggio = d.filePath();
+            return lettore > 0 && !passaggio.isEmpty();
         }(),
         20000);
-    QCOMPARE(QFile::permissions(cartella.filePath(passaggio[0])) & 0x0777,
-             QFileDevice::ReadUser | QFileDevice::WriteUser);
+    // The data has no name: the system frees it with the last process holding it.
+    QVERIFY2(QFile::symLinkTarget(passaggio).endsWith(QStringLiteral(" (deleted)")) ||
+                 QFileInfo(passaggio).symLinkTarget().contains(QStringLiteral("/#")),
+             qPrintable(QFileInfo(passaggio).symLinkTarget()));
+    QCOMPARE(QFileInfo(passaggio).permissions() & 0x0777, QFileDevice::ReadUser | QFileDevice::WriteUser);
+    QCOMPARE(QFileInfo(lavoro).permissions() & 0x0777,
+             QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    QCOMPARE(QDir(lavoro).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList());
     QCOMPARE(QDir(temporanea.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList());
 
@@ -743,6 +758,93 @@ void TestImportazione::importatoreInterrotto() {
     };
     QTRY_VERIFY_WITH_TIMEOUT(finito(), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(contenuto(cartella), QStringList{QStringLiteral("Offertix.mdb")}, 10000);
+    // SIGTERM removes the importer's folder too; after SIGKILL it stays, empty, for the next run.
+    if (segnale == SIGTERM)
+        QVERIFY(!QFileInfo::exists(lavoro));
+    else
+        QCOMPARE(QDir(lavoro).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList());
+#endif
+}
+
+
+void TestImportazione::importatoreUcciso_data() {
+    QTest::addColumn<int>("segnale");
+    QTest::newRow("SIGKILL") << int(SIGKILL);
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+}
+
+// A large import killed at random moments, over and over, to the same target: the target is
+// absent or whole every time; SIGTERM leaves nothing beside it at once, and whatever a SIGKILL
+// leaves the next run removes, so after a run that goes through the folder holds only the two
+// files.
+void TestImportazione::importatoreUcciso() {
+#ifndef Q_OS_UNIX
+    QSKIP("signals are Unix's");
+#else
+    QFETCH(int, segnale);
+    const int modelli = 12000;
+    QTemporaryDir cartella;
+    const QString vecchio = cartella.filePath(QStringLiteral("Offertix.mdb"));
+    const QString nuovo = cartella.filePath(QStringLiteral("nuovo.mdb"));
+    QVERIFY(scriviJet(vecchio, Formato::Jet4, archivioGrande(modelli)));
+    const QStringList argomenti{vecchio, nuovo, QStringLiteral("--decimale"), QStringLiteral(",")};
+    const auto tutto = [&] {
+        return QDir(cartella.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                   QDir::NoDotAndDotDot,
+                                               QDir::Name);
+    };
+    const auto intero = [&] {
+        return colonna(nuovo, QStringLiteral("SELECT count(*) FROM Totali")) == QVariantList{modelli} &&
+               colonna(nuovo, QStringLiteral("PRAGMA integrity_check")) == QVariantList{QStringLiteral("ok")};
+    };
+    // How long a whole run takes, so that the kills fall all over it.
+    QElapsedTimer orologio;
+    orologio.start();
+    {
+        QProcess p;
+        p.start(importatore(), argomenti);
+        QVERIFY(p.waitForFinished(60000));
+        QVERIFY2(p.exitCode() == 0, p.readAllStandardOutput().constData());
+    }
+    const qint64 durata = orologio.elapsed();
+    qInfo("a whole run: %lld ms", durata);
+    QVERIFY(intero());
+    QVERIFY(QFile::remove(nuovo));
+    const quint32 seme = QRandomGenerator::global()->generate();
+    QRandomGenerator caso(seme);
+    const int prove = 25;
+    int interrotte = 0;
+    for (int i = 0; i < prove; ++i) {
+        QProcess p;
+        p.start(importatore(), argomenti);
+        QVERIFY(p.waitForStarted());
+        QTest::qWait(int(caso.bounded(qint64(durata * 11 / 10) + 1)));
+        // Never kill(0): a run already reaped has no id, and 0 is this process's group.
+        if (const qint64 pid = p.processId(); pid > 0)
+            ::kill(pid_t(pid), segnale);
+        QVERIFY(p.state() == QProcess::NotRunning || p.waitForFinished(20000));
+        const bool ucciso = p.exitStatus() == QProcess::CrashExit;
+        interrotte += ucciso;
+        const QString quando = QStringLiteral("seme %1, prova %2").arg(seme).arg(i);
+        if (QFileInfo::exists(nuovo)) {
+            QVERIFY2(intero(), qPrintable(quando));
+            QVERIFY(QFile::remove(nuovo));
+        }
+        if (segnale == SIGTERM && ucciso)
+            QTRY_COMPARE_WITH_TIMEOUT(tutto(), QStringList{QStringLiteral("Offertix.mdb")}, 5000);
+        else if (!ucciso)
+            QVERIFY2(p.exitCode() == 0, qPrintable(quando + QLatin1Char(' ') + p.readAllStandardOutput()));
+    }
+    QVERIFY2(interrotte >= prove / 2, qPrintable(QStringLiteral("%1 of %2 runs stopped").arg(interrotte).arg(prove)));
+    QProcess p;
+    p.start(importatore(), argomenti);
+    QVERIFY(p.waitForFinished(60000));
+    QVERIFY2(p.exitCode() == 0, p.readAllStandardOutput().constData());
+    QVERIFY(intero());
+    QCOMPARE(tutto(), (QStringList{QStringLiteral("Offertix.mdb"), QStringLiteral("nuovo.mdb")}));
+    QCOMPARE(QFileInfo(nuovo).permissions() & 0x0777,
+             QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
 #endif
 }
 

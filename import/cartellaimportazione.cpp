@@ -121,8 +121,8 @@ Esito<std::unique_ptr<CartellaImportazione>> CartellaImportazione::prepara(const
         if (::flock(d, LOCK_EX | LOCK_NB) != 0) {
             ::close(d);
             if (errno == EWOULDBLOCK)
-                return Errore{QStringLiteral("un'altra importazione verso %1 è in corso")
-                                  .arg(nomeBreve(destinazione))};
+                return Errore{
+                    QStringLiteral("un'altra importazione verso %1 è in corso").arg(nomeBreve(destinazione))};
             return rifiuto(QStringLiteral("non si può riservare (%1)").arg(motivoErrno(errno)));
         }
         // Locked, but maybe a folder that its run removed meanwhile: the name must still be it.
@@ -145,8 +145,7 @@ Esito<std::unique_ptr<CartellaImportazione>> CartellaImportazione::prepara(const
         }
         bool copiati = copia(daTogliere[Posti - 1], percorso);
         for (size_t i = 0; i < Nomi.size(); ++i)
-            copiati = copiati &&
-                      copia(daTogliere[i], QDir(percorso).filePath(QString::fromLatin1(Nomi[i])));
+            copiati = copiati && copia(daTogliere[i], QDir(percorso).filePath(QString::fromLatin1(Nomi[i])));
         daTogliere[Posti - 2][0] = '\0';
         if (!copiati) {
             ::close(d);
@@ -154,7 +153,8 @@ Esito<std::unique_ptr<CartellaImportazione>> CartellaImportazione::prepara(const
             return rifiuto(QStringLiteral("ha un percorso troppo lungo"));
         }
         // Files made from here on are the owner's only.
-        std::unique_ptr<CartellaImportazione> c(new CartellaImportazione(percorso, d, unsigned(::umask(077))));
+        std::unique_ptr<CartellaImportazione> c(
+            new CartellaImportazione(percorso, d, unsigned(::umask(077))));
         proprietario = ::getpid();
         attiva = 1;
         for (size_t i = 0; i < std::size(Segnali); ++i) {

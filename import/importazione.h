@@ -5,8 +5,8 @@
 // Promises: the new file is written in one transaction in the importer's own folder beside
 // the target (see CartellaImportazione) and takes the target's name only when everything is
 // in; an existing target is never overwritten; when a value cannot be taken over exactly the
-// import is refused and nothing is written. Rows keep their stored order. The report lists the rows per table and every
-// value left behind, with its table, code and column.
+// import is refused and nothing is written. Rows keep their stored order. The report lists the rows per table
+// and every value left behind, with its table, code and column.
 
 #include "import/datijet.h"
 

@@ -149,7 +149,7 @@ Esito<Letto> leggiAParte(const QString& vecchio, int attesaSecondi, CartellaImpo
         ::fcntl(passaggio, F_SETFD, 0);
 #ifndef OFFERTIX_SANITIZZATO
         // A sanitizer reserves terabytes of shadow memory: there the limit would stop it at once.
-        const struct rlimit limite {LimiteMemoria, LimiteMemoria};
+        const struct rlimit limite { LimiteMemoria, LimiteMemoria };
         ::setrlimit(RLIMIT_DATA, &limite);
 #endif
 #ifdef Q_OS_LINUX
@@ -167,7 +167,8 @@ Esito<Letto> leggiAParte(const QString& vecchio, int attesaSecondi, CartellaImpo
     lettore.start(QCoreApplication::applicationFilePath(),
                   {OpzioneLettura, vecchio, QString::number(passaggio)});
     if (!lettore.waitForStarted(-1))
-        return Errore{QStringLiteral("la lettura non è partita (%1)").arg(motivoDiSistema(lettore.errorString()))};
+        return Errore{
+            QStringLiteral("la lettura non è partita (%1)").arg(motivoDiSistema(lettore.errorString()))};
     lettore.closeWriteChannel();
     if (!lettore.waitForFinished(attesaSecondi * 1000)) {
         lettore.kill();
@@ -182,7 +183,8 @@ Esito<Letto> leggiAParte(const QString& vecchio, int attesaSecondi, CartellaImpo
     // near the limit, whatever the process then did.
     const bool memoria =
         (lettore.exitStatus() == QProcess::NormalExit && lettore.exitCode() == MemoriaEsaurita) ||
-        messaggi.contains(QLatin1String("failed to allocate")) || messaggi.contains(QLatin1String("Out of memory")) ||
+        messaggi.contains(QLatin1String("failed to allocate")) ||
+        messaggi.contains(QLatin1String("Out of memory")) ||
         piccoDeiFigli() >= qint64(LimiteMemoria) / 10 * 9;
     if (memoria)
         return Errore{QStringLiteral("la lettura del file ha superato il limite di memoria di %1 MiB: il "
@@ -281,7 +283,8 @@ int main(int argc, char* argv[]) {
     const auto letto = leggiAParte(infoVecchio.absoluteFilePath(), attesa, **cartella);
     if (!letto)
         return fallita(QStringLiteral("%1: %2").arg(nomeVecchio, letto.errore()));
-    const Resoconto r = Importazione::importa(*letto->sorgente, nuovo, decimale, server ? nullptr : cartella->get());
+    const Resoconto r =
+        Importazione::importa(*letto->sorgente, nuovo, decimale, server ? nullptr : cartella->get());
     QTextStream(stdout) << QStringLiteral("%1 (Jet %2) in %3, separatore decimale \"%4\".\n")
                                .arg(nomeVecchio)
                                .arg(letto->sorgente->versione())

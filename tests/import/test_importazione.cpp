@@ -10,10 +10,11 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -22,6 +23,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 using namespace offertix;
@@ -131,6 +133,13 @@ private slots:
     void importatoreInterrotto();
     void importatoreUcciso_data();
     void importatoreUcciso();
+    void danneggiato_data();
+    void danneggiato();
+    void eseguibileDanneggiato();
+    void memoriaSenzaFine();
+    void numeroTroppoGrande_data();
+    void numeroTroppoGrande();
+    void avvisiDelResoconto();
 };
 
 void TestImportazione::leggiNumero_data() {
@@ -728,7 +737,8 @@ void TestImportazione::importatoreInterrotto() {
             if (f.open(QIODevice::ReadOnly))
                 lettore = f.readAll().trimmed().split(' ').value(0).toLongLong();
             const QString fd = QStringLiteral("/proc/%1/fd").arg(lettore);
-            for (const QFileInfo& d : QDir(fd).entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
+            for (const QFileInfo& d :
+                 QDir(fd).entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
                 if (d.symLinkTarget().startsWith(lavoro + QLatin1Char('/')))
                     passaggio = d.filePath();
             return lettore > 0 && !passaggio.isEmpty();
@@ -762,11 +772,11 @@ void TestImportazione::importatoreInterrotto() {
     if (segnale == SIGTERM)
         QVERIFY(!QFileInfo::exists(lavoro));
     else
-        QCOMPARE(QDir(lavoro).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-                 QStringList());
+        QCOMPARE(
+            QDir(lavoro).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList());
 #endif
 }
-
 
 void TestImportazione::importatoreUcciso_data() {
     QTest::addColumn<int>("segnale");
@@ -790,9 +800,8 @@ void TestImportazione::importatoreUcciso() {
     QVERIFY(scriviJet(vecchio, Formato::Jet4, archivioGrande(modelli)));
     const QStringList argomenti{vecchio, nuovo, QStringLiteral("--decimale"), QStringLiteral(",")};
     const auto tutto = [&] {
-        return QDir(cartella.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                                   QDir::NoDotAndDotDot,
-                                               QDir::Name);
+        return QDir(cartella.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     };
     const auto intero = [&] {
         return colonna(nuovo, QStringLiteral("SELECT count(*) FROM Totali")) == QVariantList{modelli} &&
@@ -836,16 +845,196 @@ void TestImportazione::importatoreUcciso() {
         else if (!ucciso)
             QVERIFY2(p.exitCode() == 0, qPrintable(quando + QLatin1Char(' ') + p.readAllStandardOutput()));
     }
-    QVERIFY2(interrotte >= prove / 2, qPrintable(QStringLiteral("%1 of %2 runs stopped").arg(interrotte).arg(prove)));
+    QVERIFY2(interrotte >= prove / 2,
+             qPrintable(QStringLiteral("%1 of %2 runs stopped").arg(interrotte).arg(prove)));
     QProcess p;
     p.start(importatore(), argomenti);
     QVERIFY(p.waitForFinished(60000));
     QVERIFY2(p.exitCode() == 0, p.readAllStandardOutput().constData());
     QVERIFY(intero());
     QCOMPARE(tutto(), (QStringList{QStringLiteral("Offertix.mdb"), QStringLiteral("nuovo.mdb")}));
-    QCOMPARE(QFileInfo(nuovo).permissions() & 0x0777,
-             QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    // The finished file has the mode of any new file of the user's (as SQLite makes it).
+    const mode_t maschera = ::umask(0);
+    ::umask(maschera);
+    struct stat fatto {};
+    QCOMPARE(::stat(QFile::encodeName(nuovo).constData(), &fatto), 0);
+    QCOMPARE(fatto.st_mode & 0777, 0644 & ~maschera);
 #endif
+}
+
+void TestImportazione::danneggiato_data() {
+    QTest::addColumn<Formato>("formato");
+    QTest::addColumn<QList<TabellaGen>>("tabelle");
+    QTest::addColumn<QString>("atteso");
+    const QList<ColonnaGen> modello = {{QStringLiteral("codice"), Tipo::Lungo},
+                                       {QStringLiteral("descr"), Tipo::Testo}};
+    const QList<RigaGen> tre = {{{qint64(1), QStringLiteral("a")}},
+                                {{qint64(2), QStringLiteral("b")}},
+                                {{qint64(3), QStringLiteral("c")}}};
+    for (Formato f : {Formato::Jet3, Formato::Jet4}) {
+        TabellaGen t{QStringLiteral("Modello"), modello, tre};
+        t.righeInPiu = 2;
+        QTest::addRow("righe mancanti, Jet %d", f == Formato::Jet3 ? 3 : 4)
+            << f << QList<TabellaGen>{t}
+            << QStringLiteral("la tabella Modello dichiara 5 righe, se ne leggono 3");
+    }
+    // Rows on several pages, the count one more than they are: as if a page were lost.
+    TabellaGen costi{QStringLiteral("Costi"),
+                     {{QStringLiteral("codice"), Tipo::Lungo}, {QStringLiteral("v1"), Tipo::Doppio}},
+                     {}};
+    for (int i = 1; i <= 40; ++i)
+        costi.righe << RigaGen{{qint64(i), i * 0.5}};
+    costi.righePerPagina = 7;
+    costi.righeInPiu = 1;
+    QTest::newRow("una riga in meno")
+        << Formato::Jet4 << QList<TabellaGen>{costi}
+        << QStringLiteral("la tabella Costi dichiara 41 righe, se ne leggono 40");
+    QList<RigaGen> guaste = tre;
+    guaste[1].fuoriPosto = true;
+    QTest::newRow("valore fuori dalla pagina")
+        << Formato::Jet4 << QList<TabellaGen>{{QStringLiteral("Modello"), modello, guaste}}
+        << QStringLiteral("il valore è fuori dalla sua pagina");
+}
+
+// A damaged file is refused with its reason, never imported with rows missing.
+void TestImportazione::danneggiato() {
+    QFETCH(Formato, formato);
+    QFETCH(QList<TabellaGen>, tabelle);
+    QFETCH(QString, atteso);
+    QTemporaryDir cartella;
+    const QString vecchio = cartella.filePath(QStringLiteral("vecchio.mdb"));
+    QVERIFY(scriviJet(vecchio, formato, tabelle));
+    const Resoconto r =
+        importaFile(vecchio, cartella.filePath(QStringLiteral("nuovo.mdb")), QLatin1Char(','));
+    QVERIFY(!r.riuscito());
+    QVERIFY2(r.errore.contains(atteso), qPrintable(r.testo()));
+    QVERIFY(!r.testo().contains(QStringLiteral("riuscita.")));
+    QCOMPARE(contenuto(cartella), QStringList{QStringLiteral("vecchio.mdb")});
+}
+
+// Through the importer: the refusal with both counts, exit status 1, nothing written.
+void TestImportazione::eseguibileDanneggiato() {
+    QList<TabellaGen> tabelle = vecchioArchivio(Formato::Jet4);
+    for (TabellaGen& t : tabelle)
+        if (t.nome == QLatin1String("Lavorazioni"))
+            t.righeInPiu = 3;
+    QTemporaryDir cartella;
+    const QString vecchio = cartella.filePath(QStringLiteral("Offertix.mdb"));
+    QVERIFY(scriviJet(vecchio, Formato::Jet4, tabelle));
+    QProcess p;
+    p.start(importatore(),
+            {vecchio, cartella.filePath(QStringLiteral("nuovo.mdb")), QStringLiteral("--decimale=,")});
+    QVERIFY(p.waitForFinished(60000));
+    const QString uscita = QString::fromUtf8(p.readAllStandardOutput());
+    QCOMPARE(p.exitCode(), 1);
+    QVERIFY2(uscita.contains(QRegularExpression(
+                 QStringLiteral("la tabella Lavorazioni dichiara (\\d+) righe, se ne leggono (\\d+)"))),
+             qPrintable(uscita));
+    const auto conti =
+        QRegularExpression(QStringLiteral("dichiara (\\d+) righe, se ne leggono (\\d+)")).match(uscita);
+    QCOMPARE(conti.captured(1).toInt(), conti.captured(2).toInt() + 3);
+    QVERIFY(!uscita.contains(QStringLiteral("Importazione riuscita")));
+    QCOMPARE(contenuto(cartella), QStringList{QStringLiteral("Offertix.mdb")});
+}
+
+// A long-value chain in the catalog that leads back to itself: libmdb grows its buffer for
+// ever. The reading process meets its memory limit in about a second and the importer says so.
+void TestImportazione::memoriaSenzaFine() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    QSKIP("a sanitized reading process runs without the memory limit");
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+    QSKIP("a sanitized reading process runs without the memory limit");
+#endif
+#endif
+    QList<TabellaGen> tabelle = vecchioArchivio(Formato::Jet4);
+    tabelle[2].proprieta = QByteArray("MR2\0", 4) + QByteArray(6000, 'p');
+    tabelle[2].proprietaCircolari = true;
+    QTemporaryDir cartella;
+    const QString vecchio = cartella.filePath(QStringLiteral("Offertix.mdb"));
+    QVERIFY(scriviJet(vecchio, Formato::Jet4, tabelle));
+    QProcess p;
+    QElapsedTimer orologio;
+    orologio.start();
+    p.start(importatore(),
+            {vecchio, cartella.filePath(QStringLiteral("nuovo.mdb")), QStringLiteral("--attesa=60")});
+    QVERIFY(p.waitForFinished(90000));
+    const QString uscita = QString::fromUtf8(p.readAllStandardOutput());
+    QCOMPARE(p.exitCode(), 1);
+    QVERIFY2(
+        uscita.contains(QStringLiteral("la lettura del file ha superato il limite di memoria di 1024 MiB")),
+        qPrintable(uscita + QString::fromUtf8(p.readAllStandardError())));
+    QVERIFY2(orologio.elapsed() < 30000, qPrintable(QString::number(orologio.elapsed())));
+    QCOMPARE(contenuto(cartella), QStringList{QStringLiteral("Offertix.mdb")});
+}
+
+void TestImportazione::numeroTroppoGrande_data() {
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<QChar>("decimale");
+    QTest::addColumn<QString>("motivo");
+    const QString grande = QStringLiteral("troppo grande");
+    const QString separatore = QStringLiteral("separatore decimale");
+    QTest::newRow("1e309") << "1e309" << QChar(',') << grande;
+    QTest::newRow("-1,5E+400") << "-1,5E+400" << QChar(',') << grande;
+    QTest::newRow("0.2e310 punto") << "0.2e310" << QChar('.') << grande;
+    QTest::newRow("400 cifre") << (QStringLiteral("9").repeated(400)) << QChar(',') << grande;
+    QTest::newRow("punto in un file a virgola") << "1e309.5" << QChar(',') << separatore;
+    QTest::newRow("virgola in un file a punto") << "1,5" << QChar('.') << separatore;
+}
+
+// A number beyond any double is called too large, not a text with the wrong separator.
+void TestImportazione::numeroTroppoGrande() {
+    QFETCH(QString, testo);
+    QFETCH(QChar, decimale);
+    QFETCH(QString, motivo);
+    const QList<TabellaGen> tabelle = {
+        {QStringLiteral("Parametri"),
+         {{QStringLiteral("codice"), Tipo::Lungo}, {QStringLiteral("p4"), Tipo::Testo, 255}},
+         {{{qint64(0), testo}}}}};
+    QTemporaryDir cartella;
+    const QString vecchio = cartella.filePath(QStringLiteral("vecchio.mdb"));
+    QVERIFY(scriviJet(vecchio, Formato::Jet4, tabelle));
+    const Resoconto r = importaFile(vecchio, cartella.filePath(QStringLiteral("nuovo.mdb")), decimale);
+    QVERIFY(!r.riuscito());
+    QCOMPARE(r.ostacoli.size(), 1);
+    QVERIFY2(r.ostacoli[0].motivo.contains(motivo), qPrintable(r.testo()));
+}
+
+// What the program would not show is taken over and said: sheet rows of models that are not
+// in the file, and parameter rows beyond the first (the program uses the first).
+void TestImportazione::avvisiDelResoconto() {
+    const QList<ColonnaGen> costi = {{QStringLiteral("codice"), Tipo::Lungo},
+                                     {QStringLiteral("v1"), Tipo::Doppio}};
+    const QList<TabellaGen> tabelle = {
+        {QStringLiteral("Modello"),
+         {{QStringLiteral("codice"), Tipo::Lungo}, {QStringLiteral("descr"), Tipo::Testo}},
+         {{{qint64(1), QStringLiteral("a")}}, {{qint64(2), QStringLiteral("b")}}}},
+        {QStringLiteral("Costi"),
+         costi,
+         {{{qint64(1), 1.0}}, {{qint64(30), 2.0}}, {{qint64(2), 3.0}}, {{qint64(40), 4.0}}}},
+        {QStringLiteral("Totali"), costi, {{{qint64(2), 1.0}}}},
+        {QStringLiteral("Parametri"),
+         {{QStringLiteral("codice"), Tipo::Lungo}, {QStringLiteral("p1"), Tipo::Doppio}},
+         {{{qint64(0), 1.0}}, {{qint64(5), 2.0}}, {{qint64(0), 3.0}}}}};
+    QTemporaryDir cartella;
+    const QString vecchio = cartella.filePath(QStringLiteral("vecchio.mdb"));
+    const QString nuovo = cartella.filePath(QStringLiteral("nuovo.mdb"));
+    QVERIFY(scriviJet(vecchio, Formato::Jet4, tabelle));
+    const Resoconto r = importaFile(vecchio, nuovo, QLatin1Char(','));
+    QVERIFY2(r.riuscito(), qPrintable(r.testo()));
+    const QString testo = r.testo();
+    QVERIFY2(testo.contains(QStringLiteral("Nella tabella Costi 2 righe sono di modelli che non ci sono "
+                                           "(codici 30, 40)")),
+             qPrintable(testo));
+    QVERIFY2(!testo.contains(QStringLiteral("Nella tabella Totali 1 righe")), qPrintable(testo));
+    QVERIFY2(
+        testo.contains(QStringLiteral("La tabella Parametri ha 3 righe (il codice 0 è nelle righe 1, 3): "
+                                      "il programma usa solo la prima.")),
+        qPrintable(testo));
+    QCOMPARE(colonna(nuovo, QStringLiteral("SELECT codice FROM Costi ORDER BY rowid")),
+             (QVariantList{1, 30, 2, 40}));
+    QCOMPARE(colonna(nuovo, QStringLiteral("SELECT p1 FROM Parametri ORDER BY rowid")),
+             (QVariantList{1.0, 2.0, 3.0}));
 }
 
 QTEST_GUILESS_MAIN(TestImportazione)

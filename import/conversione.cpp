@@ -1,5 +1,6 @@
 #include "import/conversione.h"
 
+#include "core/motivosistema.h"
 #include "import/datijet.h"
 
 #include <QDir>
@@ -87,9 +88,9 @@ bool prepara(const QString& percorso, Messaggi& messaggi, const QString& importa
     importazione.start(importatore,
                        {info.absoluteFilePath(), convertito, QStringLiteral("--decimale"), decimale});
     if (!importazione.waitForStarted(-1)) {
-        messaggi.avvisa(
-            QStringLiteral("La conversione di %1 non è partita (%2: %3). %4")
-                .arg(nome, QDir::toNativeSeparators(importatore), importazione.errorString(), rimasto));
+        messaggi.avvisa(QStringLiteral("La conversione di %1 non è partita (%2: %3). %4")
+                            .arg(nome, QDir::toNativeSeparators(importatore),
+                                 motivoDiSistema(importazione.errorString()), rimasto));
         return false;
     }
     importazione.closeWriteChannel();

@@ -1,5 +1,7 @@
 #include "import/lettorejet.h"
 
+#include "core/motivosistema.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -511,7 +513,8 @@ Esito<void> leggiIn(const QString& percorso, const QStringList& nomi, QIODevice&
     if (const auto letto = leggiIn(percorso, nomi, raccolta); !letto)
         return letto;
     if (!flusso || !flusso->riuscita())
-        return Errore{QStringLiteral("i dati letti non si possono passare: %1").arg(uscita.errorString())};
+        return Errore{QStringLiteral("i dati letti non si possono passare: %1")
+                          .arg(motivoDiSistema(uscita.errorString()))};
     return {};
 }
 

@@ -54,6 +54,7 @@ private slots:
     void nienteDaConvertire();
     void conversioneRifiutata();
     void originaleGiaConservato();
+    void importatoreMancante_data();
     void importatoreMancante();
 };
 
@@ -191,16 +192,41 @@ void TestConversione::originaleGiaConservato() {
     QCOMPARE(impronta(originale), primaOriginale);
 }
 
+void TestConversione::importatoreMancante_data() {
+    QTest::addColumn<bool>("presente"); // a file that cannot be run, or none
+    QTest::addColumn<QString>("motivo");
+    QTest::addColumn<QString>("sistema");
+    QTest::newRow("mancante") << false << "il file o la cartella non esiste"
+                              << "No such file";
+    QTest::newRow("non eseguibile") << true << "permesso negato"
+                                    << "Permission denied";
+}
+
+// The importer cannot be started: the message says why, in Italian, and nothing changes.
 void TestConversione::importatoreMancante() {
+    QFETCH(bool, presente);
+    QFETCH(QString, motivo);
+    QFETCH(QString, sistema);
     QTemporaryDir cartella;
+    QTemporaryDir altrove;
     const QString percorso = cartella.filePath(QStringLiteral("Offertix.mdb"));
     QVERIFY(scriviJet(percorso, Formato::Jet4, vecchioArchivio(Formato::Jet4)));
     const QByteArray prima = impronta(percorso);
+    const QString importatore = altrove.filePath(QStringLiteral("non-c-e"));
+    if (presente) {
+        QFile f(importatore);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nexit 0\n");
+        f.close();
+        QVERIFY(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    }
     FintiMessaggi messaggi;
     messaggi.rispondi(true);
-    QVERIFY(!Conversione::prepara(percorso, messaggi, cartella.filePath(QStringLiteral("non-c-e"))));
+    QVERIFY(!Conversione::prepara(percorso, messaggi, importatore));
     QCOMPARE(messaggi.testi().size(), 2);
     QVERIFY2(messaggi.testi()[1].contains(QStringLiteral("non è partita")), qPrintable(messaggi.testi()[1]));
+    QVERIFY2(messaggi.testi()[1].contains(motivo), qPrintable(messaggi.testi()[1]));
+    QVERIFY2(!messaggi.testi()[1].contains(sistema), qPrintable(messaggi.testi()[1]));
     QCOMPARE(impronta(percorso), prima);
     QCOMPARE(contenuto(cartella), QStringList{QStringLiteral("Offertix.mdb")});
 }

@@ -140,6 +140,7 @@ private slots:
     void numeroTroppoGrande_data();
     void numeroTroppoGrande();
     void avvisiDelResoconto();
+    void cartellaDiLavoroRifiutata();
 };
 
 void TestImportazione::leggiNumero_data() {
@@ -1035,6 +1036,29 @@ void TestImportazione::avvisiDelResoconto() {
              (QVariantList{1, 30, 2, 40}));
     QCOMPARE(colonna(nuovo, QStringLiteral("SELECT p1 FROM Parametri ORDER BY rowid")),
              (QVariantList{1.0, 2.0, 3.0}));
+}
+
+// A target where no folder can be made: refused with the system's reason in Italian.
+void TestImportazione::cartellaDiLavoroRifiutata() {
+#ifndef Q_OS_LINUX
+    QSKIP("/sys is Linux's");
+#else
+    QTemporaryDir cartella;
+    const QString vecchio = cartella.filePath(QStringLiteral("Offertix.mdb"));
+    QVERIFY(scriviJet(vecchio, Formato::Jet4, vecchioArchivio(Formato::Jet4)));
+    QProcess p;
+    p.start(importatore(), {vecchio, QStringLiteral("/sys/nuovo.mdb")});
+    QVERIFY(p.waitForFinished(60000));
+    const QString uscita = QString::fromUtf8(p.readAllStandardOutput());
+    QCOMPARE(p.exitCode(), 1);
+    QVERIFY2(uscita.contains(
+                 QStringLiteral("la cartella di lavoro /sys/.nuovo.mdb.importazione non si può creare")),
+             qPrintable(uscita));
+    QVERIFY2(uscita.contains(QStringLiteral("(operazione non permessa)")) ||
+                 uscita.contains(QStringLiteral("(permesso negato)")),
+             qPrintable(uscita));
+    QCOMPARE(contenuto(cartella), QStringList{QStringLiteral("Offertix.mdb")});
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestImportazione)

@@ -40,6 +40,8 @@ bool nostro(const char* nome) {
            std::strlen(nome) == std::strlen(PrefissoSenzaNome) + 6;
 }
 
+#ifdef Q_OS_UNIX
+
 // What a signal handler removes: fixed buffers, filled before the handler is in place, since a
 // handler may only call what is async-signal-safe (unlink, rmdir).
 constexpr size_t MisuraPercorso = 4096;
@@ -72,6 +74,8 @@ bool copia(char* dove, const QString& percorso) {
     return true;
 }
 
+#endif
+
 QString nomeBreve(const QString& percorso) {
     return QDir::toNativeSeparators(percorso);
 }
@@ -92,21 +96,22 @@ CartellaImportazione::CartellaImportazione(QString percorso, int descrittore, un
 
 #ifdef Q_OS_UNIX
 
-Esito<std::unique_ptr<CartellaImportazione>> CartellaImportazione::prepara(const QString& destinazione) {
-    const QString percorso = percorsoPer(destinazione);
+namespace {
+
+// The folder at percorso (made when crea) opened and locked, with what a killed earlier run
+// left in it removed: its descriptor, or why not.
+Esito<int> riserva(const QString& percorso, const QString& destinazione, bool crea) {
     const QByteArray nome = QFile::encodeName(percorso);
-    if (attiva)
-        return Errore{QStringLiteral("un'importazione è già in corso in questo programma")};
     const auto rifiuto = [&](const QString& perche) {
         return Errore{QStringLiteral("la cartella di lavoro %1 %2").arg(nomeBreve(percorso), perche)};
     };
     // A few tries: a run that ends just as this one starts removes the folder it had locked.
     for (int tentativo = 0; tentativo < 5; ++tentativo) {
-        if (::mkdir(nome.constData(), 0700) != 0 && errno != EEXIST)
+        if (crea && ::mkdir(nome.constData(), 0700) != 0 && errno != EEXIST)
             return rifiuto(QStringLiteral("non si può creare (%1)").arg(motivoErrno(errno)));
         const int d = ::open(nome.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (d < 0) {
-            if (errno == ENOENT)
+            if (errno == ENOENT && crea)
                 continue;
             return rifiuto(errno == ELOOP || errno == ENOTDIR
                                ? QStringLiteral("c'è già e non è una cartella: va spostata altrove")
@@ -129,6 +134,8 @@ Esito<std::unique_ptr<CartellaImportazione>> CartellaImportazione::prepara(const
         if (::lstat(nome.constData(), &suDisco) != 0 || suDisco.st_ino != aperta.st_ino ||
             suDisco.st_dev != aperta.st_dev) {
             ::close(d);
+            if (!crea)
+                return rifiuto(QStringLiteral("non c'è più"));
             continue;
         }
         ::fchmod(d, 0700);
@@ -143,31 +150,63 @@ Esito<std::unique_ptr<CartellaImportazione>> CartellaImportazione::prepara(const
                 ::close(copiaD);
             }
         }
-        bool copiati = copia(daTogliere[Posti - 1], percorso);
-        for (size_t i = 0; i < Nomi.size(); ++i)
-            copiati = copiati && copia(daTogliere[i], QDir(percorso).filePath(QString::fromLatin1(Nomi[i])));
-        daTogliere[Posti - 2][0] = '\0';
-        if (!copiati) {
-            ::close(d);
-            ::rmdir(nome.constData());
-            return rifiuto(QStringLiteral("ha un percorso troppo lungo"));
-        }
-        // Files made from here on are the owner's only.
-        std::unique_ptr<CartellaImportazione> c(
-            new CartellaImportazione(percorso, d, unsigned(::umask(077))));
-        proprietario = ::getpid();
-        attiva = 1;
-        for (size_t i = 0; i < std::size(Segnali); ++i) {
-            struct sigaction azione {};
-            azione.sa_handler = togliESmetti;
-            sigemptyset(&azione.sa_mask);
-            for (int s : Segnali)
-                sigaddset(&azione.sa_mask, s);
-            ::sigaction(Segnali[i], &azione, &precedenti[i]);
-        }
-        return c;
+        return d;
     }
     return rifiuto(QStringLiteral("non si può riservare: un'altra importazione la toglie e la rifà"));
+}
+
+} // namespace
+
+void CartellaImportazione::togliAvanzi(const QString& cartella, const QString& modello) {
+    const QDir dove(cartella);
+    const QStringList trovate =
+        dove.entryList({QStringLiteral(".%1.importazione").arg(modello)},
+                       QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
+    for (const QString& nome : trovate) {
+        const QString percorso = dove.filePath(nome);
+        // Locked: an import that is running. Not locked: one that was killed.
+        const auto d = riserva(percorso, percorso, false);
+        if (!d)
+            continue;
+        ::rmdir(QFile::encodeName(percorso).constData());
+        ::close(*d);
+    }
+}
+
+Esito<std::unique_ptr<CartellaImportazione>> CartellaImportazione::prepara(const QString& destinazione) {
+    const QString percorso = percorsoPer(destinazione);
+    const QByteArray nome = QFile::encodeName(percorso);
+    if (attiva)
+        return Errore{QStringLiteral("un'importazione è già in corso in questo programma")};
+    const auto rifiuto = [&](const QString& perche) {
+        return Errore{QStringLiteral("la cartella di lavoro %1 %2").arg(nomeBreve(percorso), perche)};
+    };
+    const auto riservata = riserva(percorso, destinazione, true);
+    if (!riservata)
+        return Errore{riservata.errore()};
+    const int d = *riservata;
+    bool copiati = copia(daTogliere[Posti - 1], percorso);
+    for (size_t i = 0; i < Nomi.size(); ++i)
+        copiati = copiati && copia(daTogliere[i], QDir(percorso).filePath(QString::fromLatin1(Nomi[i])));
+    daTogliere[Posti - 2][0] = '\0';
+    if (!copiati) {
+        ::close(d);
+        ::rmdir(nome.constData());
+        return rifiuto(QStringLiteral("ha un percorso troppo lungo"));
+    }
+    // Files made from here on are the owner's only.
+    std::unique_ptr<CartellaImportazione> c(new CartellaImportazione(percorso, d, unsigned(::umask(077))));
+    proprietario = ::getpid();
+    attiva = 1;
+    for (size_t i = 0; i < std::size(Segnali); ++i) {
+        struct sigaction azione {};
+        azione.sa_handler = togliESmetti;
+        sigemptyset(&azione.sa_mask);
+        for (int s : Segnali)
+            sigaddset(&azione.sa_mask, s);
+        ::sigaction(Segnali[i], &azione, &precedenti[i]);
+    }
+    return c;
 }
 
 Esito<int> CartellaImportazione::fileSenzaNome() {
@@ -241,6 +280,8 @@ Esito<std::unique_ptr<CartellaImportazione>> CartellaImportazione::prepara(const
             QFile::remove(QDir(percorso).filePath(voce));
     return std::unique_ptr<CartellaImportazione>(new CartellaImportazione(percorso, -1, 0));
 }
+
+void CartellaImportazione::togliAvanzi(const QString&, const QString&) {}
 
 Esito<int> CartellaImportazione::fileSenzaNome() {
     return Errore{QStringLiteral("un file senza nome non si può creare su questo sistema")};

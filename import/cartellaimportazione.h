@@ -39,6 +39,10 @@ public:
 
     // The name of the folder for destinazione.
     static QString percorsoPer(const QString& destinazione);
+    // Removes, in cartella, the folders of killed runs for targets whose names match modello
+    // (a wildcard, as "Offertix-conversione-??????.mdb"): only unlocked ones, only their own
+    // files. For targets that take a new name at each run.
+    static void togliAvanzi(const QString& cartella, const QString& modello);
 
 private:
     CartellaImportazione(QString percorso, int descrittore, unsigned maschera);

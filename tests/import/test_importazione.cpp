@@ -23,8 +23,11 @@
 #include <QTest>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 using namespace offertix;
 using namespace offertix::prova;
@@ -141,6 +144,8 @@ private slots:
     void numeroTroppoGrande();
     void avvisiDelResoconto();
     void cartellaDiLavoroRifiutata();
+    void cartellaDiLavoroOccupata_data();
+    void cartellaDiLavoroOccupata();
 };
 
 void TestImportazione::leggiNumero_data() {
@@ -1058,6 +1063,68 @@ void TestImportazione::cartellaDiLavoroRifiutata() {
                  uscita.contains(QStringLiteral("(permesso negato)")),
              qPrintable(uscita));
     QCOMPARE(contenuto(cartella), QStringList{QStringLiteral("Offertix.mdb")});
+#endif
+}
+
+void TestImportazione::cartellaDiLavoroOccupata_data() {
+    QTest::addColumn<QString>("genere");
+    QTest::addColumn<QString>("atteso");
+    QTest::newRow("in uso da un'altra importazione") << "in uso"
+                                                     << "un'altra importazione verso";
+    QTest::newRow("un file di quel nome") << "file"
+                                          << "c'è già e non è una cartella";
+    QTest::newRow("un collegamento a un'altra cartella") << "collegamento"
+                                                         << "c'è già e non è una cartella";
+}
+
+// The importer's folder beside the target is taken over only when it is provably a killed
+// run's: one an import holds, or anything else under its name, is refused and left untouched.
+void TestImportazione::cartellaDiLavoroOccupata() {
+#ifndef Q_OS_UNIX
+    QSKIP("the folders' locks are Unix's");
+#else
+    QFETCH(QString, genere);
+    QFETCH(QString, atteso);
+    QTemporaryDir cartella;
+    const QString vecchio = cartella.filePath(QStringLiteral("Offertix.mdb"));
+    QVERIFY(scriviJet(vecchio, Formato::Jet4, vecchioArchivio(Formato::Jet4)));
+    const QString lavoro = cartella.filePath(QStringLiteral(".nuovo.mdb.importazione"));
+    const QString altrove = cartella.filePath(QStringLiteral("altrove"));
+    QVERIFY(QDir().mkpath(altrove));
+    const auto scrivi = [](const QString& percorso) {
+        QFile f(percorso);
+        return f.open(QIODevice::WriteOnly) && f.write("di qualcuno") == 11;
+    };
+    QVERIFY(scrivi(QDir(altrove).filePath(QStringLiteral("importazione.mdb"))));
+    int blocco = -1;
+    if (genere == QLatin1String("in uso")) {
+        QVERIFY(QDir().mkpath(lavoro));
+        QVERIFY(scrivi(QDir(lavoro).filePath(QStringLiteral("importazione.mdb"))));
+        blocco = ::open(QFile::encodeName(lavoro).constData(), O_RDONLY | O_DIRECTORY);
+        QVERIFY(blocco >= 0);
+        QCOMPARE(::flock(blocco, LOCK_EX | LOCK_NB), 0);
+    } else if (genere == QLatin1String("file")) {
+        QVERIFY(scrivi(lavoro));
+    } else {
+        QVERIFY(QFile::link(altrove, lavoro));
+    }
+    QProcess p;
+    p.start(importatore(),
+            {vecchio, cartella.filePath(QStringLiteral("nuovo.mdb")), QStringLiteral("--decimale=,")});
+    QVERIFY(p.waitForFinished(60000));
+    if (blocco >= 0)
+        ::close(blocco);
+    const QString uscita = QString::fromUtf8(p.readAllStandardOutput());
+    QCOMPARE(p.exitCode(), 1);
+    QVERIFY2(uscita.contains(atteso), qPrintable(uscita));
+    QVERIFY(!QFileInfo::exists(cartella.filePath(QStringLiteral("nuovo.mdb"))));
+    const QString suo =
+        genere == QLatin1String("in uso") ? QDir(lavoro).filePath(QStringLiteral("importazione.mdb"))
+        : genere == QLatin1String("file") ? lavoro
+                                          : QDir(altrove).filePath(QStringLiteral("importazione.mdb"));
+    QFile f(suo);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("di qualcuno"));
 #endif
 }
 

@@ -5,9 +5,9 @@
 //
 // VECCHIO.mdb is only ever read; NUOVO.mdb must not exist. In its place a libpq connection
 // string ("host=... dbname=...", "service=...") writes to the register of a PostgreSQL server,
-// which must hold no model yet; what the reading process hands over then lives beside
-// VECCHIO.mdb. --decimale is the decimal
-// separator of the machine that wrote the texts holding numbers (by default the user's).
+// which must hold no model yet; the importer's folder is then beside VECCHIO.mdb. --decimale
+// is the decimal separator of the machine that wrote the texts holding numbers (by default the
+// user's).
 // --attesa is how long the reading may take before the file is taken as damaged (by default
 // a minute plus five seconds per megabyte, far more than a sound file needs).
 // The report goes to the standard output. Exit status: 0 imported, 1 refused or failed,

@@ -44,7 +44,25 @@ Esito<QString> cartellaDati() {
     return QDir::cleanPath(dati);
 }
 
-Esito<Sede> scegli(const QString& cartellaProgramma, const QString& richiesto, const Scrivibile& scrivibile) {
+namespace {
+
+// A register that is a symbolic link to nothing (a disk not mounted, a file moved) is refused:
+// opened, SQLite would create an empty register where the link points, and the estimator would
+// work on it believing the old one lost.
+Esito<Sede> senzaCollegamentoVuoto(Sede sede) {
+    const QFileInfo file(sede.percorso());
+    if (file.isSymLink() && !file.exists())
+        return Errore{QStringLiteral("Impossibile aprire il database %1: è un collegamento simbolico a %2, "
+                                     "che non esiste (un disco non collegato o un file spostato?).\n"
+                                     "Il programma si chiude.")
+                          .arg(QDir::toNativeSeparators(file.absoluteFilePath()),
+                               QDir::toNativeSeparators(file.symLinkTarget()))};
+    return sede;
+}
+
+// The place by the rules in the header, before the check of what is there.
+Esito<Sede> scegliSede(const QString& cartellaProgramma, const QString& richiesto,
+                       const Scrivibile& scrivibile) {
     const QString nomeFile = QString::fromLatin1(Avvio::NomeFile);
     if (!richiesto.isEmpty()) {
         const QFileInfo file(richiesto);
@@ -69,6 +87,15 @@ Esito<Sede> scegli(const QString& cartellaProgramma, const QString& richiesto, c
         return Errore{QStringLiteral("Impossibile creare la cartella dei dati %1.\nIl programma si chiude.")
                           .arg(QDir::toNativeSeparators(*dati))};
     return Sede{*dati, nomeFile};
+}
+
+} // namespace
+
+Esito<Sede> scegli(const QString& cartellaProgramma, const QString& richiesto, const Scrivibile& scrivibile) {
+    auto sede = scegliSede(cartellaProgramma, richiesto, scrivibile);
+    if (!sede)
+        return sede;
+    return senzaCollegamentoVuoto(*sede);
 }
 
 Esito<std::optional<Collegamento>> server(const QString& cartellaProgramma) {

@@ -8,7 +8,9 @@
 //   3. Otherwise the user's data folder (QStandardPaths::AppDataLocation, on Linux
 //      ~/.local/share/Offertix), created here when missing.
 // What follows the register (the Access conversion, the rules for an unusable file, a settings
-// file) works in the folder chosen here. A failure comes back as a text for the user.
+// file) works in the folder chosen here. A failure comes back as a text for the user; a
+// register that is a symbolic link to nothing is refused with its reason, never created where
+// the link points.
 //
 // A shop's PostgreSQL server takes the place of the file when one is named (see server()):
 // the variable OFFERTIX_DATABASE, which wins, or the key "database" of Offertix.ini beside

@@ -1,7 +1,8 @@
 // The Jet reader on any bytes, as the importer's reading process runs it: libmdb walks the
 // file's pages (header, catalog, table definitions, data pages) and the reader turns what it
 // finds into tables. A fault here is one the importer survives only because it reads in a
-// process of its own; the target finds them.
+// process of its own; the target finds them, and any table accepted with fewer rows than its
+// definition declares.
 
 #include "import/lettorejet.h"
 
@@ -31,8 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dati, size_t n) {
             return 0;
         f.write(reinterpret_cast<const char*>(dati), qint64(n));
     }
-    (void)LettoreJet::leggi(percorso, {QStringLiteral("Modello"), QStringLiteral("Parametri"),
-                                       QStringLiteral("Costi"), QStringLiteral("Lavorazioni"),
-                                       QStringLiteral("Materiali"), QStringLiteral("Totali")});
+    const auto letto = LettoreJet::leggi(percorso, {QStringLiteral("Modello"), QStringLiteral("Parametri"),
+                                                    QStringLiteral("Costi"), QStringLiteral("Lavorazioni"),
+                                                    QStringLiteral("Materiali"), QStringLiteral("Totali")});
+    // What the reader accepts holds at least the rows each table declares: a file that lost
+    // rows is refused, never read as whole.
+    if (letto)
+        for (const Jet::Tabella& t : letto->tabelle)
+            if (t.righe.size() < t.righeDichiarate)
+                __builtin_trap();
     return 0;
 }

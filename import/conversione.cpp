@@ -1,5 +1,7 @@
 #include "import/conversione.h"
 
+#include "core/motivosistema.h"
+#include "import/cartellaimportazione.h"
 #include "import/datijet.h"
 
 #include <QDir>
@@ -71,6 +73,10 @@ bool prepara(const QString& percorso, Messaggi& messaggi, const QString& importa
         return false;
     }
 
+    // Each conversion has a new name for its target, so the importer's folder of a conversion
+    // that was killed is removed here rather than by the next run.
+    CartellaImportazione::togliAvanzi(info.absolutePath(),
+                                      info.completeBaseName() + QStringLiteral("-conversione-??????.mdb"));
     const QString convertito = nomeLibero(info.absoluteDir(), info.completeBaseName());
     if (convertito.isEmpty()) {
         messaggi.avvisa(
@@ -87,9 +93,9 @@ bool prepara(const QString& percorso, Messaggi& messaggi, const QString& importa
     importazione.start(importatore,
                        {info.absoluteFilePath(), convertito, QStringLiteral("--decimale"), decimale});
     if (!importazione.waitForStarted(-1)) {
-        messaggi.avvisa(
-            QStringLiteral("La conversione di %1 non è partita (%2: %3). %4")
-                .arg(nome, QDir::toNativeSeparators(importatore), importazione.errorString(), rimasto));
+        messaggi.avvisa(QStringLiteral("La conversione di %1 non è partita (%2: %3). %4")
+                            .arg(nome, QDir::toNativeSeparators(importatore),
+                                 motivoDiSistema(importazione.errorString()), rimasto));
         return false;
     }
     importazione.closeWriteChannel();

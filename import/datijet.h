@@ -68,8 +68,8 @@ struct Tabella {
     QString nome;
     QList<Colonna> colonne;
     QList<QList<Valore>> righe; // in stored order, one value per column
-    // The row count that the table definition states; after an unclean close it can be 0
-    // while rows are there, so it is only ever reported, never trusted.
+    // The row count that the table definition states. After an unclean close it can be lower
+    // than the rows there, even 0; a table that reads fewer rows than this is refused.
     qint64 righeDichiarate = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "import/importazione.h"
 
+#include "import/cartellaimportazione.h"
 #include "store/archivio.h"
 #include "store/caricamento.h"
 #include "store/collegamento.h"
@@ -9,7 +10,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QTemporaryFile>
+#include <QSet>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -81,6 +82,29 @@ QString comeNelFile(const Jet::Colonna& col, const Valore& v) {
     return {};
 }
 
+// A text written as a number with the separator decimale whose value is beyond the largest
+// double (1e309). One that only rounds to 0 or to a denormal (1e-400) is not.
+bool troppoGrande(const QString& testo, QChar decimale) {
+    static const QRegularExpression virgola(QStringLiteral("^[+-]?(\\d*),?(\\d*)(?:[eE]([+-]?\\d+))?$"));
+    static const QRegularExpression punto(QStringLiteral("^[+-]?(\\d*)\\.?(\\d*)(?:[eE]([+-]?\\d+))?$"));
+    const auto forma = (decimale == QLatin1Char(',') ? virgola : punto).match(testo.trimmed());
+    if (!forma.hasMatch())
+        return false;
+    // The power of ten of the first significant digit.
+    const QString intera = forma.captured(1), frazione = forma.captured(2);
+    bool ok = true;
+    const qint64 esponente = forma.captured(3).isEmpty() ? 0 : forma.captured(3).toLongLong(&ok);
+    if (!ok)
+        return !forma.captured(3).startsWith(QLatin1Char('-'));
+    const qsizetype primaIntera = intera.indexOf(QRegularExpression(QStringLiteral("[1-9]")));
+    const qsizetype primaFrazione = frazione.indexOf(QRegularExpression(QStringLiteral("[1-9]")));
+    if (primaIntera < 0 && primaFrazione < 0)
+        return false; // zero
+    const qint64 potenza =
+        (primaIntera >= 0 ? qint64(intera.size() - primaIntera - 1) : -qint64(primaFrazione) - 1) + esponente;
+    return potenza >= 308;
+}
+
 struct Numero {
     std::optional<double> valore;
     QString motivo;     // not empty: the value cannot be taken over
@@ -99,6 +123,8 @@ Numero comeNumero(const Jet::Colonna& col, const Valore& v, QChar decimale) {
         if (v.testo.trimmed().isEmpty())
             return {{}, {}, true};
         const auto n = Importazione::leggiNumero(v.testo, decimale);
+        if (!n && troppoGrande(v.testo, decimale))
+            return {{}, QStringLiteral("è un numero troppo grande (il limite è circa 1,8E+308)")};
         if (!n)
             return {
                 {},
@@ -275,6 +301,8 @@ qsizetype trova(const Jet::Sorgente& dati, const QString& nome) {
 struct Esame {
     QList<Mappa> mappe;
     Resoconto resoconto;
+    QSet<qint32> modelli;    // the codes of the models taken over
+    bool conModelli = false; // the file has a Modello table, so modelli says what is there
 };
 
 Esito<Esame> esamina(const Jet::Sorgente& dati, QChar decimale) {
@@ -318,15 +346,64 @@ Esito<Esame> esamina(const Jet::Sorgente& dati, QChar decimale) {
             esame.mappe << m;
             continue;
         }
-        QHash<qint32, qsizetype> visti; // code -> row number (from 1)
+        QHash<qint32, qsizetype> visti;            // code -> row number (from 1)
+        QList<qint32> senzaModello;                // codes of sheet rows whose model is not in the file
+        QHash<qint32, QList<qsizetype>> parametri; // code -> its rows (from 1)
         qsizetype n = 0, scritte = 0;
         const auto lette = dati.righe(m.tabella, [&](const QList<Valore>& riga) {
-            if (converti(m, t, riga, n++, decimale, &r, &visti).buona)
-                ++scritte;
+            const qsizetype numero = n;
+            const Convertita c = converti(m, t, riga, n++, decimale, &r, &visti);
+            if (!c.buona)
+                return;
+            ++scritte;
+            if (d.tabella == QLatin1String("Modello"))
+                esame.modelli.insert(c.codice);
+            else if (d.foglio && esame.conModelli && !esame.modelli.contains(c.codice))
+                senzaModello << c.codice;
+            else if (!d.perModello)
+                parametri[c.codice] << numero + 1;
         });
         if (!lette)
             return Errore{lette.errore()};
+        if (d.tabella == QLatin1String("Modello"))
+            esame.conModelli = true;
         r.righe << qMakePair(d.tabella, scritte);
+        // Taken over as they are, but said: the program shows a sheet row only with its model,
+        // and uses the first parameter row only.
+        if (!senzaModello.isEmpty()) {
+            QStringList codici;
+            for (qint32 c : senzaModello.mid(0, 10))
+                codici << QString::number(c);
+            if (senzaModello.size() > 10)
+                codici << QStringLiteral("…");
+            r.avvisi << QStringLiteral(
+                            "Nella tabella %1 %2 righe sono di modelli che non ci sono (codici %3): "
+                            "sono riprese, ma il programma non le mostra.")
+                            .arg(d.tabella)
+                            .arg(senzaModello.size())
+                            .arg(codici.join(QStringLiteral(", ")));
+        }
+        if (!d.perModello && scritte > 1) {
+            QStringList ripetuti;
+            for (auto p = parametri.cbegin(); p != parametri.cend(); ++p) {
+                if (p->size() < 2)
+                    continue;
+                QStringList righe;
+                for (qsizetype riga : *p)
+                    righe << QString::number(riga);
+                ripetuti << QStringLiteral("il codice %1 è nelle righe %2")
+                                .arg(p.key())
+                                .arg(righe.join(QStringLiteral(", ")));
+            }
+            ripetuti.sort();
+            r.avvisi << QStringLiteral("La tabella %1 ha %2 righe%3: il programma usa solo la prima.")
+                            .arg(d.tabella)
+                            .arg(scritte)
+                            .arg(ripetuti.isEmpty()
+                                     ? QString()
+                                     : QStringLiteral(" (") + ripetuti.join(QStringLiteral("; ")) +
+                                           QLatin1Char(')'));
+        }
         esame.mappe << m;
     }
     for (const QString& altra : dati.altreTabelle())
@@ -385,7 +462,7 @@ Esito<void> scriviSulServer(const Jet::Sorgente& dati, const QList<Mappa>& mappe
 }
 
 Esito<void> scrivi(const Jet::Sorgente& dati, const QList<Mappa>& mappe, QChar decimale,
-                   const QString& destinazione) {
+                   const QString& destinazione, CartellaImportazione* lavoro) {
     if (Importazione::suServer(destinazione)) {
         const auto server = Collegamento::leggi(destinazione);
         if (!server)
@@ -400,20 +477,17 @@ Esito<void> scrivi(const Jet::Sorgente& dati, const QList<Mappa>& mappe, QChar d
     if (!cartella.exists())
         return Errore{QStringLiteral("la cartella %1 non esiste")
                           .arg(QDir::toNativeSeparators(cartella.absolutePath()))};
-    // A name of its own in the target folder, so that the rename at the end is atomic.
-    QString temporaneo;
-    {
-        QTemporaryFile riserva(
-            cartella.filePath(QStringLiteral(".%1.importazione-XXXXXX").arg(info.fileName())));
-        if (!riserva.open())
-            return Errore{QStringLiteral("nella cartella %1 non si può scrivere (%2)")
-                              .arg(QDir::toNativeSeparators(cartella.absolutePath()), riserva.errorString())};
-        temporaneo = riserva.fileName();
+    // Built in the importer's own folder beside the target, so that the last step is a rename
+    // on one file system and whatever stops the import leaves nothing beside the target.
+    std::unique_ptr<CartellaImportazione> propria;
+    if (!lavoro) {
+        auto preparata = CartellaImportazione::prepara(destinazione);
+        if (!preparata)
+            return Errore{preparata.errore()};
+        propria = std::move(preparata).valore();
+        lavoro = propria.get();
     }
-    auto togli = [&] {
-        QFile::remove(temporaneo);
-        QFile::remove(temporaneo + QStringLiteral("-journal"));
-    };
+    const QString temporaneo = lavoro->database();
     const Esito<void> scritto = [&]() -> Esito<void> {
         // The file with its tables, made and checked as the program makes any new one.
         if (auto aperto = Archivio::apri(temporaneo); !aperto)
@@ -423,16 +497,9 @@ Esito<void> scrivi(const Jet::Sorgente& dati, const QList<Mappa>& mappe, QChar d
             return Errore{caricamento.errore()};
         return carica(**caricamento, dati, mappe, decimale);
     }();
-    if (!scritto) {
-        togli();
+    if (!scritto)
         return Errore{QStringLiteral("il nuovo file non si è potuto scrivere: %1").arg(scritto.errore())};
-    }
-    if (!QFile::rename(temporaneo, destinazione)) {
-        togli();
-        return Errore{QStringLiteral("il nuovo file non si è potuto mettere al suo posto come %1")
-                          .arg(QDir::toNativeSeparators(destinazione))};
-    }
-    return {};
+    return lavoro->mettiAlPosto(destinazione);
 }
 
 QString riga(const ValoreSegnalato& v) {
@@ -512,7 +579,8 @@ std::optional<double> leggiNumero(const QString& testo, QChar decimale) {
     return valore;
 }
 
-Resoconto importa(const Jet::Sorgente& dati, const QString& destinazione, QChar decimale) {
+Resoconto importa(const Jet::Sorgente& dati, const QString& destinazione, QChar decimale,
+                  CartellaImportazione* lavoro) {
     // A file with none of the program's tables is not its file, or its catalog is damaged:
     // converting it would give an empty register that the program then opens as if all were
     // well, and never offers the conversion again.
@@ -536,7 +604,7 @@ Resoconto importa(const Jet::Sorgente& dati, const QString& destinazione, QChar 
     Resoconto& r = esame.resoconto;
     if (!r.riuscito())
         return r;
-    if (const auto scritto = scrivi(dati, esame.mappe, decimale, destinazione); !scritto)
+    if (const auto scritto = scrivi(dati, esame.mappe, decimale, destinazione, lavoro); !scritto)
         r.errore = scritto.errore();
     return r;
 }

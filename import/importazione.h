@@ -2,11 +2,11 @@
 // Importazione: turns the tables read from an Access file of the program this one replaces
 // into a new database file of this program, and says what it did.
 //
-// Promises: the new file is written in one transaction into a temporary file beside the
-// target and renamed into place only when everything is in; an existing target is never
-// overwritten; when a value cannot be taken over exactly the import is refused and nothing
-// is written. Rows keep their stored order. The report lists the rows per table and every
-// value left behind, with its table, code and column.
+// Promises: the new file is written in one transaction in the importer's own folder beside
+// the target (see CartellaImportazione) and takes the target's name only when everything is
+// in; an existing target is never overwritten; when a value cannot be taken over exactly the
+// import is refused and nothing is written. Rows keep their stored order. The report lists the rows per table
+// and every value left behind, with its table, code and column.
 
 #include "import/datijet.h"
 
@@ -18,6 +18,8 @@
 #include <optional>
 
 namespace offertix {
+
+class CartellaImportazione;
 
 // A value the report speaks about: where it was, what it said, and why it is named.
 struct ValoreSegnalato {
@@ -58,7 +60,10 @@ std::optional<double> leggiNumero(const QString& testo, QChar decimale);
 // Maps the tables onto this program's six tables and writes them into a new file at
 // destinazione. Texts that hold numbers are read with the decimal separator decimale.
 // The tables are read twice, a row at a time: once for the report, once to write them.
-Resoconto importa(const Jet::Sorgente& dati, const QString& destinazione, QChar decimale);
+// lavoro is the importer's folder for destinazione when the caller holds it already; without
+// it the import makes its own.
+Resoconto importa(const Jet::Sorgente& dati, const QString& destinazione, QChar decimale,
+                  CartellaImportazione* lavoro = nullptr);
 Resoconto importa(const Jet::Database& dati, const QString& destinazione, QChar decimale);
 
 } // namespace Importazione

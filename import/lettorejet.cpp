@@ -1,5 +1,7 @@
 #include "import/lettorejet.h"
 
+#include "core/motivosistema.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -214,6 +216,14 @@ private:
             return Jet::Valore::daIntero(campo.is_null ? 0 : 1);
         if (campo.is_null)
             return Jet::Valore::nullo();
+        // libmdb takes a value's place from offsets in the row, which a damaged row can set
+        // anywhere, even before its start: a value must lie within the page.
+        if (campo.start < 0 || campo.siz < 0 || campo.start > m_mdb->fmt->pg_size ||
+            campo.siz > m_mdb->fmt->pg_size - campo.start)
+            return Errore{QStringLiteral("il valore è fuori dalla sua pagina (da %1, %2 byte): la riga è "
+                                         "danneggiata")
+                              .arg(campo.start)
+                              .arg(campo.siz)};
         const int da = campo.start;
         auto misura = [&](int byte) { return campo.siz >= byte; };
         const Errore corta{QStringLiteral("il valore è più corto del suo tipo")};
@@ -452,11 +462,23 @@ Esito<void> leggiIn(const QString& percorso, const QStringList& nomi, const Racc
             t.colonne << Jet::Colonna{QString::fromUtf8(col->name), quint8(col->col_type)};
         }
         raccolta.tabella(t);
+        qint64 contate = 0;
         const auto lette = Lettura(mdb.get(), tabella.get(), pagineFile, codifica,
                                    colonneCalcolate(mdb.get(), tabella.get(), pagineFile))
-                               .righe(raccolta.riga);
+                               .righe([&](const QList<Jet::Valore>& riga) {
+                                   ++contate;
+                                   raccolta.riga(riga);
+                               });
         if (!lette)
             return Errore{QStringLiteral("tabella %1, %2").arg(nome, lette.errore())};
+        // Fewer rows than the definition states: pages of the table are lost or unreadable.
+        // (More is no harm: an unclean close can leave the count behind, even at 0.)
+        if (contate < t.righeDichiarate)
+            return Errore{QStringLiteral("la tabella %1 dichiara %2 righe, se ne leggono %3: il file è "
+                                         "danneggiato")
+                              .arg(nome)
+                              .arg(t.righeDichiarate)
+                              .arg(contate)};
         raccolta.fineTabella();
     }
     return {};
@@ -491,7 +513,8 @@ Esito<void> leggiIn(const QString& percorso, const QStringList& nomi, QIODevice&
     if (const auto letto = leggiIn(percorso, nomi, raccolta); !letto)
         return letto;
     if (!flusso || !flusso->riuscita())
-        return Errore{QStringLiteral("i dati letti non si possono passare: %1").arg(uscita.errorString())};
+        return Errore{QStringLiteral("i dati letti non si possono passare: %1")
+                          .arg(motivoDiSistema(uscita.errorString()))};
     return {};
 }
 

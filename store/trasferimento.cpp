@@ -24,6 +24,42 @@ Esito<QList<std::pair<QString, qint64>>> Archivio::trasferisciIn(Archivio& desti
                 .arg(*presenti)};
     const QSqlDatabase da = QSqlDatabase::database(m_connessione, false);
     const QSqlDatabase a = QSqlDatabase::database(destinazione.m_connessione, false);
+    // PostgreSQL's text cannot hold the character NUL, which a file's may: such a text is
+    // named before anything is sent, rather than failing midway with the server's SQL.
+    if (!m_server && destinazione.m_server) {
+        for (const QString& tabella : tabelleDelProgramma()) {
+            const auto sorgente = trovaTabella(da, tabella);
+            if (!sorgente)
+                return Errore{sorgente.errore()};
+            QStringList testi;
+            for (auto c = sorgente->tipi.cbegin(); c != sorgente->tipi.cend(); ++c)
+                if (c.value().contains(QLatin1String("TEXT"), Qt::CaseInsensitive) ||
+                    c.value().contains(QLatin1String("CHAR"), Qt::CaseInsensitive))
+                    testi << c.key();
+            if (sorgente->genere.isEmpty() || testi.isEmpty())
+                continue;
+            const bool perModello = sorgente->tipi.contains(QStringLiteral("codice"));
+            QSqlQuery& leggi =
+                istruzione(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY rowid")
+                               .arg(perModello ? QStringLiteral("codice") : QStringLiteral("NULL"),
+                                    testi.join(QStringLiteral(", ")), tabella));
+            if (!esegui(leggi))
+                return errore(leggi);
+            for (qint64 riga = 1; leggi.next(); ++riga)
+                for (int i = 0; i < testi.size(); ++i)
+                    if (leggi.value(i + 1).toString().contains(QChar(0))) {
+                        const QString dove =
+                            perModello ? QStringLiteral("il modello %1").arg(leggi.value(0).toString())
+                                       : QStringLiteral("la riga %1").arg(riga);
+                        leggi.finish();
+                        return Errore{QStringLiteral("nella tabella %1, colonna %2, %3 ha un testo con il "
+                                                     "carattere nullo (NUL), che il server non accetta: va "
+                                                     "tolto nel registro di partenza")
+                                          .arg(tabella, testi[i], dove)};
+                    }
+            leggi.finish();
+        }
+    }
     QList<std::pair<QString, qint64>> copiate;
     const auto esito = destinazione.inTransazione([&]() -> Esito<void> {
         // Checked again inside the transaction: another program may have added a model since.

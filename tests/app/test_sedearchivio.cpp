@@ -2,10 +2,10 @@
 // folder when it cannot or when the program is installed, the file named with --archivio; and
 // what follows the register there (its creation, the Access conversion offer).
 
-#include "store/archivio.h"
 #include "app/avvio.h"
-#include "tests/support/fintimessaggi.h"
 #include "app/sedearchivio.h"
+#include "store/archivio.h"
+#include "tests/support/fintimessaggi.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,6 +60,8 @@ private slots:
     void scelta();
     void senzaCasaNessunaCartella();
     void cartellaRichiestaMancante();
+    void collegamento_data();
+    void collegamento();
     void scrivibilitaVera();
     void installazioneCreaIlDatabaseNeiDati();
     void conversioneSegueIlDatabase();
@@ -167,6 +169,67 @@ void TestSedeArchivio::cartellaRichiestaMancante() {
     QVERIFY(!sede.ok());
     QVERIFY2(sede.errore().contains(percorso(QStringLiteral("altrove/manca"))), qPrintable(sede.errore()));
     QVERIFY(!QFileInfo::exists(percorso(QStringLiteral("altrove/manca"))));
+}
+
+void TestSedeArchivio::collegamento_data() {
+    QTest::addColumn<QString>("programma"); // relative to the test's root
+    QTest::addColumn<QString>("richiesto"); // --archivio, relative to "altrove"
+    QTest::addColumn<QString>("link");      // made, relative to the root
+    QTest::addColumn<QString>("bersaglio"); // where it points, relative to the root
+    QTest::addColumn<bool>("accettato");
+    QTest::newRow("--archivio, collegamento a un disco non collegato") << "copia"
+                                                                       << "preventivi.db"
+                                                                       << "altrove/preventivi.db"
+                                                                       << "disco/Offertix.mdb" << false;
+    QTest::newRow("--archivio, una cartella con un collegamento vuoto") << "copia"
+                                                                        << "."
+                                                                        << "altrove/Offertix.mdb"
+                                                                        << "spostato.mdb" << false;
+    QTest::newRow("accanto al programma, un collegamento vuoto") << "copia"
+                                                                 << ""
+                                                                 << "copia/Offertix.mdb"
+                                                                 << "casa/vecchio/Offertix.mdb" << false;
+    QTest::newRow("un collegamento che rimanda a sé") << "copia"
+                                                      << "x.mdb"
+                                                      << "altrove/x.mdb"
+                                                      << "altrove/x.mdb" << false;
+    QTest::newRow("un collegamento a un file che c'è") << "copia"
+                                                       << "x.mdb"
+                                                       << "altrove/x.mdb"
+                                                       << "casa/registro.mdb" << true;
+}
+
+// A register that is a symbolic link to nothing is refused with where it points; nothing is
+// made there. A link to a file that is there is the register.
+void TestSedeArchivio::collegamento() {
+#ifndef Q_OS_UNIX
+    QSKIP("symbolic links of the Unix kind");
+#else
+    QFETCH(QString, programma);
+    QFETCH(QString, richiesto);
+    QFETCH(QString, link);
+    QFETCH(QString, bersaglio);
+    QFETCH(bool, accettato);
+    if (accettato) {
+        QFile registro(percorso(bersaglio));
+        QVERIFY(registro.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(QFile::link(percorso(bersaglio), percorso(link)));
+    const auto sede = SedeArchivio::scegli(percorso(programma), richiesto, sempre);
+    if (accettato) {
+        QVERIFY2(sede.ok(), qPrintable(sede.errore()));
+        QCOMPARE(sede->percorso(), percorso(link));
+        return;
+    }
+    QVERIFY2(!sede.ok(), qPrintable(sede.ok() ? sede->percorso() : QString()));
+    QVERIFY2(sede.errore().contains(QStringLiteral("Impossibile aprire il database %1: è un collegamento "
+                                                   "simbolico a %2, che non esiste")
+                                        .arg(percorso(link), percorso(bersaglio))),
+             qPrintable(sede.errore()));
+    QVERIFY(sede.errore().endsWith(QStringLiteral("Il programma si chiude.")));
+    if (bersaglio != link)
+        QVERIFY(!QFileInfo::exists(percorso(bersaglio)));
+#endif
 }
 
 void TestSedeArchivio::scrivibilitaVera() {

@@ -223,11 +223,15 @@ QByteArray byteFissi(Tipo tipo, const ValoreGen& v) {
 struct Lunghi;
 // Puts a memo's bytes on the long-value pages; the page and row of its first piece, and
 // whether it is a chain.
-quint32 mettiLungo(const Regole& r, Lunghi& lunghi, const QByteArray& dato, bool& catena);
+// With circolare the chain's last piece leads back to its first.
+quint32 mettiLungo(const Regole& r, Lunghi& lunghi, const QByteArray& dato, bool& catena,
+                   bool circolare = false);
 
 // The bytes of one row as Jet lays them out (see the row definitions of the notes).
+// With fuoriPosto the first variable-length value's offset lies past the end of the data (see
+// RigaGen); with circolare its OLE values go to long-value pages as a chain that loops.
 QByteArray codificaRiga(const Regole& r, Lunghi& lunghi, const QList<ColonnaGen>& colonne,
-                        const QList<ValoreGen>& valori) {
+                        const QList<ValoreGen>& valori, bool fuoriPosto = false, bool circolare = false) {
     if (valori.size() != colonne.size())
         qFatal("generatore: %d valori per %d colonne", int(valori.size()), int(colonne.size()));
     const int n = int(colonne.size());
@@ -282,7 +286,7 @@ QByteArray codificaRiga(const Regole& r, Lunghi& lunghi, const QList<ColonnaGen>
             aggiungi(avvolto, quint64(dato.size()), 4);
             dato = avvolto + dato + QByteArray(AggiuntaCalcolata - 20, '\0');
         }
-        if (c.tipo == Tipo::Ole || (c.tipo == Tipo::Memo && dato.size() <= LungoNellaRiga)) {
+        if ((c.tipo == Tipo::Ole && !circolare) || (c.tipo == Tipo::Memo && dato.size() <= LungoNellaRiga)) {
             // A long value kept in the row itself: its length with the "inline" flag, a data
             // pointer left empty, and the bytes. (Access moves an OLE value out of the row as
             // it does a memo; the files written here keep only small ones.)
@@ -290,13 +294,13 @@ QByteArray codificaRiga(const Regole& r, Lunghi& lunghi, const QList<ColonnaGen>
             aggiungi(lungo, quint64(dato.size()) | 0x80000000u, 4);
             lungo.append(QByteArray(8, '\0'));
             dato = lungo + dato;
-        } else if (c.tipo == Tipo::Memo) {
+        } else if (c.tipo == Tipo::Memo || c.tipo == Tipo::Ole) {
             // Out of the row: its length with the flag of where it is, then the page and row
             // of its (first) piece.
             if (dato.size() > 0xffffff)
                 qFatal("generatore: un memo di %d byte", int(dato.size()));
             bool catena = false;
-            const quint32 dove = mettiLungo(r, lunghi, dato, catena);
+            const quint32 dove = mettiLungo(r, lunghi, dato, catena, circolare);
             QByteArray lungo;
             aggiungi(lungo, quint64(dato.size()) | (catena ? 0u : 0x40000000u), 4);
             aggiungi(lungo, dove, 4);
@@ -314,7 +318,8 @@ QByteArray codificaRiga(const Regole& r, Lunghi& lunghi, const QList<ColonnaGen>
     if (r.jet4) {
         aggiungi16(riga, quint32(fine));
         for (int k = variabili - 1; k >= 0; --k)
-            aggiungi16(riga, quint32(scostamenti[k]));
+            aggiungi16(riga,
+                       quint32(scostamenti[k] + (fuoriPosto && k == 0 ? fine - scostamenti[k] + 32763 : 0)));
         aggiungi16(riga, quint32(variabili));
         riga.append(nulli);
         return riga;
@@ -405,9 +410,9 @@ struct Lunghi {
 
 constexpr quint32 ProprietarioLungo = 'L' | ('V' << 8) | ('A' << 16) | ('L' << 24);
 
-quint32 mettiLungo(const Regole& r, Lunghi& lunghi, const QByteArray& dato, bool& catena) {
+quint32 mettiLungo(const Regole& r, Lunghi& lunghi, const QByteArray& dato, bool& catena, bool circolare) {
     const int massima = r.pagina - r.contoRighe - 2 - 2; // one row alone on a page
-    catena = dato.size() > massima;
+    catena = circolare || dato.size() > massima;
     if (!catena) {
         if (lunghi.pagine.isEmpty() || spazioLibero(r, lunghi.pagine.last()) < 2 + dato.size())
             lunghi.pagine << PaginaDati();
@@ -419,7 +424,8 @@ quint32 mettiLungo(const Regole& r, Lunghi& lunghi, const QByteArray& dato, bool
     const quint32 primo = (lunghi.prima + quint32(lunghi.pagine.size())) << 8;
     for (qsizetype da = 0; da < dato.size(); da += perPezzo) {
         const bool ultimo = da + perPezzo >= dato.size();
-        const quint32 prossimo = ultimo ? 0u : (lunghi.prima + quint32(lunghi.pagine.size()) + 1) << 8;
+        const quint32 prossimo =
+            ultimo ? (circolare ? primo : 0u) : (lunghi.prima + quint32(lunghi.pagine.size()) + 1) << 8;
         QByteArray pezzo;
         aggiungi(pezzo, prossimo, 4);
         pezzo += dato.mid(da, perPezzo);
@@ -457,7 +463,7 @@ QByteArray definizione(const Regole& r, const TabellaImpaginata& t) {
             ++variabili;
     const int righe = r.jet4 ? 16 : 12;
     const int tipo = r.jet4 ? 40 : 20;
-    metti32(p, righe, tab.contoAzzerato ? 0 : quint32(vive));
+    metti32(p, righe, tab.contoAzzerato ? 0 : quint32(vive + tab.righeInPiu));
     p[tipo] = char(t.sistema ? 0x53 : 0x4e);
     metti16(p, tipo + 1, quint32(n));         // max_cols
     metti16(p, tipo + 3, quint32(variabili)); // num_var_cols
@@ -649,7 +655,7 @@ QByteArray componi(const Regole& r, const QList<TabellaGen>& tabelle, quint32 pr
         QList<Slot> slot;
         QList<QByteArray> corpi;
         for (const RigaGen& riga : t.righe) {
-            const QByteArray dati = codificaRiga(r, lunghi, t.colonne, riga.valori);
+            const QByteArray dati = codificaRiga(r, lunghi, t.colonne, riga.valori, riga.fuoriPosto);
             if (riga.cresciuta) {
                 slot << Slot{QByteArray(4, '\0'), FlagRimando, int(corpi.size())};
                 corpi << dati;
@@ -693,8 +699,10 @@ QByteArray componi(const Regole& r, const QList<TabellaGen>& tabelle, quint32 pr
             false,
             false};
     QList<Slot> righeCatalogo;
-    for (const RigaGen& riga : catalogo.righe)
-        righeCatalogo << Slot{codificaRiga(r, lunghi, catalogo.colonne, riga.valori), 0, -1};
+    for (int i = 0; i < catalogo.righe.size(); ++i)
+        righeCatalogo << Slot{codificaRiga(r, lunghi, catalogo.colonne, catalogo.righe[i].valori, false,
+                                           i > 0 && tutte[i].tabella->proprietaCircolari),
+                              0, -1};
     cat.pagine = impagina(r, righeCatalogo, 0);
     if (cat.pagine.size() != 1)
         qFatal("generatore: il catalogo non sta in una pagina");

@@ -40,6 +40,9 @@ struct RigaGen {
     bool cresciuta = false;
     // Deleted: its bytes stay on the page, its slot is flagged.
     bool cancellata = false;
+    // Damaged (Jet 4): the offset of its first variable-length value lies 32,763 bytes past the
+    // end of its data, so that libmdb gives that value a size of -32,763.
+    bool fuoriPosto = false;
 };
 
 struct TabellaGen {
@@ -55,6 +58,13 @@ struct TabellaGen {
     bool mappaIgnota = false;
     // Its usage map also names a page of another table (the catalog's rows).
     bool mappaConPaginaAltrui = false;
+    // Its properties (proprieta, which must then be given) are kept on long-value pages as a
+    // chain whose last piece leads back to the first, as in a damaged file: a reader that
+    // follows the chain without counting never ends and never stops growing.
+    bool proprietaCircolari = false;
+    // The definition states this many rows more than the table holds, as when a data page is
+    // lost.
+    int righeInPiu = 0;
 };
 
 QByteArray generaJet(Formato formato, const QList<TabellaGen>& tabelle);

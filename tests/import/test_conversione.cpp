@@ -15,6 +15,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
+
 using namespace offertix;
 using namespace offertix::prova;
 
@@ -54,6 +60,8 @@ private slots:
     void nienteDaConvertire();
     void conversioneRifiutata();
     void originaleGiaConservato();
+    void avanziDiUnaConversioneUccisa();
+    void importatoreMancante_data();
     void importatoreMancante();
 };
 
@@ -191,16 +199,96 @@ void TestConversione::originaleGiaConservato() {
     QCOMPARE(impronta(originale), primaOriginale);
 }
 
-void TestConversione::importatoreMancante() {
+// A conversion killed (a power cut, a SIGKILL) leaves the importer's folder of its target, a
+// name no later conversion uses again: the next conversion removes it, as long as no import
+// holds it and only what the importer makes in it.
+void TestConversione::avanziDiUnaConversioneUccisa() {
+#ifndef Q_OS_UNIX
+    QSKIP("the folders' locks are Unix's");
+#else
     QTemporaryDir cartella;
     const QString percorso = cartella.filePath(QStringLiteral("Offertix.mdb"));
     QVERIFY(scriviJet(percorso, Formato::Jet4, vecchioArchivio(Formato::Jet4)));
-    const QByteArray prima = impronta(percorso);
+    const auto avanzo = [&](const QString& nome, const QStringList& file) {
+        const QString dove = cartella.filePath(nome);
+        if (!QDir().mkpath(dove))
+            return QString();
+        for (const QString& f : file) {
+            QFile scritto(QDir(dove).filePath(f));
+            if (!scritto.open(QIODevice::WriteOnly))
+                return QString();
+            scritto.write("parziale");
+        }
+        return dove;
+    };
+    // What a killed import leaves; one with a file of someone else's; one still in use.
+    const QString ucciso =
+        avanzo(QStringLiteral(".Offertix-conversione-Ab12Cd.mdb.importazione"),
+               {QStringLiteral("importazione.mdb"), QStringLiteral("importazione.mdb-journal"),
+                QStringLiteral("lettura-x1Y2z3")});
+    const QString conAltro = avanzo(QStringLiteral(".Offertix-conversione-Ef34Gh.mdb.importazione"),
+                                    {QStringLiteral("importazione.mdb"), QStringLiteral("appunti.txt")});
+    const QString inUso = avanzo(QStringLiteral(".Offertix-conversione-Ij56Kl.mdb.importazione"),
+                                 {QStringLiteral("importazione.mdb")});
+    // Another target's: not a conversion's.
+    const QString altro =
+        avanzo(QStringLiteral(".preventivi.mdb.importazione"), {QStringLiteral("importazione.mdb")});
+    QVERIFY(!ucciso.isEmpty() && !conAltro.isEmpty() && !inUso.isEmpty() && !altro.isEmpty());
+    const int blocco = ::open(QFile::encodeName(inUso).constData(), O_RDONLY | O_DIRECTORY);
+    QVERIFY(blocco >= 0);
+    QCOMPARE(::flock(blocco, LOCK_EX | LOCK_NB), 0);
+
     FintiMessaggi messaggi;
     messaggi.rispondi(true);
-    QVERIFY(!Conversione::prepara(percorso, messaggi, cartella.filePath(QStringLiteral("non-c-e"))));
+    QVERIFY(Conversione::prepara(percorso, messaggi, importatore()));
+    ::close(blocco);
+    QVERIFY(!QFileInfo::exists(ucciso));
+    QCOMPARE(QDir(conAltro).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("appunti.txt")});
+    QCOMPARE(QDir(inUso).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("importazione.mdb")});
+    QCOMPARE(QDir(altro).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("importazione.mdb")});
+    QCOMPARE(contenuto(cartella),
+             (QStringList{QStringLiteral("Offertix-Access.mdb"), QStringLiteral("Offertix.mdb")}));
+#endif
+}
+
+void TestConversione::importatoreMancante_data() {
+    QTest::addColumn<bool>("presente"); // a file that cannot be run, or none
+    QTest::addColumn<QString>("motivo");
+    QTest::addColumn<QString>("sistema");
+    QTest::newRow("mancante") << false << "il file o la cartella non esiste"
+                              << "No such file";
+    QTest::newRow("non eseguibile") << true << "permesso negato"
+                                    << "Permission denied";
+}
+
+// The importer cannot be started: the message says why, in Italian, and nothing changes.
+void TestConversione::importatoreMancante() {
+    QFETCH(bool, presente);
+    QFETCH(QString, motivo);
+    QFETCH(QString, sistema);
+    QTemporaryDir cartella;
+    QTemporaryDir altrove;
+    const QString percorso = cartella.filePath(QStringLiteral("Offertix.mdb"));
+    QVERIFY(scriviJet(percorso, Formato::Jet4, vecchioArchivio(Formato::Jet4)));
+    const QByteArray prima = impronta(percorso);
+    const QString importatore = altrove.filePath(QStringLiteral("non-c-e"));
+    if (presente) {
+        QFile f(importatore);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nexit 0\n");
+        f.close();
+        QVERIFY(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    }
+    FintiMessaggi messaggi;
+    messaggi.rispondi(true);
+    QVERIFY(!Conversione::prepara(percorso, messaggi, importatore));
     QCOMPARE(messaggi.testi().size(), 2);
     QVERIFY2(messaggi.testi()[1].contains(QStringLiteral("non è partita")), qPrintable(messaggi.testi()[1]));
+    QVERIFY2(messaggi.testi()[1].contains(motivo), qPrintable(messaggi.testi()[1]));
+    QVERIFY2(!messaggi.testi()[1].contains(sistema), qPrintable(messaggi.testi()[1]));
     QCOMPARE(impronta(percorso), prima);
     QCOMPARE(contenuto(cartella), QStringList{QStringLiteral("Offertix.mdb")});
 }

@@ -10,8 +10,11 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -20,7 +23,11 @@
 #include <QTest>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 using namespace offertix;
 using namespace offertix::prova;
@@ -127,6 +134,18 @@ private slots:
     void testoLungo();
     void importatoreInterrotto_data();
     void importatoreInterrotto();
+    void importatoreUcciso_data();
+    void importatoreUcciso();
+    void danneggiato_data();
+    void danneggiato();
+    void eseguibileDanneggiato();
+    void memoriaSenzaFine();
+    void numeroTroppoGrande_data();
+    void numeroTroppoGrande();
+    void avvisiDelResoconto();
+    void cartellaDiLavoroRifiutata();
+    void cartellaDiLavoroOccupata_data();
+    void cartellaDiLavoroOccupata();
 };
 
 void TestImportazione::leggiNumero_data() {
@@ -692,8 +711,9 @@ void TestImportazione::importatoreInterrotto_data() {
 }
 
 // The importer is killed while its reading process is stuck in a file that loops for ever: the
-// reading process ends with it, and the data read, kept beside the target for the owner only,
-// is removed; nothing goes to the system's temporary folder.
+// reading process ends with it, and the data read, kept in the importer's folder beside the
+// target in a file with no name for the owner only, goes with them; nothing goes to the
+// system's temporary folder.
 void TestImportazione::importatoreInterrotto() {
 #ifndef Q_OS_LINUX
     QSKIP("the reading process is tied to its parent on Linux");
@@ -714,20 +734,31 @@ void TestImportazione::importatoreInterrotto() {
                             QStringLiteral("--attesa"), QStringLiteral("120")});
     QVERIFY(p.waitForStarted());
     const QString figli = QStringLiteral("/proc/%1/task/%1/children").arg(p.processId());
+    const QString lavoro = cartella.filePath(QStringLiteral(".nuovo.mdb.importazione"));
     qint64 lettore = 0;
-    QStringList passaggio;
+    QString passaggio; // the reading process's descriptor of the data it writes
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
             QFile f(figli);
             if (f.open(QIODevice::ReadOnly))
                 lettore = f.readAll().trimmed().split(' ').value(0).toLongLong();
-            passaggio = QDir(cartella.path())
-                            .entryList({QStringLiteral(".nuovo.mdb.lettura-*")}, QDir::Files | QDir::Hidden);
-            return lettore > 0 && passaggio.size() == 1;
+            const QString fd = QStringLiteral("/proc/%1/fd").arg(lettore);
+            for (const QFileInfo& d :
+                 QDir(fd).entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
+                if (d.symLinkTarget().startsWith(lavoro + QLatin1Char('/')))
+                    passaggio = d.filePath();
+            return lettore > 0 && !passaggio.isEmpty();
         }(),
         20000);
-    QCOMPARE(QFile::permissions(cartella.filePath(passaggio[0])) & 0x0777,
-             QFileDevice::ReadUser | QFileDevice::WriteUser);
+    // The data has no name: the system frees it with the last process holding it.
+    QVERIFY2(QFile::symLinkTarget(passaggio).endsWith(QStringLiteral(" (deleted)")) ||
+                 QFileInfo(passaggio).symLinkTarget().contains(QStringLiteral("/#")),
+             qPrintable(QFileInfo(passaggio).symLinkTarget()));
+    QCOMPARE(QFileInfo(passaggio).permissions() & 0x0777, QFileDevice::ReadUser | QFileDevice::WriteUser);
+    QCOMPARE(QFileInfo(lavoro).permissions() & 0x0777,
+             QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    QCOMPARE(QDir(lavoro).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList());
     QCOMPARE(QDir(temporanea.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList());
 
@@ -743,6 +774,357 @@ void TestImportazione::importatoreInterrotto() {
     };
     QTRY_VERIFY_WITH_TIMEOUT(finito(), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(contenuto(cartella), QStringList{QStringLiteral("Offertix.mdb")}, 10000);
+    // SIGTERM removes the importer's folder too; after SIGKILL it stays, empty, for the next run.
+    if (segnale == SIGTERM)
+        QVERIFY(!QFileInfo::exists(lavoro));
+    else
+        QCOMPARE(
+            QDir(lavoro).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList());
+#endif
+}
+
+void TestImportazione::importatoreUcciso_data() {
+    QTest::addColumn<int>("segnale");
+    QTest::newRow("SIGKILL") << int(SIGKILL);
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+}
+
+// A large import killed at random moments, over and over, to the same target: the target is
+// absent or whole every time; SIGTERM leaves nothing beside it at once, and whatever a SIGKILL
+// leaves the next run removes, so after a run that goes through the folder holds only the two
+// files.
+void TestImportazione::importatoreUcciso() {
+#ifndef Q_OS_UNIX
+    QSKIP("signals are Unix's");
+#else
+    QFETCH(int, segnale);
+    const int modelli = 12000;
+    QTemporaryDir cartella;
+    const QString vecchio = cartella.filePath(QStringLiteral("Offertix.mdb"));
+    const QString nuovo = cartella.filePath(QStringLiteral("nuovo.mdb"));
+    QVERIFY(scriviJet(vecchio, Formato::Jet4, archivioGrande(modelli)));
+    const QStringList argomenti{vecchio, nuovo, QStringLiteral("--decimale"), QStringLiteral(",")};
+    const auto tutto = [&] {
+        return QDir(cartella.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    };
+    const auto intero = [&] {
+        return colonna(nuovo, QStringLiteral("SELECT count(*) FROM Totali")) == QVariantList{modelli} &&
+               colonna(nuovo, QStringLiteral("PRAGMA integrity_check")) == QVariantList{QStringLiteral("ok")};
+    };
+    // How long a whole run takes, so that the kills fall all over it.
+    QElapsedTimer orologio;
+    orologio.start();
+    {
+        QProcess p;
+        p.start(importatore(), argomenti);
+        QVERIFY(p.waitForFinished(60000));
+        QVERIFY2(p.exitCode() == 0, p.readAllStandardOutput().constData());
+    }
+    const qint64 durata = orologio.elapsed();
+    qInfo("a whole run: %lld ms", durata);
+    QVERIFY(intero());
+    QVERIFY(QFile::remove(nuovo));
+    const quint32 seme = QRandomGenerator::global()->generate();
+    QRandomGenerator caso(seme);
+    const int prove = 25;
+    int interrotte = 0;
+    for (int i = 0; i < prove; ++i) {
+        QProcess p;
+        p.start(importatore(), argomenti);
+        QVERIFY(p.waitForStarted());
+        QTest::qWait(int(caso.bounded(qint64(durata * 11 / 10) + 1)));
+        // Never kill(0): a run already reaped has no id, and 0 is this process's group.
+        if (const qint64 pid = p.processId(); pid > 0)
+            ::kill(pid_t(pid), segnale);
+        QVERIFY(p.state() == QProcess::NotRunning || p.waitForFinished(20000));
+        const bool ucciso = p.exitStatus() == QProcess::CrashExit;
+        interrotte += ucciso;
+        const QString quando = QStringLiteral("seme %1, prova %2").arg(seme).arg(i);
+        if (QFileInfo::exists(nuovo)) {
+            QVERIFY2(intero(), qPrintable(quando));
+            QVERIFY(QFile::remove(nuovo));
+        }
+        if (segnale == SIGTERM && ucciso)
+            QTRY_COMPARE_WITH_TIMEOUT(tutto(), QStringList{QStringLiteral("Offertix.mdb")}, 5000);
+        else if (!ucciso)
+            QVERIFY2(p.exitCode() == 0, qPrintable(quando + QLatin1Char(' ') + p.readAllStandardOutput()));
+    }
+    QVERIFY2(interrotte >= prove / 2,
+             qPrintable(QStringLiteral("%1 of %2 runs stopped").arg(interrotte).arg(prove)));
+    QProcess p;
+    p.start(importatore(), argomenti);
+    QVERIFY(p.waitForFinished(60000));
+    QVERIFY2(p.exitCode() == 0, p.readAllStandardOutput().constData());
+    QVERIFY(intero());
+    QCOMPARE(tutto(), (QStringList{QStringLiteral("Offertix.mdb"), QStringLiteral("nuovo.mdb")}));
+    // The finished file has the mode of any new file of the user's (as SQLite makes it).
+    const mode_t maschera = ::umask(0);
+    ::umask(maschera);
+    struct stat fatto {};
+    QCOMPARE(::stat(QFile::encodeName(nuovo).constData(), &fatto), 0);
+    QCOMPARE(fatto.st_mode & 0777, 0644 & ~maschera);
+#endif
+}
+
+void TestImportazione::danneggiato_data() {
+    QTest::addColumn<Formato>("formato");
+    QTest::addColumn<QList<TabellaGen>>("tabelle");
+    QTest::addColumn<QString>("atteso");
+    const QList<ColonnaGen> modello = {{QStringLiteral("codice"), Tipo::Lungo},
+                                       {QStringLiteral("descr"), Tipo::Testo}};
+    const QList<RigaGen> tre = {{{qint64(1), QStringLiteral("a")}},
+                                {{qint64(2), QStringLiteral("b")}},
+                                {{qint64(3), QStringLiteral("c")}}};
+    for (Formato f : {Formato::Jet3, Formato::Jet4}) {
+        TabellaGen t{QStringLiteral("Modello"), modello, tre};
+        t.righeInPiu = 2;
+        QTest::addRow("righe mancanti, Jet %d", f == Formato::Jet3 ? 3 : 4)
+            << f << QList<TabellaGen>{t}
+            << QStringLiteral("la tabella Modello dichiara 5 righe, se ne leggono 3");
+    }
+    // Rows on several pages, the count one more than they are: as if a page were lost.
+    TabellaGen costi{QStringLiteral("Costi"),
+                     {{QStringLiteral("codice"), Tipo::Lungo}, {QStringLiteral("v1"), Tipo::Doppio}},
+                     {}};
+    for (int i = 1; i <= 40; ++i)
+        costi.righe << RigaGen{{qint64(i), i * 0.5}};
+    costi.righePerPagina = 7;
+    costi.righeInPiu = 1;
+    QTest::newRow("una riga in meno")
+        << Formato::Jet4 << QList<TabellaGen>{costi}
+        << QStringLiteral("la tabella Costi dichiara 41 righe, se ne leggono 40");
+    QList<RigaGen> guaste = tre;
+    guaste[1].fuoriPosto = true;
+    QTest::newRow("valore fuori dalla pagina")
+        << Formato::Jet4 << QList<TabellaGen>{{QStringLiteral("Modello"), modello, guaste}}
+        << QStringLiteral("il valore è fuori dalla sua pagina");
+}
+
+// A damaged file is refused with its reason, never imported with rows missing.
+void TestImportazione::danneggiato() {
+    QFETCH(Formato, formato);
+    QFETCH(QList<TabellaGen>, tabelle);
+    QFETCH(QString, atteso);
+    QTemporaryDir cartella;
+    const QString vecchio = cartella.filePath(QStringLiteral("vecchio.mdb"));
+    QVERIFY(scriviJet(vecchio, formato, tabelle));
+    const Resoconto r =
+        importaFile(vecchio, cartella.filePath(QStringLiteral("nuovo.mdb")), QLatin1Char(','));
+    QVERIFY(!r.riuscito());
+    QVERIFY2(r.errore.contains(atteso), qPrintable(r.testo()));
+    QVERIFY(!r.testo().contains(QStringLiteral("riuscita.")));
+    QCOMPARE(contenuto(cartella), QStringList{QStringLiteral("vecchio.mdb")});
+}
+
+// Through the importer: the refusal with both counts, exit status 1, nothing written.
+void TestImportazione::eseguibileDanneggiato() {
+    QList<TabellaGen> tabelle = vecchioArchivio(Formato::Jet4);
+    for (TabellaGen& t : tabelle)
+        if (t.nome == QLatin1String("Lavorazioni"))
+            t.righeInPiu = 3;
+    QTemporaryDir cartella;
+    const QString vecchio = cartella.filePath(QStringLiteral("Offertix.mdb"));
+    QVERIFY(scriviJet(vecchio, Formato::Jet4, tabelle));
+    QProcess p;
+    p.start(importatore(),
+            {vecchio, cartella.filePath(QStringLiteral("nuovo.mdb")), QStringLiteral("--decimale=,")});
+    QVERIFY(p.waitForFinished(60000));
+    const QString uscita = QString::fromUtf8(p.readAllStandardOutput());
+    QCOMPARE(p.exitCode(), 1);
+    QVERIFY2(uscita.contains(QRegularExpression(
+                 QStringLiteral("la tabella Lavorazioni dichiara (\\d+) righe, se ne leggono (\\d+)"))),
+             qPrintable(uscita));
+    const auto conti =
+        QRegularExpression(QStringLiteral("dichiara (\\d+) righe, se ne leggono (\\d+)")).match(uscita);
+    QCOMPARE(conti.captured(1).toInt(), conti.captured(2).toInt() + 3);
+    QVERIFY(!uscita.contains(QStringLiteral("Importazione riuscita")));
+    QCOMPARE(contenuto(cartella), QStringList{QStringLiteral("Offertix.mdb")});
+}
+
+// A long-value chain in the catalog that leads back to itself: libmdb grows its buffer for
+// ever. The reading process meets its memory limit in about a second and the importer says so.
+void TestImportazione::memoriaSenzaFine() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    QSKIP("a sanitized reading process runs without the memory limit");
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+    QSKIP("a sanitized reading process runs without the memory limit");
+#endif
+#endif
+    QList<TabellaGen> tabelle = vecchioArchivio(Formato::Jet4);
+    tabelle[2].proprieta = QByteArray("MR2\0", 4) + QByteArray(6000, 'p');
+    tabelle[2].proprietaCircolari = true;
+    QTemporaryDir cartella;
+    const QString vecchio = cartella.filePath(QStringLiteral("Offertix.mdb"));
+    QVERIFY(scriviJet(vecchio, Formato::Jet4, tabelle));
+    QProcess p;
+    QElapsedTimer orologio;
+    orologio.start();
+    p.start(importatore(),
+            {vecchio, cartella.filePath(QStringLiteral("nuovo.mdb")), QStringLiteral("--attesa=60")});
+    QVERIFY(p.waitForFinished(90000));
+    const QString uscita = QString::fromUtf8(p.readAllStandardOutput());
+    QCOMPARE(p.exitCode(), 1);
+    QVERIFY2(
+        uscita.contains(QStringLiteral("la lettura del file ha superato il limite di memoria di 1024 MiB")),
+        qPrintable(uscita + QString::fromUtf8(p.readAllStandardError())));
+    QVERIFY2(orologio.elapsed() < 30000, qPrintable(QString::number(orologio.elapsed())));
+    QCOMPARE(contenuto(cartella), QStringList{QStringLiteral("Offertix.mdb")});
+}
+
+void TestImportazione::numeroTroppoGrande_data() {
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<QChar>("decimale");
+    QTest::addColumn<QString>("motivo");
+    const QString grande = QStringLiteral("troppo grande");
+    const QString separatore = QStringLiteral("separatore decimale");
+    QTest::newRow("1e309") << "1e309" << QChar(',') << grande;
+    QTest::newRow("-1,5E+400") << "-1,5E+400" << QChar(',') << grande;
+    QTest::newRow("0.2e310 punto") << "0.2e310" << QChar('.') << grande;
+    QTest::newRow("400 cifre") << (QStringLiteral("9").repeated(400)) << QChar(',') << grande;
+    QTest::newRow("punto in un file a virgola") << "1e309.5" << QChar(',') << separatore;
+    QTest::newRow("virgola in un file a punto") << "1,5" << QChar('.') << separatore;
+}
+
+// A number beyond any double is called too large, not a text with the wrong separator.
+void TestImportazione::numeroTroppoGrande() {
+    QFETCH(QString, testo);
+    QFETCH(QChar, decimale);
+    QFETCH(QString, motivo);
+    const QList<TabellaGen> tabelle = {
+        {QStringLiteral("Parametri"),
+         {{QStringLiteral("codice"), Tipo::Lungo}, {QStringLiteral("p4"), Tipo::Testo, 255}},
+         {{{qint64(0), testo}}}}};
+    QTemporaryDir cartella;
+    const QString vecchio = cartella.filePath(QStringLiteral("vecchio.mdb"));
+    QVERIFY(scriviJet(vecchio, Formato::Jet4, tabelle));
+    const Resoconto r = importaFile(vecchio, cartella.filePath(QStringLiteral("nuovo.mdb")), decimale);
+    QVERIFY(!r.riuscito());
+    QCOMPARE(r.ostacoli.size(), 1);
+    QVERIFY2(r.ostacoli[0].motivo.contains(motivo), qPrintable(r.testo()));
+}
+
+// What the program would not show is taken over and said: sheet rows of models that are not
+// in the file, and parameter rows beyond the first (the program uses the first).
+void TestImportazione::avvisiDelResoconto() {
+    const QList<ColonnaGen> costi = {{QStringLiteral("codice"), Tipo::Lungo},
+                                     {QStringLiteral("v1"), Tipo::Doppio}};
+    const QList<TabellaGen> tabelle = {
+        {QStringLiteral("Modello"),
+         {{QStringLiteral("codice"), Tipo::Lungo}, {QStringLiteral("descr"), Tipo::Testo}},
+         {{{qint64(1), QStringLiteral("a")}}, {{qint64(2), QStringLiteral("b")}}}},
+        {QStringLiteral("Costi"),
+         costi,
+         {{{qint64(1), 1.0}}, {{qint64(30), 2.0}}, {{qint64(2), 3.0}}, {{qint64(40), 4.0}}}},
+        {QStringLiteral("Totali"), costi, {{{qint64(2), 1.0}}}},
+        {QStringLiteral("Parametri"),
+         {{QStringLiteral("codice"), Tipo::Lungo}, {QStringLiteral("p1"), Tipo::Doppio}},
+         {{{qint64(0), 1.0}}, {{qint64(5), 2.0}}, {{qint64(0), 3.0}}}}};
+    QTemporaryDir cartella;
+    const QString vecchio = cartella.filePath(QStringLiteral("vecchio.mdb"));
+    const QString nuovo = cartella.filePath(QStringLiteral("nuovo.mdb"));
+    QVERIFY(scriviJet(vecchio, Formato::Jet4, tabelle));
+    const Resoconto r = importaFile(vecchio, nuovo, QLatin1Char(','));
+    QVERIFY2(r.riuscito(), qPrintable(r.testo()));
+    const QString testo = r.testo();
+    QVERIFY2(testo.contains(QStringLiteral("Nella tabella Costi 2 righe sono di modelli che non ci sono "
+                                           "(codici 30, 40)")),
+             qPrintable(testo));
+    QVERIFY2(!testo.contains(QStringLiteral("Nella tabella Totali 1 righe")), qPrintable(testo));
+    QVERIFY2(
+        testo.contains(QStringLiteral("La tabella Parametri ha 3 righe (il codice 0 è nelle righe 1, 3): "
+                                      "il programma usa solo la prima.")),
+        qPrintable(testo));
+    QCOMPARE(colonna(nuovo, QStringLiteral("SELECT codice FROM Costi ORDER BY rowid")),
+             (QVariantList{1, 30, 2, 40}));
+    QCOMPARE(colonna(nuovo, QStringLiteral("SELECT p1 FROM Parametri ORDER BY rowid")),
+             (QVariantList{1.0, 2.0, 3.0}));
+}
+
+// A target where no folder can be made: refused with the system's reason in Italian.
+void TestImportazione::cartellaDiLavoroRifiutata() {
+#ifndef Q_OS_LINUX
+    QSKIP("/sys is Linux's");
+#else
+    QTemporaryDir cartella;
+    const QString vecchio = cartella.filePath(QStringLiteral("Offertix.mdb"));
+    QVERIFY(scriviJet(vecchio, Formato::Jet4, vecchioArchivio(Formato::Jet4)));
+    QProcess p;
+    p.start(importatore(), {vecchio, QStringLiteral("/sys/nuovo.mdb")});
+    QVERIFY(p.waitForFinished(60000));
+    const QString uscita = QString::fromUtf8(p.readAllStandardOutput());
+    QCOMPARE(p.exitCode(), 1);
+    QVERIFY2(uscita.contains(
+                 QStringLiteral("la cartella di lavoro /sys/.nuovo.mdb.importazione non si può creare")),
+             qPrintable(uscita));
+    QVERIFY2(uscita.contains(QStringLiteral("(operazione non permessa)")) ||
+                 uscita.contains(QStringLiteral("(permesso negato)")),
+             qPrintable(uscita));
+    QCOMPARE(contenuto(cartella), QStringList{QStringLiteral("Offertix.mdb")});
+#endif
+}
+
+void TestImportazione::cartellaDiLavoroOccupata_data() {
+    QTest::addColumn<QString>("genere");
+    QTest::addColumn<QString>("atteso");
+    QTest::newRow("in uso da un'altra importazione") << "in uso"
+                                                     << "un'altra importazione verso";
+    QTest::newRow("un file di quel nome") << "file"
+                                          << "c'è già e non è una cartella";
+    QTest::newRow("un collegamento a un'altra cartella") << "collegamento"
+                                                         << "c'è già e non è una cartella";
+}
+
+// The importer's folder beside the target is taken over only when it is provably a killed
+// run's: one an import holds, or anything else under its name, is refused and left untouched.
+void TestImportazione::cartellaDiLavoroOccupata() {
+#ifndef Q_OS_UNIX
+    QSKIP("the folders' locks are Unix's");
+#else
+    QFETCH(QString, genere);
+    QFETCH(QString, atteso);
+    QTemporaryDir cartella;
+    const QString vecchio = cartella.filePath(QStringLiteral("Offertix.mdb"));
+    QVERIFY(scriviJet(vecchio, Formato::Jet4, vecchioArchivio(Formato::Jet4)));
+    const QString lavoro = cartella.filePath(QStringLiteral(".nuovo.mdb.importazione"));
+    const QString altrove = cartella.filePath(QStringLiteral("altrove"));
+    QVERIFY(QDir().mkpath(altrove));
+    const auto scrivi = [](const QString& percorso) {
+        QFile f(percorso);
+        return f.open(QIODevice::WriteOnly) && f.write("di qualcuno") == 11;
+    };
+    QVERIFY(scrivi(QDir(altrove).filePath(QStringLiteral("importazione.mdb"))));
+    int blocco = -1;
+    if (genere == QLatin1String("in uso")) {
+        QVERIFY(QDir().mkpath(lavoro));
+        QVERIFY(scrivi(QDir(lavoro).filePath(QStringLiteral("importazione.mdb"))));
+        blocco = ::open(QFile::encodeName(lavoro).constData(), O_RDONLY | O_DIRECTORY);
+        QVERIFY(blocco >= 0);
+        QCOMPARE(::flock(blocco, LOCK_EX | LOCK_NB), 0);
+    } else if (genere == QLatin1String("file")) {
+        QVERIFY(scrivi(lavoro));
+    } else {
+        QVERIFY(QFile::link(altrove, lavoro));
+    }
+    QProcess p;
+    p.start(importatore(),
+            {vecchio, cartella.filePath(QStringLiteral("nuovo.mdb")), QStringLiteral("--decimale=,")});
+    QVERIFY(p.waitForFinished(60000));
+    if (blocco >= 0)
+        ::close(blocco);
+    const QString uscita = QString::fromUtf8(p.readAllStandardOutput());
+    QCOMPARE(p.exitCode(), 1);
+    QVERIFY2(uscita.contains(atteso), qPrintable(uscita));
+    QVERIFY(!QFileInfo::exists(cartella.filePath(QStringLiteral("nuovo.mdb"))));
+    const QString suo =
+        genere == QLatin1String("in uso") ? QDir(lavoro).filePath(QStringLiteral("importazione.mdb"))
+        : genere == QLatin1String("file") ? lavoro
+                                          : QDir(altrove).filePath(QStringLiteral("importazione.mdb"));
+    QFile f(suo);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("di qualcuno"));
 #endif
 }
 

@@ -92,6 +92,8 @@ private slots:
     void destinazioneConModelli();
     void fallitoAMetaNonLasciaNulla();
     void importazioneSulServer();
+    void testoConNul_data();
+    void testoConNul();
 };
 
 void TestTrasferimento::andataERitorno() {
@@ -207,6 +209,54 @@ void TestTrasferimento::importazioneSulServer() {
     QCOMPARE(codice, 1);
     QVERIFY2(seconda.contains(QStringLiteral("contiene già 12 modelli")), qPrintable(seconda));
     QCOMPARE(server.righe(QStringLiteral("Modello")), 12);
+}
+
+void TestTrasferimento::testoConNul_data() {
+    QTest::addColumn<QString>("istruzione");
+    QTest::addColumn<QString>("atteso");
+    QTest::newRow("descrizione di un modello")
+        << "UPDATE Modello SET descr = ? WHERE codice = 12"
+        << "nella tabella Modello, colonna descr, il modello 12 ha un testo con il carattere nullo (NUL)";
+    QTest::newRow("nota di un'offerta") << "UPDATE Offerta SET note = ? WHERE codice = 12"
+                                        << "nella tabella Offerta, colonna note, il modello 12 ha un testo";
+    QTest::newRow("nome dell'azienda") << "UPDATE Azienda SET nome = ?"
+                                       << "nella tabella Azienda, colonna nome, la riga 1 ha un testo";
+}
+
+// A file's text may hold the character NUL, which PostgreSQL's text cannot: the transfer
+// names where it is, in Italian, and the server gets nothing.
+void TestTrasferimento::testoConNul() {
+    QFETCH(QString, istruzione);
+    QFETCH(QString, atteso);
+    QTemporaryDir cartella;
+    const QString file = cartella.filePath(QStringLiteral("Offertix.mdb"));
+    {
+        auto a = Archivio::apri(file);
+        QVERIFY(a.ok());
+        riempi(**a);
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("nul"));
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        {
+            QSqlQuery q(db);
+            QVERIFY(q.prepare(istruzione));
+            q.addBindValue(QStringLiteral("Stampo") + QChar(0) + QStringLiteral("coda"));
+            QVERIFY2(q.exec() && q.numRowsAffected() == 1, qPrintable(q.lastError().text()));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("nul"));
+    ArchivioTemporaneo server;
+    int codice = -1;
+    const QString resoconto = trasferisci(file, server.percorso(), codice).join('\n');
+    QCOMPARE(codice, 1);
+    QVERIFY2(resoconto.contains(atteso), qPrintable(resoconto));
+    QVERIFY2(!resoconto.contains(QStringLiteral("EXECUTE")) && !resoconto.contains(QStringLiteral("qpsql")),
+             qPrintable(resoconto));
+    for (const QString& t : Tabelle)
+        QCOMPARE(server.righe(t), 0);
 }
 
 QTEST_MAIN(TestTrasferimento)

@@ -113,6 +113,8 @@ public:
     // (never at this one's own), so that a window can tell whether another program wrote;
     // empty where the engine has none, and what changed is found only by reading it again.
     virtual QString versioneAltrui() const = 0;
+    // Whether a text may hold the character NUL (a file's may, PostgreSQL's text cannot).
+    virtual bool testoConNul() const = 0;
 
     // ---- errors ----
     // The reason of a failed statement, in the user's words.

@@ -48,6 +48,7 @@ public:
 
     bool tipiVincolanti() const override { return false; }
     QString versioneAltrui() const override { return QStringLiteral("PRAGMA data_version"); }
+    bool testoConNul() const override { return true; }
     QString motivo(const QSqlError& e) const override;
     bool corruzione(const QSqlError& e) const override;
 

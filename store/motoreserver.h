@@ -58,6 +58,7 @@ public:
     // A timestamp column would give every date back rewritten, a text column a quote's days.
     bool tipiVincolanti() const override { return true; }
     QString versioneAltrui() const override { return {}; }
+    bool testoConNul() const override { return false; }
     QString motivo(const QSqlError& e) const override;
     bool corruzione(const QSqlError&) const override { return false; }
 

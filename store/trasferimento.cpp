@@ -24,11 +24,11 @@ Esito<QList<std::pair<QString, qint64>>> Archivio::trasferisciIn(Archivio& desti
                 .arg(*presenti)};
     const QSqlDatabase da = QSqlDatabase::database(m_connessione, false);
     const QSqlDatabase a = QSqlDatabase::database(destinazione.m_connessione, false);
-    // PostgreSQL's text cannot hold the character NUL, which a file's may: such a text is
+    // A server's text cannot hold the character NUL, which a file's may: such a text is
     // named before anything is sent, rather than failing midway with the server's SQL.
-    if (!m_server && destinazione.m_server) {
+    if (m_motore->testoConNul() && !destinazione.m_motore->testoConNul()) {
         for (const QString& tabella : tabelleDelProgramma()) {
-            const auto sorgente = trovaTabella(da, tabella);
+            const auto sorgente = trovaTabella(*m_motore, da, tabella);
             if (!sorgente)
                 return Errore{sorgente.errore()};
             QStringList testi;
@@ -40,9 +40,9 @@ Esito<QList<std::pair<QString, qint64>>> Archivio::trasferisciIn(Archivio& desti
                 continue;
             const bool perModello = sorgente->tipi.contains(QStringLiteral("codice"));
             QSqlQuery& leggi =
-                istruzione(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY rowid")
+                istruzione(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %4")
                                .arg(perModello ? QStringLiteral("codice") : QStringLiteral("NULL"),
-                                    testi.join(QStringLiteral(", ")), tabella));
+                                    testi.join(QStringLiteral(", ")), tabella, m_motore->ordine()));
             if (!esegui(leggi))
                 return errore(leggi);
             for (qint64 riga = 1; leggi.next(); ++riga)

@@ -1,5 +1,6 @@
 #include "quote/logo.h"
 
+#include "core/motivosistema.h"
 #include "quote/caricastampa.h"
 
 #include <QBuffer>
@@ -174,7 +175,7 @@ Esito<QByteArray> Logo::leggiFile(const QString& percorso) {
         return Errore{QStringLiteral("il file è più grande di 5 MB")};
     QFile file(percorso);
     if (!file.open(QIODevice::ReadOnly))
-        return Errore{QStringLiteral("il file non si può leggere (%1)").arg(file.errorString())};
+        return Errore{QStringLiteral("il file non si può leggere (%1)").arg(motivoFile(file))};
     const QByteArray dati = file.read(MassimoByte + 1);
     if (const auto esito = controlla(dati); !esito)
         return Errore{esito.errore()};

@@ -2,6 +2,7 @@
 // its quick check, run aside when it may be) or a PostgreSQL server; the program's tables
 // checked against the schema and the missing ones made; old summaries migrated to revisions.
 
+#include "core/motivosistema.h"
 #include "store/archivio.h"
 #include "store/archiviointerno.h"
 #include "store/motorefile.h"
@@ -52,7 +53,7 @@ qint64 dimensionePagina(const QByteArray& testa) {
 Esito<QByteArray> controllaTesta(const QString& percorso) {
     QFile file(percorso);
     if (!file.open(QIODevice::ReadOnly))
-        return Errore{QStringLiteral("il file non si può leggere (%1)").arg(file.errorString())};
+        return Errore{QStringLiteral("il file non si può leggere (%1)").arg(motivoFile(file))};
     const QByteArray testa = file.read(100);
     if (testa.size() < 100)
         return Errore{QStringLiteral("il file è vuoto o troncato")};

@@ -2,6 +2,7 @@
 
 #include "cad/attesa.h"
 #include "cad/avanzamento.h"
+#include "core/sanitizzato.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -104,7 +105,7 @@ void AutomazioneFile::leggi() {
     lettore.setArguments({m_file});
     lettore.setProcessChannelMode(QProcess::SeparateChannels);
     lettore.setStandardInputFile(QProcess::nullDevice());
-#ifdef Q_OS_UNIX
+#if defined(Q_OS_UNIX) && !defined(OFFERTIX_SANITIZZATO)
     // The limit is the reader's own, set between fork and exec: the program keeps its own.
     const rlim_t memoria = rlim_t(m_memoria);
     lettore.setChildProcessModifier([memoria] {

@@ -23,6 +23,7 @@
 // SIGQUIT remove the folder; what a SIGKILL leaves there the next import of NUOVO.mdb removes.
 
 #include "core/motivosistema.h"
+#include "core/sanitizzato.h"
 #include "import/cartellaimportazione.h"
 #include "import/datijet.h"
 #include "import/importazione.h"
@@ -70,13 +71,6 @@ constexpr rlim_t LimiteMemoria = rlim_t(1) << 30; // 1 GiB
 // The reading process's exit status when it runs out of that memory.
 constexpr int MemoriaEsaurita = 4;
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define OFFERTIX_SANITIZZATO 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define OFFERTIX_SANITIZZATO 1
-#endif
-#endif
 
 extern "C" void memoriaEsaurita() {
     static const char testo[] = "memoria esaurita\n";

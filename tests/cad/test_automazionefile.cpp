@@ -5,6 +5,7 @@
 
 #include "cad/automazionefile.h"
 #include "cad/avanzamento.h"
+#include "core/sanitizzato.h"
 #include "cad/scelta.h"
 #include "cad/letturecad.h"
 #include "cad/selettore.h"
@@ -485,6 +486,9 @@ void TestAutomazioneFile::rovesciati() {
 // Under a memory limit too small for the file the reader stops, and says so; the same limit
 // reads a small part, so it is the file's size that exceeds it.
 void TestAutomazioneFile::limiteDiMemoria() {
+#ifdef OFFERTIX_SANITIZZATO
+    QSKIP("in una build con i sanitizer il lettore non ha limite di memoria: la loro memoria ombra lo supererebbe subito");
+#endif
     const QString molti = scrivi(Forma::Molti, Unita::Mm, QStringLiteral("molti.step"));
     const QString scatola = scrivi(Forma::Scatola, Unita::Mm, QStringLiteral("scatola.step"));
     QVERIFY(!molti.isEmpty() && !scatola.isEmpty());

@@ -88,6 +88,9 @@ righe() {
 # figures spread over half a minute.
 righe bench_avvio --coppie "$(( coppie * 3 ))"
 righe bench_archivio --coppie "$coppie"
+# What a user feels of a sheet's row: the sheet opened from the main window's button to its
+# first paint, beside a bare Qt window of its size and fields reading the same row.
+righe bench_foglio --coppie "$coppie"
 
 ripeti=(--benchmark_repetitions="$ripetizioni" --benchmark_report_aggregates_only=true)
 # Its two figures are a few milliseconds each: their repetitions alternate, so both meet the same load.
@@ -148,6 +151,13 @@ if [ -x "$build/bench/bench_server" ] && ls /usr/lib/postgresql/*/bin/initdb >/d
   echo "The register on a PostgreSQL server:"
   echo
   "$root/scripts/postgres-prova.sh" "$build/bench/bench_server" || esito=1
+  # The sheet's opening on the server, beside the same bare window reading the same row there
+  # (the main table's columns).
+  echo "Eseguo bench_foglio --server ..." >&2
+  echo
+  echo "| Measure | Models | Offertix | Reference | Ratio | Target | Met |"
+  echo "|---|--:|--:|---|--:|---|---|"
+  "$root/scripts/postgres-prova.sh" "$build/bench/bench_foglio" --server --coppie "$coppie" || esito=1
 else
   echo "bench_server: nessun server PostgreSQL (pacchetto postgresql), riga non misurata" >&2
 fi

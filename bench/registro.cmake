@@ -39,3 +39,8 @@ target_link_libraries(bench_avvio PRIVATE banco)
 target_compile_definitions(bench_avvio PRIVATE OFFERTIX_PROGRAMMA="$<TARGET_FILE:offertix>"
   OFFERTIX_FINESTRA_NUDA="$<TARGET_FILE:finestra_nuda>" OFFERTIX_SCANSIONE_NUDA="$<TARGET_FILE:scansione_nuda>")
 add_dependencies(bench_avvio offertix finestra_nuda scansione_nuda)
+
+# A sheet's opening from the main window's button to its first paint with its row, beside a
+# bare Qt window of the same size and fields reading the same row, pair by pair.
+add_executable(bench_foglio ${CMAKE_CURRENT_LIST_DIR}/bench_foglio.cpp ${CMAKE_CURRENT_LIST_DIR}/coppie.h)
+target_link_libraries(bench_foglio PRIVATE banco mainwindow sheets params cad)

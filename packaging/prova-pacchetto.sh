@@ -94,16 +94,14 @@ modulo=/usr/lib/offertix/freecad/offertix-freecad.so
 nm -D --defined-only "$modulo" | grep -q ' offertix_catena_freecad$' ||
   { echo "prova-pacchetto: $modulo non ha offertix_catena_freecad" >&2; exit 1; }
 
-passo "il modulo di stampa, dove il programma lo cerca, con ogni sua funzione"
+passo "il modulo di stampa, dove il programma lo cerca, con la sua entrata"
 modulo=/usr/lib/offertix/stampa/offertix-stampa.so
 [ -f "$modulo" ] || { echo "prova-pacchetto: manca $modulo" >&2; exit 1; }
-# The names the loader takes (quote/modulostampa.h).
-funzioni=$(sed -n 's/^ *X([^,]*, \(offertix_[a-z_]*\),.*/\1/p' "$root/quote/modulostampa.h")
-[ "$(wc -w <<<"$funzioni")" -ge 9 ] || { echo "prova-pacchetto: funzioni del modulo di stampa non trovate" >&2; exit 1; }
-for f in $funzioni; do
-  nm -D --defined-only "$modulo" | grep -q " $f\$" ||
-    { echo "prova-pacchetto: $modulo non ha $f" >&2; exit 1; }
-done
+# The name the loader takes (quote/modulostampa.h).
+entrata=$(sed -n 's/^#define OFFERTIX_MODULO_STAMPA "\(offertix_[a-z_]*\)"$/\1/p' "$root/quote/modulostampa.h")
+[ -n "$entrata" ] || { echo "prova-pacchetto: entrata del modulo di stampa non trovata" >&2; exit 1; }
+nm -D --defined-only "$modulo" | grep -q " $entrata\$" ||
+  { echo "prova-pacchetto: $modulo non ha $entrata" >&2; exit 1; }
 # The installed program does not link the libraries the module holds.
 if ldd /usr/bin/offertix | grep -E 'libQt6(PrintSupport|Svg)\.so'; then
   echo "prova-pacchetto: /usr/bin/offertix è collegato a Qt PrintSupport o Qt SVG" >&2

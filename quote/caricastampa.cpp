@@ -1,4 +1,8 @@
-#include "quote/caricastampa.h"
+// The loader of the print module (ModuloStampa::crea and its companions, modulostampa.h):
+// offertix-stampa.so is loaded at the first print, preview or SVG logo, over LibreriaCaricata,
+// and its one entry point gives the implementation.
+
+#include "quote/modulostampa.h"
 
 #include "core/libreriacaricata.h"
 
@@ -7,7 +11,7 @@
 #include <QFileInfo>
 #include <memory>
 
-namespace offertix::ModuloStampa {
+namespace offertix {
 
 namespace {
 
@@ -17,7 +21,7 @@ const char* const NomeModulo = "offertix-stampa.so";
 struct Stato {
     QString file;
     std::unique_ptr<LibreriaCaricata> libreria; // set once loaded whole
-    FunzioniStampa funzioni;
+    const ModuloStampa* modulo = nullptr;
 };
 
 Stato& stato() {
@@ -28,7 +32,7 @@ Stato& stato() {
 
 } // namespace
 
-QString moduloDelProgramma() {
+QString ModuloStampa::moduloDelProgramma() {
 #if defined(Q_OS_WIN)
     return {};
 #else
@@ -47,7 +51,7 @@ QString moduloDelProgramma() {
 #endif
 }
 
-void usaModulo(const QString& file) {
+void ModuloStampa::usaModulo(const QString& file) {
 #if defined(Q_OS_WIN)
     Q_UNUSED(file);
 #else
@@ -56,44 +60,36 @@ void usaModulo(const QString& file) {
 #endif
 }
 
-Esito<const FunzioniStampa*> funzioni() {
+Esito<const ModuloStampa*> ModuloStampa::crea() {
 #if defined(Q_OS_WIN)
-    static const FunzioniStampa linkate = [] {
-        FunzioniStampa f;
-#define OFFERTIX_LINKA_STAMPA(tipo, nome, argomenti) f.nome = &::nome;
-        OFFERTIX_FUNZIONI_STAMPA(OFFERTIX_LINKA_STAMPA)
-#undef OFFERTIX_LINKA_STAMPA
-        return f;
-    }();
-    return &linkate;
+    return offertix_modulo_stampa();
 #else
     Stato& s = stato();
-    if (s.libreria)
-        return &s.funzioni;
+    if (s.modulo)
+        return s.modulo;
     if (s.file.isEmpty())
         s.file = moduloDelProgramma();
     auto libreria = std::make_unique<LibreriaCaricata>(QDir::toNativeSeparators(s.file),
                                                        QStringLiteral("il modulo di stampa"), "offertix");
     if (const auto caricata = libreria->carica(); !caricata)
         return Errore{caricata.errore()};
-    FunzioniStampa f;
-#define OFFERTIX_PRENDI_STAMPA(tipo, nome, argomenti) libreria->prendi(f.nome, #nome);
-    OFFERTIX_FUNZIONI_STAMPA(OFFERTIX_PRENDI_STAMPA)
-#undef OFFERTIX_PRENDI_STAMPA
+    using Crea = decltype(&offertix_modulo_stampa);
+    Crea crea = nullptr;
+    libreria->prendi(crea, OFFERTIX_MODULO_STAMPA);
     if (const auto completa = libreria->completa(); !completa)
         return Errore{completa.errore()};
-    s.funzioni = f;
+    s.modulo = crea();
     s.libreria = std::move(libreria);
-    return &s.funzioni;
+    return s.modulo;
 #endif
 }
 
-bool caricato() {
+bool ModuloStampa::caricato() {
 #if defined(Q_OS_WIN)
     return true;
 #else
-    return stato().libreria != nullptr;
+    return stato().modulo != nullptr;
 #endif
 }
 
-} // namespace offertix::ModuloStampa
+} // namespace offertix

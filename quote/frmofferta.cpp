@@ -2,7 +2,7 @@
 
 #include "core/messaggi.h"
 #include "core/statopreventivo.h"
-#include "quote/caricastampa.h"
+#include "quote/modulostampa.h"
 #include "quote/logo.h"
 #include "quote/testolungo.h"
 #include "ui/aspetto.h"
@@ -33,13 +33,13 @@ namespace {
 
 // The system's dialogs, from the print module; the window checks it is loaded before either.
 void anteprimaDiSistema(QWidget* finestra, const std::function<void(QPrinter*)>& disegna) {
-    if (const auto modulo = ModuloStampa::funzioni())
-        (*modulo)->offertix_stampa_anteprima(finestra, DocumentoOfferta::impaginazione(), disegna);
+    if (const auto modulo = ModuloStampa::crea())
+        (*modulo)->anteprima(finestra, DocumentoOfferta::impaginazione(), disegna);
 }
 
 bool stampanteDiSistema(QWidget* finestra, QPrinter& stampante) {
-    const auto modulo = ModuloStampa::funzioni();
-    return modulo && (*modulo)->offertix_stampa_dialogo(finestra, stampante);
+    const auto modulo = ModuloStampa::crea();
+    return modulo && (*modulo)->dialogo(finestra, stampante);
 }
 
 QString percorsoDiSistema(QWidget* finestra, const QString& proposto) {
@@ -248,8 +248,8 @@ bool frmOfferta::scegliRevisione(int numero) {
     return true;
 }
 
-const FunzioniStampa* frmOfferta::moduloStampa(const QString& cosa) {
-    const auto modulo = ModuloStampa::funzioni();
+const ModuloStampa* frmOfferta::moduloStampa(const QString& cosa) {
+    const auto modulo = ModuloStampa::crea();
     if (!modulo) {
         m_messaggi.avvisa(QStringLiteral("Impossibile %1: %2 !").arg(cosa, modulo.errore()));
         return nullptr;
@@ -282,7 +282,7 @@ std::optional<ContenutoOfferta> frmOfferta::preparaDocumento() {
 }
 
 void frmOfferta::anteprima() {
-    const FunzioniStampa* modulo = moduloStampa(QStringLiteral("aprire l'anteprima del preventivo"));
+    const ModuloStampa* modulo = moduloStampa(QStringLiteral("aprire l'anteprima del preventivo"));
     if (!modulo)
         return;
     const auto c = preparaDocumento();
@@ -290,25 +290,26 @@ void frmOfferta::anteprima() {
         return;
     const DocumentoOfferta documento(*c);
     m_dialoghi.anteprima(this, [this, modulo, &documento](QPrinter* stampante) {
-        if (const auto pagine = documento.disegna(*modulo->offertix_stampa_dispositivo(stampante)); !pagine)
+        if (const auto pagine = documento.disegna(*modulo->dispositivo(stampante)); !pagine)
             m_messaggi.avvisa(QStringLiteral("Impossibile preparare l'anteprima: %1 !").arg(pagine.errore()));
     });
 }
 
 void frmOfferta::stampa() {
-    const FunzioniStampa* modulo = moduloStampa(QStringLiteral("stampare il preventivo"));
+    const ModuloStampa* modulo = moduloStampa(QStringLiteral("stampare il preventivo"));
     if (!modulo)
         return;
     const auto c = preparaDocumento();
     if (!c)
         return;
-    const std::unique_ptr<QPrinter, void (*)(QPrinter*)> stampante(
-        modulo->offertix_stampa_stampante(DocumentoOfferta::impaginazione(),
-                                          DocumentoOfferta::nomeFile(m_modello.codice, m_modello.descr)),
-        modulo->offertix_stampa_elimina);
+    const auto elimina = [modulo](QPrinter* p) { modulo->elimina(p); };
+    const std::unique_ptr<QPrinter, decltype(elimina)> stampante(
+        modulo->stampante(DocumentoOfferta::impaginazione(),
+                          DocumentoOfferta::nomeFile(m_modello.codice, m_modello.descr)),
+        elimina);
     if (!m_dialoghi.stampante(this, *stampante))
         return;
-    if (const auto pagine = DocumentoOfferta(*c).disegna(*modulo->offertix_stampa_dispositivo(stampante.get()));
+    if (const auto pagine = DocumentoOfferta(*c).disegna(*modulo->dispositivo(stampante.get()));
         !pagine) {
         m_messaggi.avvisa(QStringLiteral("Impossibile stampare il preventivo: %1 !").arg(pagine.errore()));
         return;

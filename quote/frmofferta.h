@@ -26,7 +26,7 @@ class QSpinBox;
 namespace offertix {
 
 class Messaggi;
-struct FunzioniStampa;
+class ModuloStampa;
 struct StatoPreventivo;
 
 // The system dialogs the window opens; tests put their own in their place. Each defaults to
@@ -62,9 +62,9 @@ public:
 
 private:
     void costruisci();
-    // The print module's functions; null after the message "Impossibile <cosa>: <why> !" when it
+    // The print module; null after the message "Impossibile <cosa>: <why> !" when it
     // cannot be loaded.
-    const FunzioniStampa* moduloStampa(const QString& cosa);
+    const ModuloStampa* moduloStampa(const QString& cosa);
     // Stores the fields as the model's Offerta row and gives the document's content, the shop's
     // details read afresh; nullopt after a message when either fails.
     std::optional<ContenutoOfferta> preparaDocumento();

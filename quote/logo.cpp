@@ -1,7 +1,7 @@
 #include "quote/logo.h"
 
 #include "core/motivosistema.h"
-#include "quote/caricastampa.h"
+#include "quote/modulostampa.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -131,16 +131,16 @@ std::shared_ptr<QSvgRenderer> disegno(const QByteArray& dati, QString& motivo) {
         motivo = esterno;
         return nullptr;
     }
-    const auto modulo = ModuloStampa::funzioni();
+    const auto modulo = ModuloStampa::crea();
     if (!modulo) {
         motivo = modulo.errore();
         return nullptr;
     }
-    const FunzioniStampa* f = *modulo;
-    QSvgRenderer* svg = f->offertix_svg_leggi(dati);
+    const ModuloStampa* m = *modulo;
+    QSvgRenderer* svg = m->leggiSvg(dati);
     if (!svg)
         return nullptr;
-    return std::shared_ptr<QSvgRenderer>(svg, f->offertix_svg_elimina);
+    return std::shared_ptr<QSvgRenderer>(svg, [m](QSvgRenderer* s) { m->eliminaSvg(s); });
 }
 
 } // namespace
@@ -185,9 +185,7 @@ Esito<QByteArray> Logo::leggiFile(const QString& percorso) {
 QSizeF Logo::millimetri() const {
     if (m_svg) {
         // An SVG's size is in CSS pixels, 96 to the inch.
-        QSizeF px;
-        (*ModuloStampa::funzioni())->offertix_svg_misura(m_svg.get(), px);
-        return px * (25.4 / 96);
+        return (*ModuloStampa::crea())->misuraSvg(m_svg.get()) * (25.4 / 96);
     }
     if (m_immagine.isNull())
         return {};
@@ -198,7 +196,7 @@ QSizeF Logo::millimetri() const {
 
 void Logo::disegna(QPainter& pittore, const QRectF& dove) const {
     if (m_svg) {
-        (*ModuloStampa::funzioni())->offertix_svg_disegna(m_svg.get(), pittore, dove);
+        (*ModuloStampa::crea())->disegnaSvg(m_svg.get(), pittore, dove);
         return;
     }
     if (!m_immagine.isNull()) {

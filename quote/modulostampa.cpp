@@ -1,5 +1,5 @@
 // The module offertix-stampa.so (see modulostampa.h): the printer, its two system dialogs and
-// the SVG logo's renderer.
+// the SVG logo's renderer behind ModuloStampa.
 
 #include "quote/modulostampa.h"
 
@@ -9,55 +9,62 @@
 #include <QPrinter>
 #include <QSvgRenderer>
 
-QPrinter* offertix_stampa_stampante(const QPageLayout& pagina, const QString& nome) {
-    auto* stampante = new QPrinter(QPrinter::HighResolution);
-    stampante->setPageLayout(pagina);
-    if (!nome.isEmpty())
-        stampante->setDocName(nome);
-    return stampante;
-}
+namespace {
 
-void offertix_stampa_elimina(QPrinter* stampante) {
-    delete stampante;
-}
-
-QPagedPaintDevice* offertix_stampa_dispositivo(QPrinter* stampante) {
-    return stampante;
-}
-
-bool offertix_stampa_dialogo(QWidget* finestra, QPrinter& stampante) {
-    QPrintDialog dialogo(&stampante, finestra);
-    dialogo.setWindowTitle(QStringLiteral("Stampa il preventivo"));
-    return dialogo.exec() == QDialog::Accepted;
-}
-
-void offertix_stampa_anteprima(QWidget* finestra, const QPageLayout& pagina,
-                               const std::function<void(QPrinter*)>& disegna) {
-    QPrinter stampante(QPrinter::HighResolution);
-    stampante.setPageLayout(pagina);
-    QPrintPreviewDialog dialogo(&stampante, finestra);
-    dialogo.setWindowTitle(QStringLiteral("Anteprima del preventivo"));
-    QObject::connect(&dialogo, &QPrintPreviewDialog::paintRequested, &dialogo, disegna);
-    dialogo.exec();
-}
-
-QSvgRenderer* offertix_svg_leggi(const QByteArray& dati) {
-    auto* svg = new QSvgRenderer();
-    if (!svg->load(dati) || !svg->isValid() || svg->viewBoxF().isEmpty()) {
-        delete svg;
-        return nullptr;
+class StampaQt final : public offertix::ModuloStampa {
+public:
+    QPrinter* stampante(const QPageLayout& pagina, const QString& nome) const override {
+        auto* stampante = new QPrinter(QPrinter::HighResolution);
+        stampante->setPageLayout(pagina);
+        if (!nome.isEmpty())
+            stampante->setDocName(nome);
+        return stampante;
     }
-    return svg;
-}
 
-void offertix_svg_elimina(QSvgRenderer* svg) {
-    delete svg;
-}
+    void elimina(QPrinter* stampante) const override { delete stampante; }
 
-void offertix_svg_misura(const QSvgRenderer* svg, QSizeF& pixel) {
-    pixel = svg->defaultSize().isEmpty() ? svg->viewBoxF().size() : QSizeF(svg->defaultSize());
-}
+    QPagedPaintDevice* dispositivo(QPrinter* stampante) const override { return stampante; }
 
-void offertix_svg_disegna(QSvgRenderer* svg, QPainter& pittore, const QRectF& dove) {
-    svg->render(&pittore, dove);
+    bool dialogo(QWidget* finestra, QPrinter& stampante) const override {
+        QPrintDialog dialogo(&stampante, finestra);
+        dialogo.setWindowTitle(QStringLiteral("Stampa il preventivo"));
+        return dialogo.exec() == QDialog::Accepted;
+    }
+
+    void anteprima(QWidget* finestra, const QPageLayout& pagina,
+                   const std::function<void(QPrinter*)>& disegna) const override {
+        QPrinter stampante(QPrinter::HighResolution);
+        stampante.setPageLayout(pagina);
+        QPrintPreviewDialog dialogo(&stampante, finestra);
+        dialogo.setWindowTitle(QStringLiteral("Anteprima del preventivo"));
+        QObject::connect(&dialogo, &QPrintPreviewDialog::paintRequested, &dialogo, disegna);
+        dialogo.exec();
+    }
+
+    QSvgRenderer* leggiSvg(const QByteArray& dati) const override {
+        auto* svg = new QSvgRenderer();
+        if (!svg->load(dati) || !svg->isValid() || svg->viewBoxF().isEmpty()) {
+            delete svg;
+            return nullptr;
+        }
+        return svg;
+    }
+
+    void eliminaSvg(QSvgRenderer* svg) const override { delete svg; }
+
+    QSizeF misuraSvg(const QSvgRenderer* svg) const override {
+        return svg->defaultSize().isEmpty() ? svg->viewBoxF().size() : QSizeF(svg->defaultSize());
+    }
+
+    void disegnaSvg(QSvgRenderer* svg, QPainter& pittore, const QRectF& dove) const override {
+        svg->render(&pittore, dove);
+    }
+};
+
+} // namespace
+
+extern "C" const offertix::ModuloStampa* offertix_modulo_stampa() {
+    // Stateless: one for the process is all the callers ever need.
+    static const StampaQt modulo;
+    return &modulo;
 }

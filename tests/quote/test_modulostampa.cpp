@@ -6,7 +6,7 @@
 // the window open. This test links neither library itself.
 
 #include "core/statopreventivo.h"
-#include "quote/caricastampa.h"
+#include "quote/modulostampa.h"
 #include "quote/frmofferta.h"
 #include "quote/logo.h"
 #include "summary/frmcalcolo.h"

@@ -6,7 +6,7 @@
 // the quote's page and name, and the preview paints the document's page.
 
 #include "core/statopreventivo.h"
-#include "quote/caricastampa.h"
+#include "quote/modulostampa.h"
 #include "quote/documentoofferta.h"
 #include "quote/frmofferta.h"
 #include "quote/logo.h"

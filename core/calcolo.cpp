@@ -72,7 +72,7 @@ std::optional<Quantita> Calcolo::tariffa(int n, const QString& unita, const QStr
     Operando o;
     o.didascalia = Parametri::nomeLeggibile(n);
     if (!nota.isEmpty())
-        o.didascalia += QStringLiteral(", ") + nota;
+        o.didascalia += Traccia::Nota + nota;
     o.unita = unita;
     o.origine = {Origine::Tipo::Parametro, QStringLiteral("p%1").arg(n), n};
     return registra(*valore, std::move(o));

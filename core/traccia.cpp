@@ -4,13 +4,19 @@ namespace offertix {
 
 namespace {
 
-// The caption's core for a formula in words: «Vol calcolato» ("Sgrossatura") reads "Vol calcolato".
+// The caption's core for a formula in words: «Vol calcolato» ("Sgrossatura") reads "Vol calcolato",
+// and a note after a dash stays: «Costo della fresatura» della scheda "Fresatura" — profondità
+// fino a 150 reads "Costo della fresatura (profondità fino a 150)".
 QString breve(const QString& didascalia) {
-    const int inizio = didascalia.indexOf(QChar(0x00AB));
-    const int fine = didascalia.indexOf(QChar(0x00BB));
-    if (inizio >= 0 && fine > inizio)
-        return didascalia.mid(inizio + 1, fine - inizio - 1);
-    return didascalia;
+    const qsizetype inizio = didascalia.indexOf(QChar(0x00AB));
+    const qsizetype fine = didascalia.indexOf(QChar(0x00BB));
+    if (inizio < 0 || fine <= inizio)
+        return didascalia;
+    QString nome = didascalia.mid(inizio + 1, fine - inizio - 1);
+    const qsizetype nota = didascalia.indexOf(Traccia::Nota, fine);
+    if (nota >= 0)
+        nome += QStringLiteral(" (%1)").arg(didascalia.mid(nota + Traccia::Nota.size()));
+    return nome;
 }
 
 } // namespace

@@ -25,6 +25,13 @@ frmCosti::frmCosti(Archivio& archivio, StatoPreventivo& stato, Messaggi& messagg
                      principale),
       m_parametri(parametri) {
     costruisci();
+    offriDettaglio(
+        [this](Testi& testi, const std::optional<RigaParametri>& righe, Traccia* traccia) {
+            // On a copy: explaining an amount publishes nothing.
+            StatoPreventivo stato = m_stato;
+            return Costi::calcolaTracciato(testi, righe, stato, traccia);
+        },
+        QStringLiteral("Calcola"));
     completa();
 }
 

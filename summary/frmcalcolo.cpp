@@ -64,6 +64,9 @@ frmCalcolo::frmCalcolo(Archivio& archivio, StatoPreventivo& stato, Messaggi& mes
     // The amounts are stored as they stand: an empty one stays empty.
     senzaAzzeramento();
     costruisci();
+    offriDettaglio([this](Testi& testi, const std::optional<RigaParametri>&,
+                          Traccia* traccia) { return Riepilogo::aggiornaTracciato(m_stato, testi, traccia); },
+                   QStringLiteral("Aggiorna"), false);
     completa();
 }
 

@@ -79,8 +79,8 @@ frmDettaglioCalcolo::frmDettaglioCalcolo(const Traccia& traccia, const QString& 
         m_albero->resizeColumnToContents(c);
     m_albero->header()->setStretchLastSection(true);
     for (int c = 0; c < m_albero->columnCount(); ++c)
-        m_albero->setColumnWidth(c, qMin(m_albero->columnWidth(c) + 16, 420));
-    resize(qMin(1200, m_albero->columnWidth(Voce) + m_albero->columnWidth(Valore) +
+        m_albero->setColumnWidth(c, qMin(m_albero->columnWidth(c) + 16, 600));
+    resize(qMin(1300, m_albero->columnWidth(Voce) + m_albero->columnWidth(Valore) +
                           m_albero->columnWidth(Come) + 40),
            420);
 }

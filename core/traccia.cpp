@@ -48,6 +48,19 @@ QString Traccia::simbolo(Operazione operazione) {
     return {};
 }
 
+int Traccia::innesta(const Traccia& altra, const QString& foglio) {
+    const int inizio = int(m_passi.size());
+    for (Passo p : altra.m_passi) {
+        if (!p.campo.isEmpty() && !foglio.isEmpty())
+            p.campo = foglio + QLatin1Char('.') + p.campo;
+        for (Operando& o : p.operandi)
+            if (o.passo >= 0)
+                o.passo += inizio;
+        m_passi.append(std::move(p));
+    }
+    return inizio;
+}
+
 int Traccia::apri() {
     m_passi.append(Passo{});
     return int(m_passi.size() - 1);

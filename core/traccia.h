@@ -67,6 +67,13 @@ public:
     // "×", "+", ...; empty for Inizio.
     static QString simbolo(Operazione operazione);
 
+    // Appends another calculation's steps, their fields named "foglio.txtN" so that they do not
+    // meet this one's (kept as they are for an empty foglio); returns the index its first step
+    // takes here.
+    int innesta(const Traccia& altra, const QString& foglio);
+    // Explains operand i of a step by an earlier step (an amount another sheet published).
+    void collega(int passo, int operando, int origine) { m_passi[passo].operandi[operando].passo = origine; }
+
     // Used by Formula: a new step being built, its operands, its closing.
     int apri();
     void aggiungi(int passo, Operando operando) { m_passi[passo].operandi.append(std::move(operando)); }

@@ -34,9 +34,13 @@ std::optional<double> campo(const Testi& t, const char* nome) {
     return Numeri::leggi(t.value(QLatin1String(nome)));
 }
 
-} // namespace
+// Each calculation's own trace, when one is asked for.
+struct Tracce {
+    Traccia lavorazioni, materiali, costi, riepilogo;
+};
 
-Importi importi(const CopiaRevisione& copia) {
+// The sheets' calculations in the order they publish to one another, over the frozen copies.
+Importi catena(const CopiaRevisione& copia, Tracce* tracce, Testi* testiRiepilogo) {
     Importi esito;
     StatoPreventivo stato;
 
@@ -45,7 +49,7 @@ Importi importi(const CopiaRevisione& copia) {
     for (QString& v : lavorazioni)
         if (v.isEmpty())
             v = QStringLiteral("0");
-    if (Lavorazioni::calcola(lavorazioni, copia.parametri))
+    if (Lavorazioni::calcolaTracciato(lavorazioni, copia.parametri, tracce ? &tracce->lavorazioni : nullptr))
         return esito;
     raccogli(esito, QStringLiteral("Lavorazioni"), lavorazioni);
     const auto costo = campo(lavorazioni, Lavorazioni::TotaleStampo);
@@ -65,7 +69,8 @@ Importi importi(const CopiaRevisione& copia) {
         membri.P3 = p3 ? std::optional<qint32>(qint32(*p3)) : std::nullopt;
     }
     Materiali::Totali totali;
-    if (Materiali::calcola(materiali, copia.parametri, *volMatrice, *volPunzone, membri) ||
+    if (Materiali::calcolaTracciato(materiali, copia.parametri, *volMatrice, *volPunzone, membri,
+                                    tracce ? &tracce->materiali : nullptr) ||
         Materiali::totali(materiali, totali))
         return esito;
     raccogli(esito, QStringLiteral("Materiali"), materiali);
@@ -78,7 +83,7 @@ Importi importi(const CopiaRevisione& copia) {
 
     // Additional costs over the two totals just published.
     Testi costi = testi(copia.costi, 5);
-    if (Costi::calcola(costi, copia.parametri, stato))
+    if (Costi::calcolaTracciato(costi, copia.parametri, stato, tracce ? &tracce->costi : nullptr))
         return esito;
     raccogli(esito, QStringLiteral("Costi"), costi);
     const auto progettazione = campo(costi, Costi::Progettazione.nome);
@@ -87,10 +92,66 @@ Importi importi(const CopiaRevisione& copia) {
     stato.CostoProgettazione = *progettazione;
 
     Testi riepilogo = testi(std::nullopt, 11);
-    if (Riepilogo::aggiorna(stato, riepilogo))
+    const auto guasto = Riepilogo::aggiornaTracciato(stato, riepilogo, tracce ? &tracce->riepilogo : nullptr);
+    if (testiRiepilogo)
+        *testiRiepilogo = riepilogo;
+    if (guasto)
         return esito;
     raccogli(esito, QStringLiteral("Totali"), riepilogo);
     return esito;
+}
+
+} // namespace
+
+Importi importi(const CopiaRevisione& copia) {
+    return catena(copia, nullptr, nullptr);
+}
+
+Traccia traccia(const CopiaRevisione& copia, const Confronto::Didascalie& didascalie, Testi* riepilogo) {
+    Tracce t;
+    // A sheet's field named by its column's heading ("Lavorazioni.v7"), as the comparison does.
+    const auto nomi = [&didascalie](const QString& foglio) {
+        return [&didascalie, foglio](const QString& campo) {
+            return Confronto::didascalia(didascalie, foglio, QLatin1Char('v') + campo.mid(3));
+        };
+    };
+    t.lavorazioni.nomeCampo = nomi(QStringLiteral("Lavorazioni"));
+    t.materiali.nomeCampo = nomi(QStringLiteral("Materiali"));
+    t.costi.nomeCampo = nomi(QStringLiteral("Costi"));
+    t.riepilogo.nomeCampo = nomi(QStringLiteral("Totali"));
+    catena(copia, &t, riepilogo);
+
+    Traccia tutto;
+    tutto.nomeCampo = t.riepilogo.nomeCampo;
+    tutto.innesta(t.lavorazioni, QStringLiteral("Lavorazioni"));
+    tutto.innesta(t.materiali, QStringLiteral("Materiali"));
+    tutto.innesta(t.costi, QStringLiteral("Costi"));
+    const int riepilogoInizio = tutto.innesta(t.riepilogo, QString());
+
+    // What a sheet published enters the summary as a plain number: each is explained by the step
+    // of its sheet that computed it, where one did.
+    const int aggiuntivi = tutto.passoDi(QStringLiteral("Costi.txt5"));
+    const auto passoDi = [&](const QString& membro) -> int {
+        if (membro == QLatin1String("CostoLavorazione"))
+            return tutto.passoDi(QStringLiteral("Lavorazioni.txt35"));
+        if (membro == QLatin1String("CostoProgettazione"))
+            return tutto.passoDi(QStringLiteral("Costi.txt2"));
+        if (membro == QLatin1String("CostoIniezione"))
+            return tutto.passoDi(QStringLiteral("Materiali.txt13"));
+        if (aggiuntivi >= 0 && membro == QLatin1String("CostoCarrelli"))
+            return tutto.passi().at(aggiuntivi).operandi.value(0).passo;
+        if (aggiuntivi >= 0 && membro == QLatin1String("CostoAggiuntivi"))
+            return tutto.passi().at(aggiuntivi).operandi.value(1).passo;
+        return -1;
+    };
+    for (int i = riepilogoInizio; i < int(tutto.passi().size()); ++i) {
+        const QList<Operando>& operandi = tutto.passi().at(i).operandi;
+        for (int o = 0; o < int(operandi.size()); ++o)
+            if (operandi[o].origine.tipo == Origine::Tipo::Pubblicato && operandi[o].passo < 0)
+                if (const int origine = passoDi(operandi[o].origine.nome); origine >= 0 && origine < i)
+                    tutto.collega(i, o, origine);
+    }
+    return tutto;
 }
 
 namespace {

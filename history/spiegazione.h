@@ -7,6 +7,9 @@
 // amount is its share; what the shares do not account for is the joint effect of values that
 // changed together (a product of two changed operands). Plain values, tested without a window.
 
+#include "core/calcolo.h"
+#include "core/traccia.h"
+#include "history/confronto.h"
 #include "store/archivio.h"
 
 #include <QHash>
@@ -34,6 +37,13 @@ struct Motivo {
     QList<Quota> quote;   // the values that moved it, in the comparison's order
     double congiunto = 0; // nuovo - vecchio minus the shares
 };
+
+// The steps that made a revision's amounts, from its frozen copies: the summary's own, and under
+// each amount a sheet published the steps of that sheet that computed it (its fields named
+// "Lavorazioni.txt35" ...). Fields are named by the comparison's captions. riepilogo, when
+// given, receives the summary's texts as recomputed.
+Traccia traccia(const CopiaRevisione& copia, const Confronto::Didascalie& didascalie,
+                Testi* riepilogo = nullptr);
 
 // The amounts that differ between the two revisions' recomputations, each with its shares.
 QList<Motivo> motivi(const CopiaRevisione& vecchia, const CopiaRevisione& nuova);

@@ -100,9 +100,13 @@ bool FinestraFoglio::eventFilter(QObject* oggetto, QEvent* evento) {
                 // The tree explains the fields as they stand; what the field shows may predate them.
                 if (campo && campo->text() != ricalcolato)
                     finestra->avverti(
-                        QStringLiteral("Il campo mostra %1, calcolato prima delle ultime modifiche: "
-                                       "premere «%2» per aggiornarlo.")
-                            .arg(campo->text(), m_ricalcola));
+                        m_ricalcola.isEmpty()
+                            ? QStringLiteral("Il campo mostra %1, com'era memorizzato: ricalcolato dai "
+                                             "valori della revisione dà %2.")
+                                  .arg(campo->text(), ricalcolato)
+                            : QStringLiteral("Il campo mostra %1, calcolato prima delle ultime modifiche: "
+                                             "premere «%2» per aggiornarlo.")
+                                  .arg(campo->text(), m_ricalcola));
                 finestra->show();
             });
     menu->popup(static_cast<QContextMenuEvent*>(evento)->globalPos());

@@ -94,7 +94,8 @@ protected:
 
     // Offers "Dettaglio calcolo" on the fields the calculation writes. The calculator runs on a
     // copy of the fields (and the stored rates when conParametri) with a trace; it never changes
-    // the sheet. ricalcola names the button that brings the fields up to date.
+    // the sheet. ricalcola names the button that brings the fields up to date; empty for a
+    // window whose amounts are as they were stored.
     using CalcolatoreTracciato =
         std::function<std::optional<Guasto>(Testi&, const std::optional<RigaParametri>&, Traccia*)>;
     void offriDettaglio(const CalcolatoreTracciato& calcolatore, const QString& ricalcola,

@@ -25,7 +25,9 @@ QString origine(const Traccia& traccia, const Operando& o) {
     case Origine::Tipo::Lettura:
         return QStringLiteral("lettura dal CAD o da file");
     case Origine::Tipo::Pubblicato:
-        return QStringLiteral("da un altro foglio");
+        return o.passo >= 0
+                   ? QStringLiteral("da un altro foglio: %1").arg(traccia.passi().at(o.passo).formula)
+                   : QStringLiteral("da un altro foglio");
     case Origine::Tipo::Costante:
         return QStringLiteral("costante del calcolo");
     case Origine::Tipo::Passo:

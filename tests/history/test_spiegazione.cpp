@@ -6,11 +6,21 @@
 #include "core/numeri.h"
 #include "core/parametri.h"
 #include "history/frmconfronto.h"
+#include "history/frmrevisione.h"
 #include "history/spiegazione.h"
+#include "tests/support/archiviotemporaneo.h"
+#include "tests/support/fintimessaggi.h"
 #include "tests/support/locali.h"
+#include "ui/frmdettagliocalcolo.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QTableWidget>
 #include <QTest>
+#include <QTreeWidget>
 
 using namespace offertix;
 
@@ -79,6 +89,7 @@ private slots:
     void unaTariffaPrendeTutto_data();
     void unaTariffaPrendeTutto();
     void finestra();
+    void dettaglioDellaRevisione();
 };
 
 // The recomputation gives the worked example's amounts.
@@ -213,6 +224,63 @@ void TestSpiegazione::finestra() {
              qPrintable(perche.value("Totali.v1")));
     // An input is not explained by itself.
     QCOMPARE(perche.value("Parametri.p5"), QString());
+}
+
+// A revision's amount explained from its frozen copies, down into the sheet that published it.
+void TestSpiegazione::dettaglioDellaRevisione() {
+    QLocale::setDefault(italiano());
+    ArchivioTemporaneo db;
+    FintiMessaggi messaggi;
+    CopiaRevisione copia = congela(esempio());
+    copia.revisione.numero = 3;
+    // As stored, the grand total differs from what its copies give now.
+    copia.revisione.importi["v11"] = 1;
+    const Confronto::Didascalie didascalie{{"Totali.v1", "Calcolo dei costi: Costo lavorazione stampo"},
+                                           {"Lavorazioni.v35", "Costo totale lavorazione stampo"}};
+    frmRevisione f(db.archivio(), messaggi, copia, QStringLiteral("Coperchio"), didascalie);
+    f.show();
+
+    const auto apri = [&f](const char* nome) -> frmDettaglioCalcolo* {
+        auto* campo = f.findChild<QLineEdit*>(QLatin1String(nome));
+        QContextMenuEvent evento(QContextMenuEvent::Mouse, QPoint(3, 3), campo->mapToGlobal(QPoint(3, 3)));
+        QApplication::sendEvent(campo, &evento);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return nullptr;
+        QAction* dettaglio = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text() == QStringLiteral("Dettaglio calcolo"))
+                dettaglio = a;
+        if (dettaglio)
+            dettaglio->trigger();
+        menu->close();
+        const auto aperti = f.findChildren<frmDettaglioCalcolo*>();
+        return aperti.isEmpty() ? nullptr : aperti.last();
+    };
+
+    frmDettaglioCalcolo* d = apri("txt1");
+    QVERIFY(d);
+    const QTreeWidgetItem* radice = d->findChild<QTreeWidget*>()->topLevelItem(0);
+    QCOMPARE(radice->text(0), QStringLiteral("Calcolo dei costi: Costo lavorazione stampo"));
+    QCOMPARE(radice->text(1), QStringLiteral("275 €"));
+    QCOMPARE(radice->childCount(), 1);
+    const QTreeWidgetItem* pubblicato = radice->child(0);
+    // Under it the machining sheet's total as it computed it, its two halves (fields without a
+    // caption in the table are named by their column).
+    QCOMPARE(pubblicato->text(2), QStringLiteral("da un altro foglio: Lavorazioni.v17 + Lavorazioni.v34"));
+    QCOMPARE(pubblicato->childCount(), 2);
+    QCOMPARE(pubblicato->child(0)->text(1), QStringLiteral("247 €"));
+    QCOMPARE(pubblicato->child(1)->text(1), QStringLiteral("28 €"));
+    QVERIFY(pubblicato->child(0)->childCount() == 4);
+    QVERIFY(!d->findChild<QLabel*>(QStringLiteral("avviso"))->isVisible());
+    d->close();
+
+    d = apri("txt11");
+    QVERIFY(d);
+    auto* avviso = d->findChild<QLabel*>(QStringLiteral("avviso"));
+    QVERIFY(avviso->isVisible());
+    QVERIFY2(avviso->text().startsWith(QStringLiteral("Il campo mostra 1,")), qPrintable(avviso->text()));
+    QVERIFY(messaggi.testi().isEmpty());
 }
 
 QTEST_MAIN(TestSpiegazione)

@@ -18,8 +18,7 @@ const QString Dm3 = QStringLiteral("dm3");
 QString unita(const Campo& campo) {
     if (&campo == &Estrattori)
         return {};
-    const QString didascalia = QString::fromUtf8(campo.didascalia);
-    return didascalia.startsWith(QLatin1String("Volume")) ? Dm3 : Euro;
+    return qstrncmp(campo.didascalia, "Volume", 6) == 0 ? Dm3 : Euro;
 }
 
 std::optional<Quantita> leggi(Calcolo& c, const Campo& campo) {
@@ -82,12 +81,17 @@ bool volumeSede(Calcolo& c, const Campo& risultato, double volume, const char* m
     if (!coefficiente)
         return false;
     // The volume the machining sheet's acquisitions read from the CAD (or a part file).
+    // The names are made only for a trace: without one the reading is the bare number.
+    const bool matrice = qstrcmp(mezzo, "Matrice") == 0;
     const Quantita letto =
-        c.dato(volume, {Origine::Tipo::Lettura, QStringLiteral("VolCalc%1").arg(QLatin1String(mezzo)), 0},
-               QStringLiteral("Volume sgrossato %1, letto dal CAD o da file")
-                   .arg(qstrcmp(mezzo, "Matrice") == 0 ? QStringLiteral("della matrice")
-                                                       : QStringLiteral("del punzone")),
-               Dm3);
+        c.traccia()
+            ? c.dato(volume,
+                     {Origine::Tipo::Lettura,
+                      matrice ? QStringLiteral("VolCalcMatrice") : QStringLiteral("VolCalcPunzone"), 0},
+                     matrice ? QStringLiteral("Volume sgrossato della matrice, letto dal CAD o da file")
+                             : QStringLiteral("Volume sgrossato del punzone, letto dal CAD o da file"),
+                     Dm3)
+            : Quantita{volume, -1};
     return scrivi(c, risultato, c.formula(letto).per(*coefficiente));
 }
 

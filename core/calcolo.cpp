@@ -119,9 +119,13 @@ void Formula::annotaPasso(Operazione operazione, const Quantita& q) {
 }
 
 Quantita Formula::come(const QString& didascalia, const QString& unita) {
+    return pubblica({}, didascalia, unita);
+}
+
+Quantita Formula::pubblica(const QString& membro, const QString& didascalia, const QString& unita) {
     if (m_passo < 0)
         return {m_valore, -1};
-    m_calcolo->m_traccia->chiudi(m_passo, {}, didascalia, unita, m_valore);
+    m_calcolo->m_traccia->chiudi(m_passo, membro, didascalia, unita, m_valore);
     Operando o;
     o.didascalia = didascalia;
     o.unita = unita;

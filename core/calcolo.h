@@ -63,6 +63,9 @@ public:
     double valore() const { return m_valore; }
     // Closes the step as an intermediate amount that later steps use.
     Quantita come(const QString& didascalia, const QString& unita);
+    // Closes it as an amount the sheet publishes to the others, the step named by the member
+    // ("CostoMateriali") as a field's step is named by its field.
+    Quantita pubblica(const QString& membro, const QString& didascalia, const QString& unita);
 
 private:
     friend class Calcolo;

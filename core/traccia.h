@@ -42,7 +42,7 @@ struct Operando {
 };
 
 struct Passo {
-    QString campo;      // the field it wrote; empty for an intermediate amount
+    QString campo;      // the field it wrote, or the member it published; empty for an intermediate amount
     QString didascalia; // the amount's caption
     QString formula;    // in words: "Vol fresato × Costo della fresatura"
     QString unita;

@@ -71,7 +71,7 @@ Importi catena(const CopiaRevisione& copia, Tracce* tracce, Testi* testiRiepilog
     Materiali::Totali totali;
     if (Materiali::calcolaTracciato(materiali, copia.parametri, *volMatrice, *volPunzone, membri,
                                     tracce ? &tracce->materiali : nullptr) ||
-        Materiali::totali(materiali, totali))
+        Materiali::totaliTracciato(materiali, totali, tracce ? &tracce->materiali : nullptr))
         return esito;
     raccogli(esito, QStringLiteral("Materiali"), materiali);
     stato.CostoTotMateriali = totali.CostoTotMateriali;
@@ -125,8 +125,8 @@ Traccia traccia(const CopiaRevisione& copia, const Confronto::Didascalie& didasc
     tutto.nomeCampo = t.riepilogo.nomeCampo;
     tutto.innesta(t.lavorazioni, QStringLiteral("Lavorazioni"));
     tutto.innesta(t.materiali, QStringLiteral("Materiali"));
-    tutto.innesta(t.costi, QStringLiteral("Costi"));
-    const int riepilogoInizio = tutto.innesta(t.riepilogo, QString());
+    const int costiInizio = tutto.innesta(t.costi, QStringLiteral("Costi"));
+    tutto.innesta(t.riepilogo, QString());
 
     // What a sheet published enters the summary as a plain number: each is explained by the step
     // of its sheet that computed it, where one did.
@@ -136,15 +136,15 @@ Traccia traccia(const CopiaRevisione& copia, const Confronto::Didascalie& didasc
             return tutto.passoDi(QStringLiteral("Lavorazioni.txt35"));
         if (membro == QLatin1String("CostoProgettazione"))
             return tutto.passoDi(QStringLiteral("Costi.txt2"));
-        if (membro == QLatin1String("CostoIniezione"))
-            return tutto.passoDi(QStringLiteral("Materiali.txt13"));
+        if (const int materiali = tutto.passoDi(QStringLiteral("Materiali.") + membro); materiali >= 0)
+            return materiali;
         if (aggiuntivi >= 0 && membro == QLatin1String("CostoCarrelli"))
             return tutto.passi().at(aggiuntivi).operandi.value(0).passo;
         if (aggiuntivi >= 0 && membro == QLatin1String("CostoAggiuntivi"))
             return tutto.passi().at(aggiuntivi).operandi.value(1).passo;
         return -1;
     };
-    for (int i = riepilogoInizio; i < int(tutto.passi().size()); ++i) {
+    for (int i = costiInizio; i < int(tutto.passi().size()); ++i) {
         const QList<Operando>& operandi = tutto.passi().at(i).operandi;
         for (int o = 0; o < int(operandi.size()); ++o)
             if (operandi[o].origine.tipo == Origine::Tipo::Pubblicato && operandi[o].passo < 0)

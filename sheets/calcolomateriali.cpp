@@ -159,37 +159,49 @@ std::optional<Guasto> costoIniezione(Testi& testi, const std::optional<RigaParam
 }
 
 std::optional<Guasto> totali(const Testi& testi, Totali& totali) {
+    return totaliTracciato(testi, totali, nullptr);
+}
+
+std::optional<Guasto> totaliTracciato(const Testi& testi, Totali& totali, Traccia* traccia) {
     Testi copia = testi;
-    Calcolo c(copia);
+    Calcolo c(copia, std::nullopt, traccia);
     std::optional<Guasto> guasto;
     // Each member is the sum of its fields; an infinite sum is refused like any result, so
     // nothing that cannot be shown is ever published.
-    auto leggi = [&](double& membro, std::initializer_list<const Campo*> campi) {
-        double totale = 0;
-        bool primo = true;
+    auto somma = [&](double& membro, const char* nome, const char* didascalia,
+                     std::initializer_list<const Campo*> campi) {
+        std::optional<Formula> totale;
         for (const Campo* n : campi) {
-            const auto v = c.campo(txt(*n));
+            const auto v = leggi(c, *n);
             if (!v) {
                 guasto = c.guasto();
                 return false;
             }
-            totale = primo ? *v : totale + *v;
-            primo = false;
+            if (totale)
+                totale->piu(*v);
+            else
+                totale = c.formula(*v);
         }
-        if (!std::isfinite(totale)) {
+        if (!std::isfinite(totale->valore())) {
             guasto = Guasto{Guasto::Tipo::FuoriScala, txt(**campi.begin()), 0, {}};
             return false;
         }
-        membro = totale;
+        membro = c.traccia()
+                     ? totale->pubblica(QLatin1String(nome), QString::fromUtf8(didascalia), Euro).valore
+                     : totale->valore();
         return true;
     };
     Totali t;
-    const bool riuscito = leggi(t.CostoTotMateriali, {&TotaleMateriali}) &&
-                          leggi(t.CostoMateriali, {&CostoGrezzoMatrice, &CostoGrezzoPunzone}) &&
-                          leggi(t.CostoPortastampo, {&CostoPortamatrice, &CostoPortapunzone}) &&
-                          leggi(t.CostoNormalizzati, {&CostoEstrattori, &CostoNormalizzati}) &&
-                          leggi(t.CostoIniezione, {&CostoIniezione}) &&
-                          leggi(t.CostoTrattamenti, {&CostoTrattamenti});
+    const bool riuscito =
+        somma(t.CostoTotMateriali, "CostoTotMateriali", "Costo totale materiali", {&TotaleMateriali}) &&
+        somma(t.CostoMateriali, "CostoMateriali", "Costo materiale di matrice e punzone",
+              {&CostoGrezzoMatrice, &CostoGrezzoPunzone}) &&
+        somma(t.CostoPortastampo, "CostoPortastampo", "Costo portamatrice e portapunzone",
+              {&CostoPortamatrice, &CostoPortapunzone}) &&
+        somma(t.CostoNormalizzati, "CostoNormalizzati", "Costo estrattori e normalizzati",
+              {&CostoEstrattori, &CostoNormalizzati}) &&
+        somma(t.CostoIniezione, "CostoIniezione", "Costo iniezione", {&CostoIniezione}) &&
+        somma(t.CostoTrattamenti, "CostoTrattamenti", "Costo trattamenti termici", {&CostoTrattamenti});
     if (!riuscito)
         return guasto;
     totali = t;

@@ -97,5 +97,8 @@ struct Totali {
 
 // The totals, or the first field that is not a number (or a sum too large for a double).
 std::optional<Guasto> totali(const Testi& testi, Totali& totali);
+// The same, each member recorded in the trace as a step that publishes it (named by the member,
+// "CostoMateriali"), its fields linked to the steps of the calculation that wrote them.
+std::optional<Guasto> totaliTracciato(const Testi& testi, Totali& totali, Traccia* traccia);
 
 } // namespace offertix::Materiali

@@ -275,6 +275,24 @@ void TestSpiegazione::dettaglioDellaRevisione() {
     QVERIFY(!d->findChild<QLabel*>(QStringLiteral("avviso"))->isVisible());
     d->close();
 
+    // The materials' published sum, and the additional costs' share of the mould's cost, whose
+    // materials total comes from the materials sheet in turn.
+    d = apri("txt3");
+    QVERIFY(d);
+    const QTreeWidgetItem* materiali = d->findChild<QTreeWidget*>()->topLevelItem(0)->child(0);
+    QCOMPARE(materiali->text(2), QStringLiteral("da un altro foglio: Materiali.v2 + Materiali.v8"));
+    QCOMPARE(materiali->childCount(), 2);
+    QCOMPARE(materiali->child(0)->text(1), QStringLiteral("62,4 €"));
+    d->close();
+    d = apri("txt7");
+    QVERIFY(d);
+    QStringList origini;
+    for (QTreeWidgetItemIterator it(d->findChild<QTreeWidget*>()); *it; ++it)
+        origini << (*it)->text(2);
+    QVERIFY2(origini.contains(QStringLiteral("da un altro foglio: Materiali.v19")),
+             qPrintable(origini.join('\n')));
+    d->close();
+
     d = apri("txt11");
     QVERIFY(d);
     auto* avviso = d->findChild<QLabel*>(QStringLiteral("avviso"));

@@ -281,6 +281,24 @@ void TestTraccia::alberoRicalcolato() {
     if (QTest::currentTestFailed())
         return;
 
+    // What the materials sheet publishes: each member the very sum its step recomputes.
+    if (caso.foglio == Calcolatore::Materiali) {
+        Materiali::Totali totali;
+        QVERIFY(!Materiali::totaliTracciato(esito.testi, totali, &traccia));
+        const Contesto ctx = contesto(caso, esito);
+        const std::pair<const char*, double> membri[] = {
+            {"CostoTotMateriali", totali.CostoTotMateriali}, {"CostoMateriali", totali.CostoMateriali},
+            {"CostoPortastampo", totali.CostoPortastampo},   {"CostoNormalizzati", totali.CostoNormalizzati},
+            {"CostoIniezione", totali.CostoIniezione},       {"CostoTrattamenti", totali.CostoTrattamenti}};
+        for (const auto& [nome, valore] : membri) {
+            const int i = traccia.passoDi(QLatin1String(nome));
+            QVERIFY2(i >= 0, nome);
+            prova::Valutatore v(traccia, ctx);
+            QVERIFY2(prova::stessi(v.valuta(i), valore), nome);
+            QVERIFY2(v.errore.isEmpty(), qPrintable(v.errore));
+        }
+    }
+
     // The surcharges the costs sheet publishes are the very amounts its total adds.
     if (caso.foglio == Calcolatore::Costi) {
         const Passo& totale = traccia.passi().at(traccia.passoDi("txt5"));

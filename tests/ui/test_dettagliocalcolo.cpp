@@ -35,6 +35,8 @@ private slots:
     void soloSuiCampiCalcolati_data();
     void soloSuiCampiCalcolati();
     void valoreSuperato();
+    void totaliDiAltroModello_data();
+    void totaliDiAltroModello();
 
 private:
     // Right-clicks the field; the menu that opens, or nullptr.
@@ -221,6 +223,33 @@ void TestDettaglioCalcolo::valoreSuperato() {
     QVERIFY2(avviso->text().contains(QStringLiteral("350")) &&
                  avviso->text().contains(QStringLiteral("«Calcola»")),
              qPrintable(avviso->text()));
+}
+
+void TestDettaglioCalcolo::totaliDiAltroModello_data() {
+    QTest::addColumn<Finestra>("finestra");
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<bool>("altro"); // the machining total published for another model
+    QTest::newRow("costi, stesso modello") << Finestra::Costi << "txt5" << false;
+    QTest::newRow("costi, altro modello") << Finestra::Costi << "txt5" << true;
+    QTest::newRow("riepilogo, stesso modello") << Finestra::Calcolo << "txt1" << false;
+    QTest::newRow("riepilogo, altro modello") << Finestra::Calcolo << "txt1" << true;
+}
+
+// Totals another model published price nothing on these windows, and explain nothing either.
+void TestDettaglioCalcolo::totaliDiAltroModello() {
+    QFETCH(Finestra, finestra);
+    QFETCH(QString, campo);
+    QFETCH(bool, altro);
+    m_banco->stato.CodiceModello = 3;
+    m_banco->stato.ModelloLavorazione = altro ? 2 : 3;
+    m_banco->apri(finestra, m_principale.get());
+    m_banco->finestra()->show();
+    if (finestra == Finestra::Costi)
+        m_banco->scrivi({{"txt1", "1"}, {"txt3", "1"}, {"txt4", "1"}});
+    QMenu* menu = menuDi(campo);
+    QVERIFY(menu);
+    QCOMPARE(azione(menu) != nullptr, !altro);
+    QVERIFY(m_banco->messaggi.testi().isEmpty());
 }
 
 QTEST_MAIN(TestDettaglioCalcolo)

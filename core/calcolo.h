@@ -105,7 +105,10 @@ public:
     // A value that comes from outside the texts: a reading, an amount another sheet published,
     // a fixed factor.
     Quantita dato(double valore, Origine origine, const QString& didascalia, const QString& unita);
-    Quantita costante(double valore) { return dato(valore, {}, testoNumero(valore), {}); }
+    Quantita costante(double valore) {
+        // Named by its own text, made only for a trace.
+        return m_traccia ? dato(valore, {}, testoNumero(valore), {}) : Quantita{valore, -1};
+    }
 
     // A step starting from a quantity, or from 0 when every operand is added to it.
     Formula formula(const Quantita& primo);

@@ -56,7 +56,7 @@ public:
     // very table its messages use. Without one a field is named by its objectName.
     std::function<QString(const QString&)> nomeCampo;
 
-    // What parts a caption from a note on it ("profondità fino a 150").
+    // The separator between a caption and a note on it ("profondità fino a 150").
     static inline const QString Nota = QStringLiteral(" — ");
 
     const QList<Passo>& passi() const { return m_passi; }

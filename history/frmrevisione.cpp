@@ -1,5 +1,6 @@
 #include "history/frmrevisione.h"
 
+#include "history/spiegazione.h"
 #include "ui/campi.h"
 
 #include <QDateTime>
@@ -11,9 +12,10 @@
 
 namespace offertix {
 
-frmRevisione::frmRevisione(Archivio& archivio, Messaggi& messaggi, const Revisione& revisione,
-                           const QString& descr, QWidget* genitore)
+frmRevisione::frmRevisione(Archivio& archivio, Messaggi& messaggi, const CopiaRevisione& copia,
+                           const QString& descr, const Confronto::Didascalie& didascalie, QWidget* genitore)
     : frmCalcolo(archivio, statoProprio, messaggi, nullptr) {
+    const Revisione& revisione = copia.revisione;
     setParent(genitore, windowFlags());
     setObjectName(QStringLiteral("frmRevisione"));
     setWindowTitle(titolo(revisione));
@@ -32,6 +34,13 @@ frmRevisione::frmRevisione(Archivio& archivio, Messaggi& messaggi, const Revisio
         titolo->setText(descr);
         titolo->adjustSize();
     }
+    // Not the open quote's state: the revision's own copies, run again through the sheets.
+    offriDettaglio(
+        [copia, didascalie](Testi& testi, const std::optional<RigaParametri>&, Traccia* traccia) {
+            *traccia = Spiegazione::traccia(copia, didascalie, &testi);
+            return std::optional<Guasto>();
+        },
+        QString(), false);
 }
 
 QString frmRevisione::titolo(const Revisione& revisione) {

@@ -5,6 +5,7 @@
 // revision is never stored again.
 
 #include "core/statopreventivo.h"
+#include "history/confronto.h"
 #include "store/archivio.h"
 #include "summary/frmcalcolo.h"
 
@@ -21,8 +22,10 @@ struct StatoProprio {
 // No Q_OBJECT: it adds no signal or slot, and the state it owns must come first among its bases.
 class frmRevisione : private dettaglio::StatoProprio, public frmCalcolo {
 public:
-    frmRevisione(Archivio& archivio, Messaggi& messaggi, const Revisione& revisione, const QString& descr,
-                 QWidget* genitore = nullptr);
+    // "Dettaglio calcolo" on its amounts explains them from the revision's frozen copies, the
+    // sheets' fields named by didascalie.
+    frmRevisione(Archivio& archivio, Messaggi& messaggi, const CopiaRevisione& copia, const QString& descr,
+                 const Confronto::Didascalie& didascalie, QWidget* genitore = nullptr);
 
     // "Rev. 2 del 18/12/2026 09:41": the date in the user's short form.
     static QString titolo(const Revisione& revisione);

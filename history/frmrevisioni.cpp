@@ -177,7 +177,7 @@ frmRevisione* frmRevisioni::apri() {
     const auto c = numero ? copia(numero) : std::nullopt;
     if (!c)
         return nullptr;
-    auto* finestra = new frmRevisione(m_archivio, m_messaggi, c->revisione, m_descr, this);
+    auto* finestra = new frmRevisione(m_archivio, m_messaggi, *c, m_descr, m_didascalie, this);
     finestra->setAttribute(Qt::WA_DeleteOnClose);
     finestra->show();
     return finestra;

@@ -32,5 +32,8 @@ inline constexpr const Campo* TuttiICampi[] = {&Ore, &Progettazione, &Carrelli, 
 
 std::optional<Guasto> calcola(Testi& testi, const std::optional<RigaParametri>& parametri,
                               StatoPreventivo& stato);
+// The same calculation, recording every step in the trace as it is computed (none when null).
+std::optional<Guasto> calcolaTracciato(Testi& testi, const std::optional<RigaParametri>& parametri,
+                                       StatoPreventivo& stato, Traccia* traccia);
 
 } // namespace offertix::Costi

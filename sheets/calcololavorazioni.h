@@ -56,5 +56,8 @@ int bandaFresatura(double profondita, double p1, double p2);
 // txt35 from the other fields. The texts are those of a zero-filled sheet: an empty text is a
 // text that is not a number here.
 std::optional<Guasto> calcola(Testi& testi, const std::optional<RigaParametri>& parametri);
+// The same calculation, recording every step in the trace as it is computed (none when null).
+std::optional<Guasto> calcolaTracciato(Testi& testi, const std::optional<RigaParametri>& parametri,
+                                       Traccia* traccia);
 
 } // namespace offertix::Lavorazioni

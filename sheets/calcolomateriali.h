@@ -75,6 +75,10 @@ inline constexpr double FattorePortastampo = 3;
 // Stops at the first failure and returns it; the results written before it stay in testi.
 std::optional<Guasto> calcola(Testi& testi, const std::optional<RigaParametri>& parametri,
                               double volCalcMatrice, double volCalcPunzone, const Membri& membri);
+// The same calculation, recording every step in the trace as it is computed (none when null).
+std::optional<Guasto> calcolaTracciato(Testi& testi, const std::optional<RigaParametri>& parametri,
+                                       double volCalcMatrice, double volCalcPunzone, const Membri& membri,
+                                       Traccia* traccia);
 
 // The injection cost for the type: the text of p15, p16 or p17 into txt13. A type other than
 // 1 to 3 leaves txt13 alone. Fails when the parameter is missing.
@@ -93,5 +97,8 @@ struct Totali {
 
 // The totals, or the first field that is not a number (or a sum too large for a double).
 std::optional<Guasto> totali(const Testi& testi, Totali& totali);
+// The same, each member recorded in the trace as a step that publishes it (named by the member,
+// "CostoMateriali"), its fields linked to the steps of the calculation that wrote them.
+std::optional<Guasto> totaliTracciato(const Testi& testi, Totali& totali, Traccia* traccia);
 
 } // namespace offertix::Materiali

@@ -25,6 +25,17 @@ frmCosti::frmCosti(Archivio& archivio, StatoPreventivo& stato, Messaggi& messagg
                      principale),
       m_parametri(parametri) {
     costruisci();
+    offriDettaglio(
+        [this](Testi& testi, const std::optional<RigaParametri>& righe,
+               Traccia* traccia) -> std::optional<Guasto> {
+            // Another model's totals explain nothing here, as they calculate nothing.
+            if (totaliDiAltroModello(m_stato, {FoglioPubblicato::Lavorazioni, FoglioPubblicato::Materiali}))
+                return std::nullopt;
+            // On a copy: explaining an amount publishes nothing.
+            StatoPreventivo stato = m_stato;
+            return Costi::calcolaTracciato(testi, righe, stato, traccia);
+        },
+        QStringLiteral("Calcola"));
     completa();
 }
 

@@ -6,12 +6,12 @@
 #include "core/statopreventivo.h"
 #include "params/aperturaparametri.h"
 #include "sheets/calcololavorazioni.h"
+#include "sheets/letturadafile.h"
+#include "sheets/sceltasolido.h"
 #include "store/archivio.h"
 #include "ui/aspetto.h"
 #include "ui/azzeracampivuoti.h"
 #include "ui/campi.h"
-#include "sheets/letturadafile.h"
-#include "sheets/sceltasolido.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -71,6 +71,15 @@ frmLavorazioni::frmLavorazioni(Archivio& archivio, StatoPreventivo& stato, Messa
                      messaggi, principale),
       m_cad(cad), m_parametri(parametri) {
     costruisci();
+    offriDettaglio(
+        [](Testi& testi, const std::optional<RigaParametri>& righe, Traccia* traccia) {
+            // The fields as the calculation sees them: zero-filled first.
+            for (auto it = testi.begin(); it != testi.end(); ++it)
+                if (it.key().startsWith(QLatin1String("txt")) && it.value().isEmpty())
+                    it.value() = QStringLiteral("0");
+            return Lavorazioni::calcolaTracciato(testi, righe, traccia);
+        },
+        QStringLiteral("Calcola"));
     ripristinaPrincipale();
     completa();
 }

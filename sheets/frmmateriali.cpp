@@ -143,6 +143,12 @@ frmMateriali::frmMateriali(Archivio& archivio, StatoPreventivo& stato, Messaggi&
                      stato, messaggi, principale),
       m_parametri(parametri) {
     costruisci();
+    offriDettaglio(
+        [this](Testi& testi, const std::optional<RigaParametri>& righe, Traccia* traccia) {
+            return Materiali::calcolaTracciato(testi, righe, m_stato.VolCalcMatrice, m_stato.VolCalcPunzone,
+                                               {P1, P2, P3}, traccia);
+        },
+        QStringLiteral("Calcola"));
     completa();
 }
 

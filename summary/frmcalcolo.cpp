@@ -64,6 +64,15 @@ frmCalcolo::frmCalcolo(Archivio& archivio, StatoPreventivo& stato, Messaggi& mes
     // The amounts are stored as they stand: an empty one stays empty.
     senzaAzzeramento();
     costruisci();
+    offriDettaglio(
+        [this](Testi& testi, const std::optional<RigaParametri>&, Traccia* traccia) -> std::optional<Guasto> {
+            // Another model's totals explain nothing here, as they fill nothing.
+            if (totaliDiAltroModello(m_stato, {FoglioPubblicato::Lavorazioni, FoglioPubblicato::Materiali,
+                                               FoglioPubblicato::Costi}))
+                return std::nullopt;
+            return Riepilogo::aggiornaTracciato(m_stato, testi, traccia);
+        },
+        QStringLiteral("Aggiorna"), false);
     completa();
 }
 

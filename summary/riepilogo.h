@@ -15,5 +15,7 @@ namespace offertix::Riepilogo {
 // txt10 from CostoAggiuntivi and txt11 as txt9 plus txt10. Stops at the first amount that has no
 // text (a sum too large for a double); the amounts before it keep their new texts.
 std::optional<Guasto> aggiorna(const StatoPreventivo& stato, Testi& testi);
+// The same refresh, recording every step in the trace as it is computed (none when null).
+std::optional<Guasto> aggiornaTracciato(const StatoPreventivo& stato, Testi& testi, Traccia* traccia);
 
 } // namespace offertix::Riepilogo

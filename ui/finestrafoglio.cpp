@@ -6,11 +6,14 @@
 #include "ui/aspetto.h"
 #include "ui/azzeracampivuoti.h"
 #include "ui/campi.h"
+#include "ui/frmdettagliocalcolo.h"
 
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QShowEvent>
 #include <QPushButton>
 
@@ -53,6 +56,63 @@ QPushButton* FinestraFoglio::pulsanteConferma(const QRect& posto) {
 void FinestraFoglio::completa() {
     Aspetto::adattaDidascalie(this);
     Aspetto::centra(this, m_principale);
+}
+
+void FinestraFoglio::offriDettaglio(const CalcolatoreTracciato& calcolatore, const QString& ricalcola,
+                                    bool conParametri) {
+    m_tracciato = calcolatore;
+    m_ricalcola = ricalcola;
+    m_tracciaParametri = conParametri;
+    for (QLineEdit* campo : findChildren<QLineEdit*>())
+        campo->installEventFilter(this);
+}
+
+bool FinestraFoglio::eventFilter(QObject* oggetto, QEvent* evento) {
+    auto* campo = qobject_cast<QLineEdit*>(oggetto);
+    if (!campo || evento->type() != QEvent::ContextMenu || !m_tracciato)
+        return QDialog::eventFilter(oggetto, evento);
+
+    // The trace is taken now, over what the fields hold; the rates are read quietly, and a field
+    // the calculation does not write keeps its usual menu.
+    std::optional<RigaParametri> parametri;
+    if (m_tracciaParametri) {
+        auto letti = m_archivio.leggiParametri();
+        if (!letti)
+            return QDialog::eventFilter(oggetto, evento);
+        parametri = std::move(letti).valore();
+    }
+    Traccia traccia;
+    traccia.nomeCampo = [this](const QString& nome) { return nomeCampo(nome); };
+    Testi testi = Campi::leggi(this);
+    m_tracciato(testi, parametri, &traccia);
+    const QString nome = campo->objectName();
+    const int passo = traccia.passoDi(nome);
+    if (passo < 0)
+        return QDialog::eventFilter(oggetto, evento);
+
+    QMenu* menu = campo->createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addSeparator();
+    QAction* dettaglio = menu->addAction(QStringLiteral("Dettaglio calcolo"));
+    dettaglio->setObjectName(QStringLiteral("azioneDettaglioCalcolo"));
+    const QString ricalcolato = testi.value(nome);
+    connect(dettaglio, &QAction::triggered, this,
+            [this, traccia, nome, ricalcolato, campo = QPointer<QLineEdit>(campo)] {
+                auto* finestra = new frmDettaglioCalcolo(traccia, nome, this);
+                // The tree explains the fields as they stand; what the field shows may predate them.
+                if (campo && campo->text() != ricalcolato)
+                    finestra->avverti(
+                        m_ricalcola.isEmpty()
+                            ? QStringLiteral("Il campo mostra %1, com'era memorizzato: ricalcolato dai "
+                                             "valori della revisione dà %2.")
+                                  .arg(campo->text(), ricalcolato)
+                            : QStringLiteral("Il campo mostra %1, calcolato prima delle ultime modifiche: "
+                                             "premere «%2» per aggiornarlo.")
+                                  .arg(campo->text(), m_ricalcola));
+                finestra->show();
+            });
+    menu->popup(static_cast<QContextMenuEvent*>(evento)->globalPos());
+    return true;
 }
 
 std::optional<Riga> FinestraFoglio::leggiRiga() {

@@ -12,6 +12,9 @@
 //   and publishes nothing and leaves the sheet open with what the user typed.
 // - Failures of a calculation or of a field: one message shape naming the field, the field's
 //   tab in front and the field focused.
+// - "Dettaglio calcolo": on a sheet that offers it, the context menu of every field its
+//   calculation writes gains that item, which opens how the amount was made, recomputed with a
+//   trace over the fields as they stand.
 
 #include "core/calcolo.h"
 #include "core/esito.h"
@@ -89,6 +92,16 @@ protected:
     using Calcolatore = std::function<std::optional<Guasto>(Testi&, const std::optional<RigaParametri>&)>;
     bool calcolaCampi(const Calcolatore& calcolatore);
 
+    // Offers "Dettaglio calcolo" on the fields the calculation writes. The calculator runs on a
+    // copy of the fields (and the stored rates when conParametri) with a trace; it never changes
+    // the sheet. ricalcola names the button that brings the fields up to date; empty for a
+    // window whose amounts are as they were stored.
+    using CalcolatoreTracciato =
+        std::function<std::optional<Guasto>(Testi&, const std::optional<RigaParametri>&, Traccia*)>;
+    void offriDettaglio(const CalcolatoreTracciato& calcolatore, const QString& ricalcola,
+                        bool conParametri = true);
+    bool eventFilter(QObject* oggetto, QEvent* evento) override;
+
     // A failure of a calculation or a field, told and focused.
     virtual void segnala(const Guasto& guasto);
     // How a message names a field; the objectName when the sheet has no better name.
@@ -125,6 +138,9 @@ private:
     QPointer<QWidget> m_principale;
     bool m_ripristina = false;
     bool m_azzera = true;
+    CalcolatoreTracciato m_tracciato;
+    QString m_ricalcola;
+    bool m_tracciaParametri = true;
 };
 
 } // namespace offertix

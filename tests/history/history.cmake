@@ -6,3 +6,4 @@ offertix_add_test(test_frmrevisioni ${CMAKE_CURRENT_LIST_DIR}/test_frmrevisioni.
 # The same cases once more on a PostgreSQL server's register.
 offertix_add_server_test(test_revisioni)
 offertix_add_server_test(test_frmrevisioni)
+offertix_add_test(test_spiegazione ${CMAKE_CURRENT_LIST_DIR}/test_spiegazione.cpp LIBS history sheets summary)

@@ -258,7 +258,8 @@ private:
         else if (nome == QLatin1String("frmRevisioni"))
             w = std::make_unique<frmRevisioni>(db, m_messaggi, 1, m_stato.DescrModello, Confronto::Didascalie{});
         else if (nome == QLatin1String("frmRevisione"))
-            w = std::make_unique<frmRevisione>(db, m_messaggi, revisione, m_stato.DescrModello);
+            w = std::make_unique<frmRevisione>(db, m_messaggi, CopiaRevisione{revisione, {}, {}, {}, {}},
+                                               m_stato.DescrModello, Confronto::Didascalie{});
         else if (nome == QLatin1String("frmConfronto"))
             w = std::make_unique<frmConfronto>(CopiaRevisione{revisione, {}, {}, {}, {}},
                                                CopiaRevisione{revisione, {}, {}, {}, {}}, m_stato.DescrModello,

@@ -1,0 +1,1 @@
+offertix_add_test(test_dettagliocalcolo ${CMAKE_CURRENT_LIST_DIR}/test_dettagliocalcolo.cpp LIBS bancofinestre)

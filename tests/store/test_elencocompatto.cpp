@@ -3,7 +3,7 @@
 // empty register; and a Modello that cannot be read reported as an error, not as a shorter
 // list. A store opened with its check aside gives the same list, read on the check's
 // connection, once: the next reading, and any reading after a write, is the register as it is
-// then. Built by hand, the list gives back every code and description as added, whatever runs
+// then; the opening keeps the register while its check runs aside. Built by hand, the list gives back every code and description as added, whatever runs
 // the codes make and however long the descriptions are.
 
 #include "store/apertura.h"
@@ -28,6 +28,7 @@ private slots:
     void disposizione();
     void inDisparteUnaVolta();
     void inDisparteScartatoDaUnaScrittura();
+    void aperturaTieneIlRegistro();
     void righeSparse_data();
     void righeSparse();
     void modelloIlleggibile();
@@ -221,6 +222,34 @@ void TestElencoCompatto::inDisparteScartatoDaUnaScrittura() {
     bool chiamato = false;
     a.quandoElencoPronto([&] { chiamato = true; });
     QTRY_VERIFY(chiamato);
+}
+
+// While its check runs aside the opening keeps the register, whose first write takes the
+// check's result; opened with the check at once, the register can go to an owner of its own.
+void TestElencoCompatto::aperturaTieneIlRegistro() {
+    QTemporaryDir cartella;
+    const QString percorso = cartella.filePath(QStringLiteral("Offertix.mdb"));
+    {
+        auto subito = Apertura::apri(percorso);
+        QVERIFY2(subito.ok(), qPrintable(subito.errore()));
+        QVERIFY(!(*subito)->verificaInCorso());
+        std::unique_ptr<Archivio> archivio = (*subito)->prendiArchivio();
+        QVERIFY(archivio);
+        QVERIFY(archivio->salvaModello({1, QStringLiteral("primo")}).ok());
+    }
+    if (!MotoreFile::letturaDiretta())
+        QSKIP("questa build legge SQLite solo attraverso Qt SQL: niente controllo in disparte "
+              "(OFFERTIX_SQLITE_DIRETTO spento)");
+    auto apertura = Apertura::apri(percorso, 10000, nullptr, Archivio::Verifica::InDisparte);
+    QVERIFY2(apertura.ok(), qPrintable(apertura.errore()));
+    Apertura& a = **apertura;
+    QVERIFY(a.verificaInCorso());
+    QVERIFY(!a.prendiArchivio());
+    QVERIFY(a.archivio().salvaModello({2, QStringLiteral("secondo")}).ok());
+    QVERIFY(!a.verificaInCorso());
+    QVERIFY(!a.archivio().danneggiato());
+    const auto trovato = a.archivio().trovaPerCodice(2);
+    QVERIFY(trovato.ok() && trovato->has_value());
 }
 
 // Models deleted leave gaps in the table's rowids, and another program may have put a model at

@@ -2,6 +2,7 @@
 
 #include "core/messaggi.h"
 #include "import/conversione.h"
+#include "store/apertura.h"
 #include "store/archivio.h"
 #include "store/collegamento.h"
 
@@ -12,9 +13,8 @@
 
 namespace offertix::Avvio {
 
-std::unique_ptr<Archivio> apriArchivio(const QString& cartella, Messaggi& messaggi,
-                                       const QString& importatore, const QString& nome,
-                                       Archivio::Verifica verifica) {
+std::unique_ptr<Apertura> apri(const QString& cartella, Messaggi& messaggi, const QString& importatore,
+                               const QString& nome, Archivio::Verifica verifica) {
     if (!QDir::setCurrent(cartella)) {
         messaggi.avvisa(QStringLiteral("Impossibile aprire il database %1: la cartella %2 non è "
                                        "raggiungibile.\nIl programma si chiude.")
@@ -25,8 +25,8 @@ std::unique_ptr<Archivio> apriArchivio(const QString& cartella, Messaggi& messag
     if (!Conversione::prepara(nome, messaggi, importatore))
         return nullptr;
     const bool esisteva = QFileInfo::exists(nome);
-    Apertura resoconto;
-    auto archivio = Archivio::apri(nome, 10000, &resoconto, verifica);
+    ResocontoApertura resoconto;
+    auto archivio = Apertura::apri(nome, 10000, &resoconto, verifica);
     if (!archivio) {
         // Only what is true: SQLite may have rolled back a journal before the refusal.
         const QString fine =
@@ -38,15 +38,21 @@ std::unique_ptr<Archivio> apriArchivio(const QString& cartella, Messaggi& messag
             QStringLiteral("Impossibile aprire il database %1: %2.\n%3").arg(nome, archivio.errore(), fine));
         return nullptr;
     }
-    std::unique_ptr<Archivio> aperto = std::move(archivio).valore();
-    sorveglia(*aperto, messaggi, [] { QCoreApplication::exit(1); });
+    std::unique_ptr<Apertura> aperto = std::move(archivio).valore();
+    sorveglia(aperto->archivio(), messaggi, [] { QCoreApplication::exit(1); });
     return aperto;
 }
 
-std::unique_ptr<Archivio> apriServer(const Collegamento& server, Messaggi& messaggi) {
+std::unique_ptr<Archivio> apriArchivio(const QString& cartella, Messaggi& messaggi,
+                                       const QString& importatore, const QString& nome) {
+    auto aperto = apri(cartella, messaggi, importatore, nome, Archivio::Verifica::Subito);
+    return aperto ? aperto->prendiArchivio() : nullptr;
+}
+
+std::unique_ptr<Apertura> apriServer(const Collegamento& server, Messaggi& messaggi) {
     // Old summaries are looked for at the first read of revisions or write, not before the
     // window: on a large register the look is a good part of the wait.
-    auto archivio = Archivio::apriServer(server.stringa, server.nome, Archivio::Verifica::InDisparte);
+    auto archivio = Apertura::apriServer(server.stringa, server.nome, Archivio::Verifica::InDisparte);
     if (!archivio) {
         messaggi.avvisa(
             QStringLiteral("Impossibile aprire il registro sul server %1: %2.\nIl programma si chiude.")

@@ -4,6 +4,7 @@
 #include "core/messaggi.h"
 #include "core/numeri.h"
 #include "core/statopreventivo.h"
+#include "store/apertura.h"
 #include "store/archivio.h"
 #include "store/elencocompatto.h"
 #include "ui/aspetto.h"
@@ -69,7 +70,15 @@ QComboBox* casella(QWidget* genitore, const QString& nome, ListaModelli* voci, i
 
 frmMain::frmMain(Archivio& archivio, StatoPreventivo& stato, Messaggi& messaggi, FinestreMain finestre,
                  QWidget* parent)
-    : QMainWindow(parent), m_archivio(archivio), m_stato(stato), m_messaggi(messaggi),
+    : frmMain(archivio, nullptr, stato, messaggi, std::move(finestre), parent) {}
+
+frmMain::frmMain(Apertura& apertura, StatoPreventivo& stato, Messaggi& messaggi, FinestreMain finestre,
+                 QWidget* parent)
+    : frmMain(apertura.archivio(), &apertura, stato, messaggi, std::move(finestre), parent) {}
+
+frmMain::frmMain(Archivio& archivio, Apertura* apertura, StatoPreventivo& stato, Messaggi& messaggi,
+                 FinestreMain finestre, QWidget* parent)
+    : QMainWindow(parent), m_archivio(archivio), m_apertura(apertura), m_stato(stato), m_messaggi(messaggi),
       m_finestre(std::move(finestre)) {
     costruisci();
     CaricaTutto();
@@ -211,10 +220,10 @@ void frmMain::CaricaTutto() {
     m_descr->setEditText(QString());
     // The register's list still being read aside: the window is built and painted meanwhile,
     // and the lists fill when it is there, or at the user's first key or click if sooner.
-    if (!m_attesaElenco && m_archivio.elencoInArrivo()) {
+    if (!m_attesaElenco && m_apertura && m_apertura->elencoInArrivo()) {
         m_attesaElenco = true;
         qApp->installEventFilter(this);
-        m_archivio.quandoElencoPronto([finestra = QPointer<frmMain>(this)] {
+        m_apertura->quandoElencoPronto([finestra = QPointer<frmMain>(this)] {
             if (finestra)
                 finestra->elencoArrivato();
         });
@@ -222,7 +231,8 @@ void frmMain::CaricaTutto() {
     }
     // Taken before the reading, so a commit of another program during it is read next time.
     m_versione = m_archivio.versioneAltrui();
-    auto elenco = ElencoCompatto::leggi(m_archivio);
+    // The list read aside, the first time; then the register as it is.
+    auto elenco = m_apertura ? m_apertura->leggiElenco() : ElencoCompatto::leggi(m_archivio);
     if (!elenco) {
         m_messaggi.avvisa(
             QStringLiteral("Impossibile leggere l'elenco dei modelli: %1 !").arg(elenco.errore()));
@@ -249,7 +259,7 @@ void frmMain::rileggiElenco(Rilettura quando) {
     const auto versione = m_archivio.versioneAltrui();
     if (quando == Rilettura::SeCambiato && versione && versione == m_versione)
         return;
-    auto elenco = ElencoCompatto::leggi(m_archivio);
+    auto elenco = m_apertura ? m_apertura->leggiElenco() : ElencoCompatto::leggi(m_archivio);
     if (!elenco) {
         // On every activation a message would come back with the window it leaves.
         if (quando == Rilettura::Sempre)

@@ -16,6 +16,7 @@ class QPushButton;
 
 namespace offertix {
 
+class Apertura;
 class Archivio;
 class ListaModelli;
 class Messaggi;
@@ -43,6 +44,9 @@ class frmMain : public QMainWindow {
 public:
     frmMain(Archivio& archivio, StatoPreventivo& stato, Messaggi& messaggi, FinestreMain finestre = {},
             QWidget* parent = nullptr);
+    // On the register of an opening, whose list read aside fills the two lists when it arrives.
+    frmMain(Apertura& apertura, StatoPreventivo& stato, Messaggi& messaggi, FinestreMain finestre = {},
+            QWidget* parent = nullptr);
     ~frmMain() override;
 
     // The register window's geometry (saveGeometry form), kept from one opening to the next;
@@ -51,7 +55,7 @@ public:
     void impostaGeometriaElenco(const QByteArray& geometria) { m_geometriaElenco = geometria; }
 
     // Whether the two lists still wait for the register's list, read aside while the window is
-    // built and painted (a store opened with its check aside); elencoCaricato says when they
+    // built and painted (an opening with its check aside); elencoCaricato says when they
     // no longer do.
     bool elencoInAttesa() const { return m_attesaElenco; }
 
@@ -96,7 +100,11 @@ private:
     void scegliCodice(qint32 codice);
     void dopoEliminazione(qint32 codice);
 
+    frmMain(Archivio& archivio, Apertura* apertura, StatoPreventivo& stato, Messaggi& messaggi,
+            FinestreMain finestre, QWidget* parent);
+
     Archivio& m_archivio;
+    Apertura* m_apertura; // where the first list may still be on its way; nullptr when none
     StatoPreventivo& m_stato;
     Messaggi& m_messaggi;
     FinestreMain m_finestre;

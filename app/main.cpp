@@ -17,6 +17,7 @@
 #include "sheets/frmcosti.h"
 #include "sheets/frmlavorazioni.h"
 #include "sheets/frmmateriali.h"
+#include "store/apertura.h"
 #include "store/archivio.h"
 #include "summary/frmcalcolo.h"
 #include "ui/messaggiqt.h"
@@ -113,10 +114,11 @@ int main(int argc, char* argv[]) {
         messaggi.avvisa(server.errore());
         return 1;
     }
-    std::unique_ptr<Archivio> db;
+    // The opening stays for the whole session: it owns what it left running beside the start.
+    std::unique_ptr<Apertura> apertura;
     QString percorso;
     if (*server) {
-        db = Avvio::apriServer(**server, messaggi);
+        apertura = Avvio::apriServer(**server, messaggi);
         percorso = (*server)->nome;
     } else {
         // Chosen before Avvio moves the current directory, against which --archivio is read. An
@@ -127,7 +129,7 @@ int main(int argc, char* argv[]) {
             messaggi.avvisa(sede.errore());
             return 1;
         }
-        db = Avvio::apriArchivio(
+        apertura = Avvio::apri(
             sede->cartella, messaggi,
             QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("offertix-import")),
             sede->nome,
@@ -136,8 +138,9 @@ int main(int argc, char* argv[]) {
             Archivio::Verifica::InDisparte);
         percorso = QDir::toNativeSeparators(sede->percorso());
     }
-    if (!db)
+    if (!apertura)
         return 1;
+    Archivio& db = apertura->archivio();
     StatoPreventivo stato;
     // The CAD application beside the program, reached afresh at each reading.
 #ifdef Q_OS_WIN
@@ -150,27 +153,27 @@ int main(int argc, char* argv[]) {
     cad::Selettore cad(applicazioneCad,
                        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("offertix-parte")));
     // Declared before the main window, so it outlives the sheets the main window deletes.
-    GestoreParametri parametri(*db, stato, messaggi);
+    GestoreParametri parametri(db, stato, messaggi);
 
     FinestreMain finestre;
     finestre.parametri = [&](QWidget* principale) { parametri.apriNonModale(principale); };
     finestre.lavorazioni = [&](QWidget* principale) -> QWidget* {
-        auto* finestra = new frmLavorazioni(*db, stato, messaggi, cad, parametri, principale);
+        auto* finestra = new frmLavorazioni(db, stato, messaggi, cad, parametri, principale);
         finestra->carica();
         return finestra;
     };
     finestre.materiali = [&](QWidget* principale) -> QWidget* {
-        auto* finestra = new frmMateriali(*db, stato, messaggi, parametri, principale);
+        auto* finestra = new frmMateriali(db, stato, messaggi, parametri, principale);
         finestra->carica();
         return finestra;
     };
     finestre.costi = [&](QWidget* principale) -> QWidget* {
-        auto* finestra = new frmCosti(*db, stato, messaggi, parametri, principale);
+        auto* finestra = new frmCosti(db, stato, messaggi, parametri, principale);
         finestra->carica();
         return finestra;
     };
     finestre.calcolo = [&](QWidget* principale) -> QWidget* {
-        auto* finestra = new frmCalcolo(*db, stato, messaggi, principale);
+        auto* finestra = new frmCalcolo(db, stato, messaggi, principale);
         finestra->carica();
         return finestra;
     };
@@ -179,14 +182,14 @@ int main(int argc, char* argv[]) {
         informazioni.exec();
     };
     finestre.azienda = [&](QWidget* principale) -> QWidget* {
-        auto* finestra = new frmAzienda(*db, messaggi, {}, principale);
+        auto* finestra = new frmAzienda(db, messaggi, {}, principale);
         if (finestra->carica())
             return finestra;
         delete finestra;
         return nullptr;
     };
     finestre.offerta = [&](QWidget* principale) -> QWidget* {
-        auto* finestra = new frmOfferta(*db, stato, messaggi, &frmCalcolo::didascalia, {}, principale);
+        auto* finestra = new frmOfferta(db, stato, messaggi, &frmCalcolo::didascalia, {}, principale);
         if (finestra->carica())
             return finestra;
         delete finestra;
@@ -194,7 +197,7 @@ int main(int argc, char* argv[]) {
     };
 
     impostazioneCaratteri.attendi();
-    frmMain principale(*db, stato, messaggi, finestre);
+    frmMain principale(*apertura, stato, messaggi, finestre);
     // The register window opens with the size it last had, also in a later session.
     const QString geometriaElenco = QStringLiteral("elenco/geometria");
     principale.impostaGeometriaElenco(QSettings(QStringLiteral("Offertix"), QStringLiteral("Offertix"))

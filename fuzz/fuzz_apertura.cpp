@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dati, size_t n) {
         scrivi(percorso, tutto);
     }
     const QByteArray prima = impronta(percorso);
-    Apertura resoconto;
+    ResocontoApertura resoconto;
     auto aperto = Archivio::apri(percorso, 0, &resoconto);
     if (aperto) {
         (void)aperto->get()->modelli();

@@ -2,6 +2,8 @@
 // its quick check, run aside when it may be) or a PostgreSQL server; the program's tables
 // checked against the schema and the missing ones made; old summaries migrated to revisions.
 
+#include "store/apertura.h"
+
 #include "core/motivosistema.h"
 #include "store/archivio.h"
 #include "store/archiviointerno.h"
@@ -106,7 +108,7 @@ std::optional<QByteArray> primaPaginaDelGiornale(QFile& giornale, qint64& pagina
 // file's, or one less when the write had already reached the header. A backup copied back
 // over a file whose writer was killed has an older counter, and a rollback would write the
 // killed program's pages into it.
-Esito<void> controllaAccanto(const QString& percorso, const QByteArray& testa, Apertura& resoconto) {
+Esito<void> controllaAccanto(const QString& percorso, const QByteArray& testa, ResocontoApertura& resoconto) {
     const bool rollback = testa[18] == 1 && testa[19] == 1;
     const QString wal = percorso + QStringLiteral("-wal");
     if (rollback && QFileInfo::exists(wal)) {
@@ -188,7 +190,7 @@ QString accaduto(const std::array<Traccia, 3>& prima, const std::array<Traccia, 
 // What such a stop leaves under the provisional name (a hot journal included) is taken up by
 // the next start. Two programs starting at once share the provisional file through SQLite's
 // locks; the first rename puts it in place, and a rename never replaces a file.
-Esito<void> creaFile(const Motore& motore, const QString& percorso, int attesaMs, Apertura& resoconto) {
+Esito<void> creaFile(const Motore& motore, const QString& percorso, int attesaMs, ResocontoApertura& resoconto) {
     const QFileInfo info(percorso);
     const QString provvisorio = info.absoluteDir().filePath(
         QStringLiteral("%1-nuovo%2")
@@ -316,18 +318,45 @@ Esito<void> Archivio::preparaServer(Verifica verifica) {
     return {};
 }
 
-Esito<std::unique_ptr<Archivio>> Archivio::apri(const QString& percorso, int attesaMs, Apertura* resoconto,
-                                                Verifica verifica) {
+Esito<std::unique_ptr<Archivio>> Archivio::apri(const QString& percorso, int attesaMs,
+                                                ResocontoApertura* resoconto) {
+    auto apertura = Apertura::apri(percorso, attesaMs, resoconto, Verifica::Subito);
+    if (!apertura)
+        return Errore{apertura.errore()};
+    return std::move(apertura).valore()->prendiArchivio();
+}
+
+Apertura::Apertura(std::unique_ptr<Archivio> archivio) : m_archivio(std::move(archivio)) {}
+
+Apertura::~Apertura() = default;
+
+std::unique_ptr<Archivio> Apertura::prendiArchivio() {
+    if (m_verifica)
+        return nullptr;
+    return std::move(m_archivio);
+}
+
+Esito<std::unique_ptr<Apertura>> Apertura::apriServer(const QString& stringa, const QString& nome,
+                                                      Archivio::Verifica verifica) {
+    auto archivio = Archivio::apriServer(stringa, nome, verifica);
+    if (!archivio)
+        return Errore{archivio.errore()};
+    return std::unique_ptr<Apertura>(new Apertura(std::move(archivio).valore()));
+}
+
+Esito<std::unique_ptr<Apertura>> Apertura::apri(const QString& percorso, int attesaMs,
+                                                ResocontoApertura* resoconto, Archivio::Verifica verifica) {
+    using Verifica = Archivio::Verifica;
     auto motore = std::make_unique<MotoreFile>();
-    Apertura locale;
-    Apertura& r = resoconto ? *resoconto : locale;
-    r = Apertura{};
+    ResocontoApertura locale;
+    ResocontoApertura& r = resoconto ? *resoconto : locale;
+    r = ResocontoApertura{};
     if (!QFileInfo::exists(percorso)) {
         // Another program may have put its file in place meanwhile: that one is opened.
         if (const auto creato = creaFile(*motore, percorso, attesaMs, r);
             !creato && !QFileInfo::exists(percorso))
             return Errore{creato.errore()};
-        r = Apertura{};
+        r = ResocontoApertura{};
     }
     const QFileInfo info(percorso);
     if (!info.isFile())
@@ -345,10 +374,12 @@ Esito<std::unique_ptr<Archivio>> Archivio::apri(const QString& percorso, int att
 
     // From here on SQLite reads the file, and may roll back a journal left by a killed writer.
     const auto prima = traccia(percorso);
-    auto aperto = [&]() -> Esito<std::unique_ptr<Archivio>> {
+    auto aperto = [&]() -> Esito<std::unique_ptr<Apertura>> {
         const QString nome = nuovaConnessione();
         const Motore& m = *motore;
-        std::unique_ptr<Archivio> archivio(new Archivio(nome, percorso, std::move(motore)));
+        std::unique_ptr<Apertura> apertura(
+            new Apertura(std::unique_ptr<Archivio>(new Archivio(nome, percorso, std::move(motore)))));
+        Archivio* archivio = apertura->m_archivio.get();
         QSqlDatabase db = QSqlDatabase::addDatabase(m.driver(), nome);
         db.setDatabaseName(percorso);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(attesaMs));
@@ -373,12 +404,14 @@ Esito<std::unique_ptr<Archivio>> Archivio::apri(const QString& percorso, int att
         // go aside, and the first write waits for it.
         if (verifica == Verifica::InDisparte && mancanti.isEmpty() && mancantiOfferta->isEmpty() &&
             archivio->giaCompleto()) {
-            Archivio* a = archivio.get();
             if (anticipata) {
-                anticipata->procedi(revisioniMancanti(), [a] { a->attendiVerifica(); });
-                archivio->m_verifica = std::move(anticipata);
-                archivio->m_verificaConclusa = false;
-                return archivio;
+                // Its end is reported from the event loop: damage found is said even if
+                // nothing is ever written.
+                anticipata->procedi(revisioniMancanti(), [archivio] { archivio->attendiVerifica(); });
+                apertura->m_verifica = std::move(anticipata);
+                apertura->m_conclusa = false;
+                archivio->m_varco = apertura.get();
+                return apertura;
             }
         }
         // Read before the checks, of a file that is not to be kept as it is: dropped, and its
@@ -397,7 +430,7 @@ Esito<std::unique_ptr<Archivio>> Archivio::apri(const QString& percorso, int att
         // here, once they are known to be usable; when one cannot take it (read-only, held by
         // another program) the search still works, by reading the table.
         QSqlQuery(db).exec(QStringLiteral("CREATE INDEX IF NOT EXISTS Modello_descr ON Modello (descr)"));
-        return archivio;
+        return apertura;
     };
     auto esito = aperto();
     if (!esito)
@@ -545,11 +578,11 @@ bool Archivio::giaCompleto() const {
     return true;
 }
 
-bool Archivio::elencoInArrivo() const {
+bool Apertura::elencoInArrivo() const {
     return m_verifica && m_verifica->elencoInLettura();
 }
 
-void Archivio::quandoElencoPronto(std::function<void()> fatto) {
+void Apertura::quandoElencoPronto(std::function<void()> fatto) {
     if (m_verifica) {
         m_verifica->quandoElencoPronto(std::move(fatto));
         return;
@@ -557,8 +590,23 @@ void Archivio::quandoElencoPronto(std::function<void()> fatto) {
     QTimer::singleShot(0, QCoreApplication::instance(), std::move(fatto));
 }
 
-std::optional<ElencoCompatto> Archivio::prendiElencoInDisparte() const {
-    return m_verifica ? m_verifica->prendiElenco() : std::nullopt;
+Esito<ElencoCompatto> Apertura::leggiElenco() {
+    if (m_verifica)
+        if (auto letto = m_verifica->prendiElenco())
+            return std::move(*letto);
+    return ElencoCompatto::leggi(*m_archivio);
+}
+
+void Apertura::primaDiScrivere() {
+    if (m_verifica)
+        m_verifica->scartaElenco();
+}
+
+std::optional<VerificaInDisparte::Risultato> Apertura::esito() {
+    if (!m_verifica || m_conclusa)
+        return std::nullopt;
+    m_conclusa = true;
+    return m_verifica->attendi();
 }
 
 void Archivio::attendiVerifica() const {
@@ -567,10 +615,12 @@ void Archivio::attendiVerifica() const {
         m_migrazioneRinviata = false;
         const_cast<Archivio*>(this)->migraRevisioni();
     }
-    if (!m_verifica || m_verificaConclusa)
+    if (!m_varco)
         return;
-    m_verificaConclusa = true;
-    auto risultato = m_verifica->attendi();
+    const auto preso = m_varco->esito();
+    if (!preso)
+        return;
+    auto risultato = *preso;
     // When it could not run aside (the file held meanwhile), it runs here, as at an opening.
     if (risultato.stato == VerificaInDisparte::Stato::NonEseguita) {
         const auto e = controllaIntegrita();

@@ -4,7 +4,7 @@
 #include "store/archivio.h"
 #include "store/archiviointerno.h"
 #include "store/motore.h"
-#include "store/verificaindisparte.h"
+#include "store/varco.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -43,8 +43,6 @@ Archivio::Archivio(QString connessione, QString percorso, std::unique_ptr<Motore
     : m_connessione(std::move(connessione)), m_percorso(std::move(percorso)), m_motore(std::move(motore)) {}
 
 Archivio::~Archivio() {
-    // A check still running aside is interrupted: its connection goes before this one.
-    m_verifica.reset();
     m_istruzioni.clear();
     m_fallita.reset();
     {
@@ -119,8 +117,8 @@ Esito<void> Archivio::inUnaTransazione(const std::function<Esito<void>()>& lavor
 
 Esito<void> Archivio::inTransazione(const std::function<Esito<void>()>& lavoro) {
     // The list read aside is the register before this write.
-    if (m_verifica)
-        m_verifica->scartaElenco();
+    if (m_varco)
+        m_varco->primaDiScrivere();
     // Nothing is written before the file's check has spoken.
     attendiVerifica();
     // A file found damaged is left as it is, for recovery.

@@ -29,9 +29,10 @@ class QSqlQuery;
 
 namespace offertix {
 
-class VerificaInDisparte;
+class Apertura;
 class ElencoCompatto;
 class Motore;
+class Varco;
 
 // The register window's reads, each table straight through: every model in table order, then
 // the customers (from the models' quote details), the totals ("Costo totale stampo" of each
@@ -107,7 +108,7 @@ template <class R> struct Controllo {
 
 // Why opening a file failed, past the reason: which file is at fault and whether SQLite changed
 // any of them before the refusal (a rolled-back journal), so the message can say so.
-struct Apertura {
+struct ResocontoApertura {
     QString colpevole; // the path of the file at fault; the database itself when empty
     QString accaduto;  // empty when every file is as it was; else what happened to them
 };
@@ -126,16 +127,11 @@ public:
     // program does not know are left alone.
     // A writer waits up to attesaMs for another program that holds the file. When resoconto
     // is given, a refusal fills it.
-    // With verifica InDisparte, a file that already holds everything the program makes opens
-    // without waiting for the quick check: the check runs on a connection of its own while
-    // the program reads and shows the register, and the first write waits for it. A file
-    // found damaged then is treated as damage met during the session (danneggiato(), the
-    // avviso of quandoDanneggiato, every write refused, nothing written). A file that needs a
-    // table or an index made is checked at once, as with Subito.
+    // Verifica says whether the opening may leave the file's quick check running aside
+    // (Apertura, which owns such a check and the list read beside it) or does it at once.
     enum class Verifica { Subito, InDisparte };
     static Esito<std::unique_ptr<Archivio>> apri(const QString& percorso, int attesaMs = 10000,
-                                                 Apertura* resoconto = nullptr,
-                                                 Verifica verifica = Verifica::Subito);
+                                                 ResocontoApertura* resoconto = nullptr);
     // The same register on a PostgreSQL server, named by a libpq connection string (see
     // Collegamento). Missing tables are created; a server that cannot be reached, or a table
     // that is not what the program makes, is refused with the reason and nothing is created.
@@ -199,15 +195,6 @@ public:
     // Once corruption has been met, every write is refused: the file stays as it is, for
     // recovery. avviso is called once, the first time.
     bool danneggiato() const { return m_danneggiato; }
-    // Whether a check opened aside still runs (its result not yet taken).
-    bool verificaInCorso() const { return m_verifica && !m_verificaConclusa; }
-    // Opened with the check aside, the models' list for the main window is read first on the
-    // check's connection: whether it is still being read, and fatto called from the event loop,
-    // in this thread, when it has been (at once from the event loop when it already has, or
-    // when nothing is read aside). The first ElencoCompatto::leggi takes it, waiting for it if
-    // need be; a write before that drops it.
-    bool elencoInArrivo() const;
-    void quandoElencoPronto(std::function<void()> fatto);
     void quandoDanneggiato(std::function<void()> avviso) { m_avvisoDanno = std::move(avviso); }
 
     // The quote for the customer: the model's row of Offerta (nullopt when none was stored),
@@ -282,6 +269,7 @@ public:
 
 private:
     friend class ElencoCompatto; // reads the main window's list off this connection
+    friend class Apertura;       // opens, checks and migrates the register
     Archivio(QString connessione, QString percorso, std::unique_ptr<Motore> motore);
     // Every statement of an operation, prepared once per connection and kept: the text is the
     // key. A connection found lost is opened again first, outside a transaction.
@@ -303,11 +291,10 @@ private:
     Esito<void> controllaIntegrita() const;
     // Whether the file holds every table and index the opening would otherwise make.
     bool giaCompleto() const;
-    // The result of a check run aside, taken once: waits for it when it still runs. Every
-    // write and every read of revisions (which the opening may still have to migrate) comes
-    // here first.
+    // The result of a check run aside, taken once through the gate: waits for it when it
+    // still runs. Every write and every read of revisions (which the opening may still have to
+    // migrate) comes here first.
     void attendiVerifica() const;
-    std::optional<ElencoCompatto> prendiElencoInDisparte() const;
     Esito<void> creaMancanti(const QStringList& mancanti);
     // The tables added beside the six, made when missing. A register that cannot take them now
     // (read-only) still serves; what needs them then says why it fails.
@@ -353,8 +340,8 @@ private:
     mutable std::array<QString, 5> m_letture;
     bool m_inTransazione = false;
     mutable bool m_danneggiato = false;
-    mutable std::unique_ptr<VerificaInDisparte> m_verifica;
-    mutable bool m_verificaConclusa = true;
+    // The opening's gate while it runs the file's check aside (the opening outlives this).
+    Varco* m_varco = nullptr;
     mutable bool m_migrazioneRinviata = false; // migraRevisioni left for attendiVerifica
     mutable QString m_ruolo;                   // the server's role, read at the first confirm
     std::function<void()> m_avvisoDanno;

@@ -87,8 +87,6 @@ void ElencoCompatto::riserva(qsizetype modelli, qsizetype caratteri) {
 }
 
 Esito<ElencoCompatto> ElencoCompatto::leggi(const Archivio& archivio) {
-    if (auto letto = archivio.prendiElencoInDisparte())
-        return std::move(*letto);
     // The engine's own way first; a failure is then reported the store's way.
     {
         ElencoCompatto elenco;

@@ -22,8 +22,7 @@ public:
     // Reads the register's models in table order: through the engine's own way where it has
     // one (a SQLite file's interface, the texts as the file keeps them), otherwise, and to
     // report a failure the store's way, through Archivio::modelli().
-    // When the store opened with its check aside, the list read on the check's connection
-    // comes first, once (see Archivio::elencoInArrivo).
+    // A list read aside at the opening is the opening's (Apertura::leggiElenco).
     static Esito<ElencoCompatto> leggi(const Archivio& archivio);
 
     qsizetype size() const { return m_righe; }

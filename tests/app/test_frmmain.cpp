@@ -5,6 +5,7 @@
 
 #include "app/frmmain.h"
 #include "core/statopreventivo.h"
+#include "store/apertura.h"
 #include "store/archivio.h"
 #include "store/motorefile.h"
 #include "tests/support/archiviotemporaneo.h"
@@ -544,8 +545,8 @@ struct RegistroGrande {
         QSqlDatabase::removeDatabase(QStringLiteral("grande"));
         return fatto;
     }
-    std::unique_ptr<Archivio> apri(Archivio::Verifica verifica) {
-        auto a = Archivio::apri(percorso, 10000, nullptr, verifica);
+    std::unique_ptr<Apertura> apri(Archivio::Verifica verifica) {
+        auto a = Apertura::apri(percorso, 10000, nullptr, verifica);
         return a.ok() ? std::move(a).valore() : nullptr;
     }
 };

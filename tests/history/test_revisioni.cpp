@@ -6,6 +6,7 @@
 #include "core/parametri.h"
 #include "history/confronto.h"
 #include "history/scostamenti.h"
+#include "store/apertura.h"
 #include "store/motorefile.h"
 #include "tests/history/preventivoprova.h"
 #include "tests/support/archiviotemporaneo.h"
@@ -304,10 +305,10 @@ void TestRevisioni::migrazioneRinviata() {
     QCOMPARE(db.righe(QStringLiteral("Revisioni")), 0);
 
     auto aperto = ArchivioTemporaneo::suServer()
-                      ? Archivio::apriServer(db.percorso(), QStringLiteral("prova"), Archivio::Verifica::InDisparte)
-                      : Archivio::apri(db.percorso(), 10000, nullptr, Archivio::Verifica::InDisparte);
+                      ? Apertura::apriServer(db.percorso(), QStringLiteral("prova"), Archivio::Verifica::InDisparte)
+                      : Apertura::apri(db.percorso(), 10000, nullptr, Archivio::Verifica::InDisparte);
     QVERIFY2(aperto.ok(), qPrintable(aperto.errore()));
-    Archivio& a = **aperto;
+    Archivio& a = (*aperto)->archivio();
     QCOMPARE(db.righe(QStringLiteral("Revisioni")), 0);
     if (scrive) {
         QVERIFY(a.salvaModello({2, QStringLiteral("Due")}));

@@ -5,6 +5,7 @@
 // file at fault and tells the truth about what happened to it. Damage met while the program
 // runs stops every write and ends the program, leaving the file as it is.
 
+#include "store/apertura.h"
 #include "store/archivio.h"
 #include "store/motorefile.h"
 #include "app/avvio.h"
@@ -372,9 +373,10 @@ void TestFileDanneggiati::dannoTrovatoInDisparte() {
     const auto guasto = Verifiche::fotografia(cartella.path());
 
     FintiMessaggi messaggi;
-    auto archivio = Avvio::apriArchivio(cartella.path(), messaggi, importatore(),
-                                        QString::fromLatin1(Avvio::NomeFile), Archivio::Verifica::InDisparte);
-    QVERIFY(archivio);
+    auto apertura = Avvio::apri(cartella.path(), messaggi, importatore(), QString::fromLatin1(Avvio::NomeFile),
+                                Archivio::Verifica::InDisparte);
+    QVERIFY(apertura);
+    Archivio* const archivio = &apertura->archivio();
     QVERIFY(messaggi.testi().isEmpty());
     bool chiuso = false;
     Avvio::sorveglia(*archivio, messaggi, [&] { chiuso = true; });
@@ -387,7 +389,7 @@ void TestFileDanneggiati::dannoTrovatoInDisparte() {
         QVERIFY(!e.ok());
         QVERIFY2(e.errore().contains(QStringLiteral("non vi scrive più")), qPrintable(e.errore()));
         QVERIFY(archivio->danneggiato());
-        QVERIFY(!archivio->verificaInCorso());
+        QVERIFY(!apertura->verificaInCorso());
     }
     QTRY_VERIFY_WITH_TIMEOUT(chiuso, 20000);
     QVERIFY(archivio->danneggiato());
@@ -398,7 +400,7 @@ void TestFileDanneggiati::dannoTrovatoInDisparte() {
     QVERIFY(!archivio->salvaRiga(Foglio::Costi, 1, {}).ok());
     QCoreApplication::processEvents();
     QCOMPARE(messaggi.testi().size(), 1);
-    archivio.reset();
+    apertura.reset();
     QCOMPARE(Verifiche::fotografia(cartella.path()), guasto);
 }
 
@@ -413,16 +415,16 @@ void TestFileDanneggiati::verificaInDisparteFileSano() {
     sql(percorso, totali);
 
     int avvisi = 0;
-    auto a = Archivio::apri(percorso, 10000, nullptr, Archivio::Verifica::InDisparte);
+    auto a = Apertura::apri(percorso, 10000, nullptr, Archivio::Verifica::InDisparte);
     QVERIFY2(a.ok(), qPrintable(a.errore()));
-    Archivio& archivio = *a.valore();
+    Archivio& archivio = a.valore()->archivio();
     archivio.quandoDanneggiato([&] { ++avvisi; });
     const auto revisioni = archivio.revisioni(7);
     QVERIFY2(revisioni.ok(), qPrintable(revisioni.errore()));
     QCOMPARE(revisioni->size(), 1);
     QVERIFY(revisioni->first().migrazione);
     QCOMPARE(revisioni->first().importi.value(QStringLiteral("v11")), std::optional<double>(1234.5));
-    QVERIFY(!archivio.verificaInCorso());
+    QVERIFY(!a.valore()->verificaInCorso());
     QVERIFY(archivio.salvaModello({401, QStringLiteral("nuovo")}).ok());
     QCoreApplication::processEvents();
     QCOMPARE(avvisi, 0);
@@ -440,7 +442,7 @@ void TestFileDanneggiati::verificaSubitoSeMancaQualcosa() {
     sql(percorso, {QStringLiteral("DROP TABLE Conferme")});
     guastaPagina(percorso, paginaRadice(percorso, QStringLiteral("Lavorazioni")) + 1, false);
     const auto guasto = Verifiche::fotografia(cartella.path());
-    const auto a = Archivio::apri(percorso, 10000, nullptr, Archivio::Verifica::InDisparte);
+    const auto a = Apertura::apri(percorso, 10000, nullptr, Archivio::Verifica::InDisparte);
     QVERIFY(!a.ok());
     QVERIFY2(a.errore().contains(QLatin1String("danneggiato")), qPrintable(a.errore()));
     QCOMPARE(Verifiche::fotografia(cartella.path()), guasto);

@@ -3,9 +3,10 @@
 // empty register; and a Modello that cannot be read reported as an error, not as a shorter
 // list. A store opened with its check aside gives the same list, read on the check's
 // connection, once: the next reading, and any reading after a write, is the register as it is
-// then. Built by hand, the list gives back every code and description as added, whatever runs
+// then; the opening keeps the register while its check runs aside. Built by hand, the list gives back every code and description as added, whatever runs
 // the codes make and however long the descriptions are.
 
+#include "store/apertura.h"
 #include "store/archivio.h"
 #include "store/elencocompatto.h"
 #include "store/motorefile.h"
@@ -27,6 +28,7 @@ private slots:
     void disposizione();
     void inDisparteUnaVolta();
     void inDisparteScartatoDaUnaScrittura();
+    void aperturaTieneIlRegistro();
     void righeSparse_data();
     void righeSparse();
     void modelloIlleggibile();
@@ -87,16 +89,18 @@ void TestElencoCompatto::inOrdineDiTabella() {
         QVERIFY(archivio->get()->salvaModello(m));
     modelli[1].descr = QStringLiteral("Là, rinominato");
     QVERIFY(archivio->get()->salvaModello(modelli[1]));
+    std::unique_ptr<Apertura> apertura;
     if (inDisparte) {
         if (!MotoreFile::letturaDiretta())
             QSKIP("questa build legge SQLite solo attraverso Qt SQL: niente controllo né lettura in "
                   "disparte (OFFERTIX_SQLITE_DIRETTO spento)");
-        archivio = Archivio::apri(percorso, 10000, nullptr, Archivio::Verifica::InDisparte);
-        QVERIFY2(archivio.ok(), qPrintable(archivio.errore()));
-        QVERIFY(archivio->get()->verificaInCorso());
+        auto aperta = Apertura::apri(percorso, 10000, nullptr, Archivio::Verifica::InDisparte);
+        QVERIFY2(aperta.ok(), qPrintable(aperta.errore()));
+        apertura = std::move(aperta).valore();
+        QVERIFY(apertura->verificaInCorso());
     }
 
-    const auto elenco = ElencoCompatto::leggi(**archivio);
+    const auto elenco = apertura ? apertura->leggiElenco() : ElencoCompatto::leggi(**archivio);
     QVERIFY2(elenco.ok(), qPrintable(elenco.errore()));
     QCOMPARE(elenco->size(), modelli.size());
     for (int i = 0; i < modelli.size(); ++i) {
@@ -178,18 +182,18 @@ void TestElencoCompatto::inDisparteUnaVolta() {
         for (qint32 c = 1; c <= 50; ++c)
             QVERIFY(archivio->get()->salvaModello({c, QStringLiteral("modello %1").arg(c)}));
     }
-    auto archivio = Archivio::apri(percorso, 10000, nullptr, Archivio::Verifica::InDisparte);
-    QVERIFY2(archivio.ok(), qPrintable(archivio.errore()));
-    Archivio& a = **archivio;
+    auto apertura = Apertura::apri(percorso, 10000, nullptr, Archivio::Verifica::InDisparte);
+    QVERIFY2(apertura.ok(), qPrintable(apertura.errore()));
+    Apertura& a = **apertura;
     bool pronto = false;
     a.quandoElencoPronto([&] { pronto = true; });
     QTRY_VERIFY(pronto);
     QVERIFY(!a.elencoInArrivo());
     aMano(percorso, {QStringLiteral("INSERT INTO Modello (codice, descr) VALUES (51, 'scritto da un altro')")});
-    const auto prima = ElencoCompatto::leggi(a);
+    const auto prima = a.leggiElenco();
     QVERIFY(prima.ok());
     QCOMPARE(prima->size(), 50); // as the file was when opened
-    const auto seconda = ElencoCompatto::leggi(a);
+    const auto seconda = a.leggiElenco();
     QVERIFY(seconda.ok());
     QCOMPARE(seconda->size(), 51);
     QCOMPARE(seconda->descrizione(50), QStringLiteral("scritto da un altro"));
@@ -205,12 +209,12 @@ void TestElencoCompatto::inDisparteScartatoDaUnaScrittura() {
         QVERIFY2(archivio.ok(), qPrintable(archivio.errore()));
         QVERIFY(archivio->get()->salvaModello({1, QStringLiteral("primo")}));
     }
-    auto archivio = Archivio::apri(percorso, 10000, nullptr, Archivio::Verifica::InDisparte);
-    QVERIFY2(archivio.ok(), qPrintable(archivio.errore()));
-    Archivio& a = **archivio;
-    QVERIFY(a.salvaModello({2, QStringLiteral("secondo")}));
+    auto apertura = Apertura::apri(percorso, 10000, nullptr, Archivio::Verifica::InDisparte);
+    QVERIFY2(apertura.ok(), qPrintable(apertura.errore()));
+    Apertura& a = **apertura;
+    QVERIFY(a.archivio().salvaModello({2, QStringLiteral("secondo")}));
     QVERIFY(!a.elencoInArrivo());
-    const auto elenco = ElencoCompatto::leggi(a);
+    const auto elenco = a.leggiElenco();
     QVERIFY(elenco.ok());
     QCOMPARE(elenco->size(), 2);
     QCOMPARE(elenco->codice(1), 2);
@@ -218,6 +222,34 @@ void TestElencoCompatto::inDisparteScartatoDaUnaScrittura() {
     bool chiamato = false;
     a.quandoElencoPronto([&] { chiamato = true; });
     QTRY_VERIFY(chiamato);
+}
+
+// While its check runs aside the opening keeps the register, whose first write takes the
+// check's result; opened with the check at once, the register can go to an owner of its own.
+void TestElencoCompatto::aperturaTieneIlRegistro() {
+    QTemporaryDir cartella;
+    const QString percorso = cartella.filePath(QStringLiteral("Offertix.mdb"));
+    {
+        auto subito = Apertura::apri(percorso);
+        QVERIFY2(subito.ok(), qPrintable(subito.errore()));
+        QVERIFY(!(*subito)->verificaInCorso());
+        std::unique_ptr<Archivio> archivio = (*subito)->prendiArchivio();
+        QVERIFY(archivio);
+        QVERIFY(archivio->salvaModello({1, QStringLiteral("primo")}).ok());
+    }
+    if (!MotoreFile::letturaDiretta())
+        QSKIP("questa build legge SQLite solo attraverso Qt SQL: niente controllo in disparte "
+              "(OFFERTIX_SQLITE_DIRETTO spento)");
+    auto apertura = Apertura::apri(percorso, 10000, nullptr, Archivio::Verifica::InDisparte);
+    QVERIFY2(apertura.ok(), qPrintable(apertura.errore()));
+    Apertura& a = **apertura;
+    QVERIFY(a.verificaInCorso());
+    QVERIFY(!a.prendiArchivio());
+    QVERIFY(a.archivio().salvaModello({2, QStringLiteral("secondo")}).ok());
+    QVERIFY(!a.verificaInCorso());
+    QVERIFY(!a.archivio().danneggiato());
+    const auto trovato = a.archivio().trovaPerCodice(2);
+    QVERIFY(trovato.ok() && trovato->has_value());
 }
 
 // Models deleted leave gaps in the table's rowids, and another program may have put a model at

@@ -4,6 +4,7 @@
 // an executable of its own. With the count kept, a register open with its list read aside has
 // a few hundred kilobytes counted; without it, nothing is.
 
+#include "store/apertura.h"
 #include "store/archivio.h"
 #include "store/motorefile.h"
 
@@ -27,9 +28,9 @@ void TestMemoriaSqlite::nessunContoAperto() {
     QTemporaryDir cartella;
     const QString percorso = cartella.filePath(QStringLiteral("Offertix.mdb"));
     for (auto verifica : {Archivio::Verifica::Subito, Archivio::Verifica::InDisparte}) {
-        auto archivio = Archivio::apri(percorso, 10000, nullptr, verifica);
-        QVERIFY2(archivio.ok(), qPrintable(archivio.errore()));
-        QVERIFY(archivio->get()->salvaRiga(Foglio::Costi, 1, {{QStringLiteral("v1"), 2.0}}).ok());
+        auto apertura = Apertura::apri(percorso, 10000, nullptr, verifica);
+        QVERIFY2(apertura.ok(), qPrintable(apertura.errore()));
+        QVERIFY(apertura->get()->archivio().salvaRiga(Foglio::Costi, 1, {{QStringLiteral("v1"), 2.0}}).ok());
         QCOMPARE(sqlite3_memory_used(), sqlite3_int64(0));
         QCOMPARE(sqlite3_memory_highwater(0), sqlite3_int64(0));
     }

@@ -1,10 +1,11 @@
 // What a user feels of a sheet's opening: from the main window's button ("Lavorazione") to the
 // sheet's first paint with the model's row loaded, beside its physical floor in the same run: a
-// bare Qt window of the same size holding the same number of labelled QLineEdits, opened by a
-// bare button, its row read with one bare Qt SQL statement (prepared once, on a connection of
-// its own to the same register) and its fields filled with the row's values. Pair by pair, in
-// turn (which side goes first alternating), on the same random models: the median of the
-// pairs' ratios with its spread.
+// bare Qt window holding the sheet's own controls (read once from a real sheet: the same
+// classes, in the same tree, at the same places, with the same texts), built with plain Qt
+// constructors when a bare button is clicked, its row read with one bare Qt SQL statement
+// (prepared once, on a connection of its own to the same register) and its fields filled with
+// the row's values. Pair by pair, in turn (which side goes first alternating), on the same
+// random models: the median of the pairs' ratios with its spread.
 //
 //   bench_foglio [--coppie N]             the register in a file
 //   bench_foglio --server [--coppie N]    on the server OFFERTIX_PROVA_PG names (bench/esegui.sh
@@ -25,19 +26,26 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFrame>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMap>
+#include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTabWidget>
 #include <QVariant>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <random>
 
 using namespace offertix;
@@ -107,18 +115,145 @@ void chiudi(QWidget* finestra) {
     QCoreApplication::processEvents();
 }
 
-// The bare side: a button in a window; its click builds the sheet's twin, reads the row with
-// the statement prepared once and shows it.
+// The sheet's controls as plain data, read once from a real sheet: for each widget its class,
+// its parent, geometry, text and the few properties that change how it is drawn. The bare side
+// rebuilds this tree with plain Qt constructors, so that it holds the same widget classes in
+// the same numbers at the same places: what a window of the sheet's controls costs Qt to build
+// and paint is the floor the sheet cannot go under, and only what the program adds on top of
+// it (its own construction, the row's reading through the store, the fields' formatting) is
+// measured by the ratio.
+struct Controllo {
+    enum Tipo { Contenitore, Etichetta, Campo, Pulsante, Cornice, Linea, Schede, Pagina };
+    Tipo tipo = Contenitore;
+    int genitore = -1; // index of the parent in the list; -1: the window
+    QString nome, testo;
+    QRect geometria;
+    std::optional<QFont> carattere;
+    std::optional<QPalette> tavolozza;
+    Qt::Alignment allineamento;
+    bool aCapo = false, nascosto = false, disabilitato = false, solaLettura = false, autoDefault = false;
+    QFrame::Shape forma = QFrame::NoFrame;
+    QFrame::Shadow ombra = QFrame::Plain;
+};
+
+struct Modello {
+    QSize misura;
+    Qt::WindowFlags bandiere;
+    QString titolo;
+    std::optional<QFont> carattere;
+    std::vector<Controllo> controlli;
+};
+
+void leggiComuni(const QWidget* w, Controllo& c) {
+    c.nome = w->objectName();
+    c.geometria = w->geometry();
+    if (w->testAttribute(Qt::WA_SetFont))
+        c.carattere = w->font();
+    if (w->testAttribute(Qt::WA_SetPalette))
+        c.tavolozza = w->palette();
+    c.nascosto = w->isHidden();
+    c.disabilitato = !w->isEnabled();
+}
+
+void visita(const QWidget* genitore, int indice, std::vector<Controllo>& controlli) {
+    for (QObject* o : genitore->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w->isWindow())
+            continue;
+        Controllo c;
+        c.genitore = indice;
+        leggiComuni(w, c);
+        bool dentro = false;
+        if (auto* t = qobject_cast<QTabWidget*>(w)) {
+            c.tipo = Controllo::Schede;
+            controlli.push_back(c);
+            const int schede = int(controlli.size()) - 1;
+            // The pages, not the tab widget's own bar and stack, which Qt builds itself.
+            for (int i = 0; i < t->count(); ++i) {
+                Controllo p;
+                p.tipo = Controllo::Pagina;
+                p.genitore = schede;
+                leggiComuni(t->widget(i), p);
+                p.nascosto = false; // the stack shows the current page
+                p.testo = t->tabText(i);
+                controlli.push_back(p);
+                visita(t->widget(i), int(controlli.size()) - 1, controlli);
+            }
+            continue;
+        }
+        if (auto* b = qobject_cast<QPushButton*>(w)) {
+            c.tipo = Controllo::Pulsante;
+            c.testo = b->text();
+            c.autoDefault = b->autoDefault();
+        } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            c.tipo = Controllo::Campo;
+            c.allineamento = e->alignment();
+            c.solaLettura = e->isReadOnly();
+        } else if (auto* l = qobject_cast<QLabel*>(w)) {
+            c.tipo = Controllo::Etichetta;
+            c.testo = l->text();
+            c.allineamento = l->alignment();
+            c.aCapo = l->wordWrap();
+        } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+            c.tipo = Controllo::Cornice;
+            c.testo = g->title();
+            dentro = true;
+        } else if (auto* f = qobject_cast<QFrame*>(w)) {
+            c.tipo = Controllo::Linea;
+            c.forma = f->frameShape();
+            c.ombra = f->frameShadow();
+            dentro = true;
+        } else {
+            if (qstrcmp(w->metaObject()->className(), "QWidget") != 0)
+                fallisci(qPrintable(QStringLiteral("il foglio ha un controllo che il gemello non sa fare: %1")
+                                        .arg(QLatin1String(w->metaObject()->className()))));
+            dentro = true;
+        }
+        controlli.push_back(c);
+        if (dentro)
+            visita(w, int(controlli.size()) - 1, controlli);
+    }
+}
+
+Modello leggiModello(const QWidget* foglio) {
+    Modello m;
+    m.misura = foglio->size();
+    m.bandiere = foglio->windowFlags();
+    m.titolo = foglio->windowTitle();
+    if (foglio->testAttribute(Qt::WA_SetFont))
+        m.carattere = foglio->font();
+    visita(foglio, -1, m.controlli);
+    return m;
+}
+
+// How many widgets of each class a window holds (Qt's own inner widgets included).
+QMap<QString, int> classi(const QWidget* finestra) {
+    QMap<QString, int> n;
+    for (const QWidget* w : finestra->findChildren<QWidget*>())
+        ++n[QLatin1String(w->metaObject()->className())];
+    return n;
+}
+
+// The bare side: a button in a window; its click builds the sheet's twin from the model with
+// plain Qt widgets, reads the row with the statement prepared once and shows it.
 class Nudo {
 public:
     // connessione: the name of the bare connection, open, to the same register; removed with
     // the bare side.
-    Nudo(const QString& connessione, QSize misura, int campi)
-        : m_db(QSqlDatabase::database(connessione)), m_misura(misura), m_campi(campi) {
+    Nudo(const QString& connessione, Modello modello)
+        : m_db(QSqlDatabase::database(connessione)), m_modello(std::move(modello)) {
         m_riga = std::make_unique<QSqlQuery>(m_db);
-        const QString colonne = Archivio::colonne(Foglio::Lavorazioni).join(QStringLiteral(", "));
-        if (!m_riga->prepare(QStringLiteral("SELECT %1 FROM Lavorazioni WHERE codice = ?").arg(colonne)))
+        const QStringList colonne = Archivio::colonne(Foglio::Lavorazioni);
+        if (!m_riga->prepare(
+                QStringLiteral("SELECT %1 FROM Lavorazioni WHERE codice = ?").arg(colonne.join(QStringLiteral(", ")))))
             fallisci("l'istruzione nuda");
+        // Which field shows which column, found once: the field named after the column.
+        QStringList campi;
+        for (const Controllo& c : m_modello.controlli)
+            if (c.tipo == Controllo::Campo)
+                campi << c.nome;
+        for (const QString& colonna : colonne)
+            m_campoDiColonna.push_back(int(campi.indexOf(QStringLiteral("txt") + colonna.mid(1))));
         m_finestra.resize(300, 100);
         m_pulsante = new QPushButton(QStringLiteral("Lavorazione"), &m_finestra);
         QObject::connect(m_pulsante, &QPushButton::clicked, m_pulsante, [this] { apri(); });
@@ -132,38 +267,97 @@ public:
     }
     QWidget& finestra() { return m_finestra; }
     QPushButton& pulsante() { return *m_pulsante; }
+    int colonneMostrate() const {
+        return int(std::count_if(m_campoDiColonna.begin(), m_campoDiColonna.end(), [](int i) { return i >= 0; }));
+    }
     int codice = 0;
     int letti = 0; // fields filled from the last row read
 
+    // The twin, built as the click builds it.
+    QWidget* costruisci() {
+        auto* foglio = new QWidget(nullptr, m_modello.bandiere);
+        foglio->setAttribute(Qt::WA_DeleteOnClose);
+        foglio->setWindowTitle(m_modello.titolo);
+        if (m_modello.carattere)
+            foglio->setFont(*m_modello.carattere);
+        foglio->setFixedSize(m_modello.misura);
+        std::vector<QWidget*> fatti;
+        fatti.reserve(m_modello.controlli.size());
+        m_campi.clear();
+        for (const Controllo& c : m_modello.controlli) {
+            QWidget* genitore = c.genitore < 0 ? foglio : fatti[size_t(c.genitore)];
+            QWidget* w = nullptr;
+            switch (c.tipo) {
+            case Controllo::Contenitore:
+                w = new QWidget(genitore);
+                break;
+            case Controllo::Etichetta: {
+                auto* l = new QLabel(c.testo, genitore);
+                l->setAlignment(c.allineamento);
+                l->setWordWrap(c.aCapo);
+                w = l;
+                break;
+            }
+            case Controllo::Campo: {
+                auto* e = new QLineEdit(genitore);
+                e->setAlignment(c.allineamento);
+                e->setReadOnly(c.solaLettura);
+                m_campi << e;
+                w = e;
+                break;
+            }
+            case Controllo::Pulsante: {
+                auto* b = new QPushButton(c.testo, genitore);
+                b->setAutoDefault(c.autoDefault);
+                w = b;
+                break;
+            }
+            case Controllo::Cornice:
+                w = new QGroupBox(c.testo, genitore);
+                break;
+            case Controllo::Linea: {
+                auto* f = new QFrame(genitore);
+                f->setFrameShape(c.forma);
+                f->setFrameShadow(c.ombra);
+                w = f;
+                break;
+            }
+            case Controllo::Schede:
+                w = new QTabWidget(genitore);
+                break;
+            case Controllo::Pagina:
+                w = new QWidget;
+                static_cast<QTabWidget*>(genitore)->addTab(w, c.testo);
+                break;
+            }
+            w->setObjectName(c.nome);
+            if (c.tipo != Controllo::Pagina)
+                w->setGeometry(c.geometria);
+            if (c.carattere)
+                w->setFont(*c.carattere);
+            if (c.tavolozza)
+                w->setPalette(*c.tavolozza);
+            if (c.disabilitato)
+                w->setEnabled(false);
+            if (c.nascosto && c.tipo != Controllo::Pagina)
+                w->hide();
+            fatti.push_back(w);
+        }
+        return foglio;
+    }
+
 private:
     void apri() {
-        auto* foglio = new QWidget(nullptr, Qt::Tool);
-        foglio->setAttribute(Qt::WA_DeleteOnClose);
-        foglio->setFixedSize(m_misura);
-        // Labels and fields in rows and columns over the window, placed by hand as the
-        // sheet's are.
-        QList<QLineEdit*> campi;
-        const int colonne = 4, larghezza = m_misura.width() / colonne;
-        const int righe = (m_campi + colonne - 1) / colonne;
-        const int altezza = qMax(1, m_misura.height() / qMax(1, righe));
-        for (int i = 0; i < m_campi; ++i) {
-            const int x = (i % colonne) * larghezza, y = (i / colonne) * altezza;
-            auto* etichetta = new QLabel(QStringLiteral("Campo %1").arg(i + 1), foglio);
-            etichetta->setGeometry(x, y, larghezza / 2, altezza - 2);
-            auto* campo = new QLineEdit(foglio);
-            campo->setAlignment(Qt::AlignRight);
-            campo->setGeometry(x + larghezza / 2, y, larghezza / 2 - 4, altezza - 2);
-            campi << campo;
-        }
+        QWidget* foglio = costruisci();
         m_riga->addBindValue(codice);
         letti = 0;
         if (m_riga->exec() && m_riga->next()) {
-            const QSqlRecord r = m_riga->record();
             const QLocale locale;
-            for (int i = 0; i < campi.size() && i < r.count(); ++i) {
-                const QVariant v = m_riga->value(i);
-                if (!v.isNull()) {
-                    campi[i]->setText(locale.toString(v.toDouble(), 'g', 15));
+            for (size_t i = 0; i < m_campoDiColonna.size(); ++i) {
+                const int campo = m_campoDiColonna[i];
+                const QVariant v = m_riga->value(int(i));
+                if (campo >= 0 && !v.isNull()) {
+                    m_campi[campo]->setText(locale.toString(v.toDouble(), 'g', 15));
                     ++letti;
                 }
             }
@@ -174,8 +368,9 @@ private:
 
     QSqlDatabase m_db;
     std::unique_ptr<QSqlQuery> m_riga;
-    QSize m_misura;
-    int m_campi = 0;
+    Modello m_modello;
+    std::vector<int> m_campoDiColonna; // for each column, its field among m_campi; -1: none
+    QList<QLineEdit*> m_campi;
     QWidget m_finestra;
     QPushButton* m_pulsante = nullptr;
 };
@@ -204,13 +399,26 @@ bool misura(Archivio& archivio, const QString& connessione, const QString& motor
     stato.CodiceModello = 1;
     stato.DescrModello = descrizione(1);
     QWidget* primo = apriFino(*lavorazione).second;
-    const QSize misura = primo->size();
-    const int campi = int(primo->findChildren<QLineEdit*>().size());
+    Modello modello = leggiModello(primo);
+    const QSize misura = modello.misura;
+    const QMap<QString, int> classiFoglio = classi(primo);
+    const int campi = classiFoglio.value(QStringLiteral("QLineEdit"));
+    const int controlli = int(primo->findChildren<QWidget*>().size());
     chiudi(primo);
     if (campi == 0)
         fallisci("il foglio senza campi");
 
-    Nudo nudo(connessione, misura, campi);
+    Nudo nudo(connessione, std::move(modello));
+    {
+        // The twin holds what the sheet holds, class by class, and shows every column.
+        QWidget* gemello = nudo.costruisci();
+        const bool uguale = classi(gemello) == classiFoglio;
+        delete gemello;
+        if (!uguale)
+            fallisci("il gemello nudo non ha i controlli del foglio");
+        if (nudo.colonneMostrate() != Archivio::colonne(Foglio::Lavorazioni).size())
+            fallisci("il gemello nudo non mostra ogni colonna della riga");
+    }
     mostraDipinta(nudo.finestra());
 
     std::mt19937 caso(20270104);
@@ -268,7 +476,9 @@ bool misura(Archivio& archivio, const QString& connessione, const QString& motor
              .arg(coppie)
              .arg(Lotto),
          migliaia(n), durata(tempo.mediana()),
-         QStringLiteral("bare Qt window, %1 labelled QLineEdits in %2×%3, one bare Qt SQL statement: %4")
+         QStringLiteral("bare Qt window of the sheet's %1 controls (%2 fields) in %3×%4, one bare Qt SQL "
+                        "statement: %5")
+             .arg(controlli)
              .arg(campi)
              .arg(misura.width())
              .arg(misura.height())

@@ -89,7 +89,7 @@ righe() {
 righe bench_avvio --coppie "$(( coppie * 3 ))"
 righe bench_archivio --coppie "$coppie"
 # What a user feels of a sheet's row: the sheet opened from the main window's button to its
-# first paint, beside a bare Qt window of its size and fields reading the same row.
+# first paint, beside a bare Qt window of its own controls reading the same row.
 righe bench_foglio --coppie "$coppie"
 
 ripeti=(--benchmark_repetitions="$ripetizioni" --benchmark_report_aggregates_only=true)

@@ -6,6 +6,9 @@
 #                                  PostgreSQL server for the tests labelled "server"
 #   scripts/offertix.sh test-asan  the same in build-asan/, everything built with AddressSanitizer
 #                                  and UndefinedBehaviorSanitizer; any report fails it
+#   scripts/offertix.sh windows    the Windows program and its installer, cross-built with mingw-w64
+#                                  against a Qt built once from Debian's sources (docs/windows.md)
+#   scripts/offertix.sh test-windows  the same, then its tests under wine
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -51,8 +54,26 @@ pacchetti=(cmake g++ make pkg-config qt6-base-dev libqt6sql6-sqlite libgl-dev fo
   # the Italian session the tests also run in (it_IT.UTF-8, made below when missing)
   locales)
 
+# The Windows build's own: Debian's source packages of Qt, SQLite, PostgreSQL and libxlsxwriter
+# (apt-get source, dpkg-dev), what their builds need, mingw-w64 with zlib, wine and NSIS.
+pacchetti_windows=(dpkg-dev ninja-build cmake make tcl bison flex g++-mingw-w64-x86-64
+  libz-mingw-w64-dev binutils-mingw-w64-x86-64 wine64 nsis xvfb x11-apps imagemagick poppler-utils
+  fonts-liberation2 qt6-base-dev qt6-base-dev-tools)
+
 come_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+installa_mancanti_windows() {
+  local mancanti=()
+  for p in "${pacchetti_windows[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || mancanti+=("$p")
+  done
+  if [ ${#mancanti[@]} -gt 0 ]; then
+    echo "Installo: ${mancanti[*]}"
+    come_root env DEBIAN_FRONTEND=noninteractive apt-get update -q
+    come_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${mancanti[@]}"
+  fi
 }
 
 installa_mancanti() {
@@ -123,8 +144,16 @@ case "${1:-}" in
     fi
     exit "$esito"
     ;;
+  windows)
+    installa_mancanti_windows
+    exec "$root/scripts/windows.sh" installatore
+    ;;
+  test-windows)
+    installa_mancanti_windows
+    exec "$root/scripts/windows.sh" test
+    ;;
   *)
-    echo "uso: $0 avvia|test|test-asan" >&2
+    echo "uso: $0 avvia|test|test-asan|windows|test-windows" >&2
     exit 2
     ;;
 esac

@@ -35,6 +35,10 @@ std::shared_ptr<QSvgRenderer> disegno(const QByteArray& dati, QString& motivo) {
     // Bytes that are no XML at all are not handed to the SVG parser.
     if (!dati.contains("<svg"))
         return nullptr;
+#ifdef OFFERTIX_SENZA_SVG
+    motivo = QStringLiteral("questa versione del programma non legge i disegni SVG: scegliere un PNG o un JPEG");
+    return nullptr;
+#endif
     const auto modulo = ModuloStampa::funzioni();
     if (!modulo) {
         motivo = modulo.errore();

@@ -7,7 +7,9 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#ifndef OFFERTIX_SENZA_SVG
 #include <QSvgRenderer>
+#endif
 
 QPrinter* offertix_stampa_stampante(const QPageLayout& pagina, const QString& nome) {
     auto* stampante = new QPrinter(QPrinter::HighResolution);
@@ -41,6 +43,20 @@ void offertix_stampa_anteprima(QWidget* finestra, const QPageLayout& pagina,
     dialogo.exec();
 }
 
+#ifdef OFFERTIX_SENZA_SVG
+// A build without Qt SVG reads no drawing; the logo says why before it gets here.
+QSvgRenderer* offertix_svg_leggi(const QByteArray&) {
+    return nullptr;
+}
+
+void offertix_svg_elimina(QSvgRenderer*) {}
+
+void offertix_svg_misura(const QSvgRenderer*, QSizeF& pixel) {
+    pixel = {};
+}
+
+void offertix_svg_disegna(QSvgRenderer*, QPainter&, const QRectF&) {}
+#else
 QSvgRenderer* offertix_svg_leggi(const QByteArray& dati) {
     auto* svg = new QSvgRenderer();
     if (!svg->load(dati) || !svg->isValid() || svg->viewBoxF().isEmpty()) {
@@ -61,3 +77,4 @@ void offertix_svg_misura(const QSvgRenderer* svg, QSizeF& pixel) {
 void offertix_svg_disegna(QSvgRenderer* svg, QPainter& pittore, const QRectF& dove) {
     svg->render(&pittore, dove);
 }
+#endif

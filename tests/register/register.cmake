@@ -7,7 +7,11 @@ target_compile_definitions(test_esportazione PRIVATE
   OFFERTIX_LETTORE="${CMAKE_CURRENT_LIST_DIR}/leggi_esportazione.py")
 offertix_add_test(test_frmelenco ${CMAKE_CURRENT_LIST_DIR}/test_frmelenco.cpp LIBS register mainwindow registroprova)
 # libxlsxwriter loaded at the first XLSX export; the test takes its header only, as the export does.
-pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
 offertix_add_test(test_scrittoreexcel ${CMAKE_CURRENT_LIST_DIR}/test_scrittoreexcel.cpp LIBS register registroprova)
-target_include_directories(test_scrittoreexcel PRIVATE
-  $<TARGET_PROPERTY:PkgConfig::XLSXWRITER,INTERFACE_INCLUDE_DIRECTORIES>)
+if(WIN32)
+  target_include_directories(test_scrittoreexcel PRIVATE ${OFFERTIX_XLSXWRITER_INCLUDE})
+else()
+  pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
+  target_include_directories(test_scrittoreexcel PRIVATE
+    $<TARGET_PROPERTY:PkgConfig::XLSXWRITER,INTERFACE_INCLUDE_DIRECTORIES>)
+endif()

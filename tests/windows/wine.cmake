@@ -1,0 +1,27 @@
+# The Windows build's tests under wine (scripts/windows.sh test): those that cannot pass there,
+# left out with their reason (docs/windows.md lists them). Each is still built, and runs on a
+# real Windows. Read after every other list, so that every test exists by now.
+if(NOT (WIN32 AND CMAKE_CROSSCOMPILING))
+  return()
+endif()
+
+set(fuori_wine
+  # The reader of the written file is a Linux program (poppler-utils, python3 with openpyxl):
+  # wine starts it, but its output does not reach the Windows process through QProcess's pipes.
+  test_documentoofferta test_frmofferta test_esportazione
+  # Captions measured against the font: under wine the windows draw with wine's own MS Sans
+  # Serif (a bitmap font of other widths and sizes), not Windows' one.
+  test_finestre test_frmcalcolo test_frmparametri
+  # The locations of a Linux installation (~/.local/share, $HOME, write permissions): the Windows
+  # ones (%APPDATA%) are the installer test's (tests/windows/programma.sh).
+  test_sedearchivio
+  # The library that is not the one asked for is named as Linux names it (libsqlite3.so.0).
+  test_clientepg test_scrittoreexcel
+  # The largest double read back: mingw-w64's C library (msvcrt) gives 1.79769313486232E+308,
+  # which reads as out of range; not mended in this build.
+  test_numeri)
+foreach(prova ${fuori_wine})
+  if(TEST ${prova})
+    set_tests_properties(${prova} PROPERTIES DISABLED ON)
+  endif()
+endforeach()

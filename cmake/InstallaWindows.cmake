@@ -39,7 +39,9 @@ elseif(CMAKE_CROSSCOMPILING AND MINGW)
   # in the compiler's runtime folders. The plugins and the libraries loaded by name appear in
   # no import table, so they are named here.
   find_program(OFFERTIX_OBJDUMP x86_64-w64-mingw32-objdump REQUIRED)
-  get_filename_component(qt_prefisso "${qt_bin}" DIRECTORY)
+  # Qt's own prefix (qmake is the host's there: Qt's host tools are Debian's).
+  set(qt_prefisso "${QT6_INSTALL_PREFIX}")
+  set(qt_bin "${qt_prefisso}/${QT6_INSTALL_BINS}")
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-libgcc-file-name OUTPUT_VARIABLE libgcc
                   OUTPUT_STRIP_TRAILING_WHITESPACE)
   get_filename_component(runtime_gcc "${libgcc}" DIRECTORY)

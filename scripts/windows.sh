@@ -20,14 +20,16 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 compila() {
   if [ ! -f "$build/CMakeCache.txt" ]; then
-    # The fonts shipped are Debian's Liberation Sans.
+    # The fonts shipped are Debian's Liberation Sans (Arial's widths).
+    mkdir -p "$build/caratteri"
+    cp /usr/share/fonts/truetype/liberation2/LiberationSans-*.ttf "$build/caratteri/"
     cmake -S "$radice" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE="$prefisso/lib/cmake/Qt6/qt.toolchain.cmake" \
       -DQT_CHAINLOAD_TOOLCHAIN_FILE="$prefisso/mingw.cmake" \
       -DCMAKE_PREFIX_PATH="$prefisso" -DCMAKE_FIND_ROOT_PATH="$prefisso;/usr/$host" \
       -DCMAKE_CROSSCOMPILING_EMULATOR="$wine" -DOFFERTIX_SQLITE_DI_SISTEMA=ON \
       -DOFFERTIX_PREFISSO_WINDOWS="$prefisso" -DOFFERTIX_BENCH=OFF \
-      -DOFFERTIX_CARATTERI=/usr/share/fonts/truetype/liberation2
+      -DOFFERTIX_CARATTERI="$build/caratteri"
   fi
   cmake --build "$build" --parallel "${OFFERTIX_JOBS:-$(nproc)}"
 }
@@ -46,13 +48,22 @@ case "${1:-}" in
   test)
     compila
     prepara_wine
-    trap '"$wineserver" -k >/dev/null 2>&1 || true' EXIT
+    # The installed program's test needs an X display: an Xvfb of our own unless one is given.
+    xvfb_pid=""
+    if [ -z "${DISPLAY:-}" ] || ! xwininfo -root >/dev/null 2>&1; then
+      export DISPLAY="${OFFERTIX_DISPLAY:-:16}"
+      Xvfb "$DISPLAY" -screen 0 1366x768x24 -nolisten tcp >/dev/null 2>&1 &
+      xvfb_pid=$!
+      for ((i = 0; i < 100; i++)); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
+    fi
+    trap '"$wineserver" -k >/dev/null 2>&1 || true; [ -z "$xvfb_pid" ] || kill "$xvfb_pid"' EXIT
     cd "$build"
     ctest --output-on-failure --parallel "${OFFERTIX_JOBS:-$(nproc)}"
     ;;
   installatore)
     compila
-    cmake --build "$build" --target installatore-windows
+    (cd "$build" && cpack -G NSIS)
+    ls "$build"/Offertix-*-win64.exe
     ;;
   *)
     echo "uso: $0 compila|test|installatore" >&2

@@ -25,3 +25,11 @@ foreach(prova ${fuori_wine})
     set_tests_properties(${prova} PROPERTIES DISABLED ON)
   endif()
 endforeach()
+
+# The real program through its real installer, on the X display the run gives (scripts/windows.sh
+# starts an Xvfb): installed, started, its main window seen and kept as a screenshot, its
+# register found, a sheet opened, uninstalled leaving the register.
+add_test(NAME test_programmawindows
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/programma.sh ${CMAKE_BINARY_DIR} ${CMAKE_CPACK_COMMAND}
+          ${CMAKE_BINARY_DIR}/windows-principale.png)
+set_tests_properties(test_programmawindows PROPERTIES TIMEOUT 600 RUN_SERIAL ON)

@@ -31,7 +31,12 @@ endfunction()
 # WINEPATH: all in the bin folder of OFFERTIX_PREFISSO_WINDOWS (scripts/windows-librerie.sh).
 if(WIN32 AND CMAKE_CROSSCOMPILING)
   set(OFFERTIX_PREFISSO_WINDOWS "" CACHE PATH "The prefix of the Windows Qt and libraries")
+  # Qt's offscreen platform on Windows reads fonts from one folder (QT_QPA_FONTDIR), not from
+  # the system: the fonts the Linux runs draw with, Liberation and DejaVu, gathered in one.
+  file(GLOB caratteri /usr/share/fonts/truetype/liberation2/*.ttf /usr/share/fonts/truetype/dejavu/*.ttf)
+  file(COPY ${caratteri} DESTINATION ${CMAKE_BINARY_DIR}/caratteri-prova)
   set(OFFERTIX_AMBIENTE_WINE "WINEPREFIX=${CMAKE_BINARY_DIR}/wine" WINEDEBUG=-all
+    "WINEQT_QPA_FONTDIR=${CMAKE_BINARY_DIR}/caratteri-prova"
     "WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=" "WINEPATH=Z:${OFFERTIX_PREFISSO_WINDOWS}/bin")
 endif()
 

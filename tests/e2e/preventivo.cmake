@@ -1,1 +1,11 @@
 offertix_add_test(test_preventivo ${CMAKE_CURRENT_LIST_DIR}/test_preventivo.cpp LIBS mainwindow sheets summary)
+# On Windows the same quote through the real Solid Edge adapter, against the stand-in Solid Edge
+# built beside the test.
+if(WIN32)
+  add_executable(serverfinto ${CMAKE_CURRENT_LIST_DIR}/../cad/solidedge/serverfinto.cpp)
+  target_link_libraries(serverfinto PRIVATE ole32 oleaut32 uuid)
+  set_target_properties(serverfinto PROPERTIES AUTOMOC OFF)
+  offertix_add_test(test_preventivosolidedge ${CMAKE_CURRENT_LIST_DIR}/test_preventivosolidedge.cpp
+    LIBS mainwindow sheets summary quote cad)
+  add_dependencies(test_preventivosolidedge serverfinto)
+endif()

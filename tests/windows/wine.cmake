@@ -9,9 +9,6 @@ set(fuori_wine
   # The reader of the written file is a Linux program (poppler-utils, python3 with openpyxl):
   # wine starts it, but its output does not reach the Windows process through QProcess's pipes.
   test_documentoofferta test_frmofferta test_esportazione
-  # Captions measured against the font: under wine the windows draw with wine's own MS Sans
-  # Serif (a bitmap font of other widths and sizes), not Windows' one.
-  test_finestre test_frmcalcolo test_frmparametri
   # The locations of a Linux installation (~/.local/share, $HOME, write permissions): the Windows
   # ones (%APPDATA%) are the installer test's (tests/windows/programma.sh).
   test_sedearchivio

@@ -5,6 +5,10 @@ if(WIN32)
   add_executable(serverfinto ${CMAKE_CURRENT_LIST_DIR}/../cad/solidedge/serverfinto.cpp)
   target_link_libraries(serverfinto PRIVATE ole32 oleaut32 uuid)
   set_target_properties(serverfinto PROPERTIES AUTOMOC OFF)
+  # Static, so that it runs in any wine prefix (the installer test's has no MinGW runtime).
+  if(MINGW)
+    target_link_options(serverfinto PRIVATE -static)
+  endif()
   offertix_add_test(test_preventivosolidedge ${CMAKE_CURRENT_LIST_DIR}/test_preventivosolidedge.cpp
     LIBS mainwindow sheets summary quote cad)
   add_dependencies(test_preventivosolidedge serverfinto)

@@ -4,8 +4,13 @@
 # wine prefix of its own; the installed offertix.exe started, its main window seen (a screenshot
 # is kept), its register found where docs/windows.md says, a sheet opened from the main window;
 # then the silent uninstallation, which takes the program away and leaves the user's register.
+# Then the machining sheet of the installed program against the stand-in Solid Edge
+# (tests/cad/solidedge/serverfinto, built beside the tests): a new model, the four "Acquisisci"
+# read the box of 100 x 200 x 100 mm, the sheet is confirmed, and the register holds 2 dm3 and
+# 6 dm2 (60 % of its 10 dm2) for the die and the punch. The buttons are clicked where the
+# windows place them (their positions are fixed), through xdotool.
 #   programma.sh BUILD-DIR CPACK SCREENSHOT
-# Needs DISPLAY (an Xvfb), wine64, makensis, xdotool, xwininfo and ImageMagick's import.
+# Needs DISPLAY (an Xvfb), wine64, makensis, xdotool, xwininfo, ImageMagick's import, sqlite3.
 set -u
 
 build=$1
@@ -27,7 +32,7 @@ verifica() { # verifica DESCRIPTION COMMAND...
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 for p in "$wine" "$wineserver"; do [ -x "$p" ] || { echo "FALLITA: $p is missing (wine64)"; exit 1; }; done
-for p in makensis xdotool xwininfo import; do
+for p in makensis xdotool xwininfo import sqlite3; do
   command -v "$p" >/dev/null || { echo "FALLITA: $p is missing"; exit 1; }
 done
 [ -n "${DISPLAY:-}" ] && xwininfo -root >/dev/null 2>&1 || { echo "FALLITA: no X display (DISPLAY=${DISPLAY:-})"; exit 1; }
@@ -48,8 +53,10 @@ cat >"$lavoro/fonts.conf" <<FINE
 FINE
 export FONTCONFIG_FILE="$lavoro/fonts.conf"
 programma_pid=""
+server_pid=""
 pulisci() {
   [ -n "$programma_pid" ] && kill "$programma_pid" 2>/dev/null
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
   "$wineserver" -k >/dev/null 2>&1
   "$wineserver" -w >/dev/null 2>&1
   rm -rf "$lavoro"
@@ -139,6 +146,82 @@ kill "$programma_pid" 2>/dev/null
 "$wineserver" -k >/dev/null 2>&1
 "$wineserver" -w >/dev/null 2>&1
 programma_pid=""
+
+# --- The machining sheet against the stand-in Solid Edge.
+# The parameters as the program's own defaults (core/parametri.cpp), stored as "Parametri" and
+# "Conferma" would store them.
+valori=$(grep -o '"[0-9.]*"}' "$(dirname "$0")/../../core/parametri.cpp" | tr -d '"}' | paste -sd,)
+colonne=$(seq -s, -f 'p%g' 1 21)
+sqlite3 "$registro" "DELETE FROM Parametri; INSERT INTO Parametri ($colonne) VALUES ($valori);"
+verifica "the parameters are stored" [ "$(sqlite3 "$registro" 'SELECT p21 FROM Parametri')" = 35.0 ]
+mkfifo "$lavoro/ingresso"
+"$wine" "$build/tests/serverfinto.exe" <"$lavoro/ingresso" >"$lavoro/server.txt" 2>&1 &
+server_pid=$!
+exec 3>"$lavoro/ingresso"
+for ((i = 0; i < 600; i++)); do
+  grep -q '^pronto' "$lavoro/server.txt" && break
+  sleep 0.1
+done
+verifica "the stand-in Solid Edge is registered" grep -q '^pronto' "$lavoro/server.txt"
+
+(cd "$installata" && exec "$wine" "C:\\Program Files\\Offertix\\offertix.exe") >"$lavoro/programma.txt" 2>&1 &
+programma_pid=$!
+attendi() { # attendi TITLE-REGEX: the id of the visible window with that title, within 20 s
+  local w=""
+  for ((i = 0; i < 200; i++)); do
+    w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
+    [ -n "$w" ] && break
+    sleep 0.1
+  done
+  echo "$w"
+}
+clic() { # clic WINDOW X Y, then a moment for the program to answer
+  xdotool mousemove --window "$1" "$2" "$3" click 1
+  sleep 1.5
+}
+finestra=$(attendi '^Preventivo')
+verifica "the program starts again on its register" [ -n "$finestra" ]
+if [ -n "$finestra" ]; then
+  clic "$finestra" 330 160                    # a bare spot: the first click only activates
+  clic "$finestra" 600 80                     # Nuovo
+  clic "$finestra" 340 85                     # Descrizione
+  xdotool type --delay 50 "Coperchio"
+  clic "$finestra" 600 121                    # Salva: "Nuovo modello aggiunto !"
+  verifica "Salva adds the model to the register" [ "$(sqlite3 "$registro" 'SELECT * FROM Modello')" = "1|Coperchio" ]
+  xdotool key Return
+  sleep 2                                     # the lists are read again, aside
+  clic "$finestra" 68 85                      # Codice: its list opens...
+  xdotool key Escape                          # ...and closes; the arrow chooses the new model
+  sleep 0.5
+  xdotool key Down
+  sleep 1
+  clic "$finestra" 328 285                    # 1) Calcolo costi di lavorazione
+  foglio=$(attendi '^Lavorazioni su matrice e punzone$')
+  verifica "the machining sheet opens" [ -n "$foglio" ]
+  if [ -n "$foglio" ]; then
+    clic "$foglio" 322 168                    # die: Acquisisci, raw block
+    clic "$foglio" 322 192                    # die: Acquisisci, machined part
+    clic "$foglio" 198 47                     # the punch's page
+    clic "$foglio" 322 168
+    clic "$foglio" 322 192
+    clic "$foglio" 780 452                    # Conferma
+    sleep 2
+    verifica "Conferma closes the sheet" [ -z "$(xdotool search --onlyvisible --name '^Lavorazioni su matrice' 2>/dev/null)" ]
+    # How the screen stands, for whoever looks into a failure.
+    import -window root "${foto%.png}-conferma.png"
+  fi
+fi
+letto=$(sqlite3 -separator ' ' "$registro" 'SELECT v4, v5, v9, v20, v21, v26 FROM Lavorazioni WHERE codice = 1')
+verifica "the register holds the readings: 2 dm3 and 6 dm2 for die and punch (read: ${letto:-nothing})" \
+  [ "$letto" = "2.0 2.0 6.0 2.0 2.0 6.0" ]
+kill "$programma_pid" 2>/dev/null
+programma_pid=""
+exec 3>&- # the stand-in's input closes: it revokes its registration and ends
+for ((i = 0; i < 300; i++)); do kill -0 "$server_pid" 2>/dev/null || break; sleep 0.1; done
+# (The program was ended, not closed: the objects it held may be left counted.)
+verifica "the stand-in Solid Edge ends" grep -q '^fine:' "$lavoro/server.txt"
+"$wineserver" -k >/dev/null 2>&1
+"$wineserver" -w >/dev/null 2>&1
 
 timeout -k 10 300 "$wine" "$installata/Uninstall.exe" /S >>"$lavoro/wine.txt" 2>&1
 verifica "the silent uninstallation ends with 0" [ $? -eq 0 ]

@@ -216,10 +216,10 @@ verifica "the register holds the readings: 2 dm3 and 6 dm2 for die and punch (re
   [ "$letto" = "2.0 2.0 6.0 2.0 2.0 6.0" ]
 kill "$programma_pid" 2>/dev/null
 programma_pid=""
-exec 3>&- # the stand-in's input closes: it revokes its registration and ends
-for ((i = 0; i < 300; i++)); do kill -0 "$server_pid" 2>/dev/null || break; sleep 0.1; done
-# (The program was ended, not closed: the objects it held may be left counted.)
-verifica "the stand-in Solid Edge ends" grep -q '^fine:' "$lavoro/server.txt"
+# The program was ended, not closed, so the stand-in may still count the objects it held: it is
+# stopped with the prefix (how the chain releases every object is test_solidedge's and
+# test_preventivosolidedge's).
+exec 3>&-
 "$wineserver" -k >/dev/null 2>&1
 "$wineserver" -w >/dev/null 2>&1
 

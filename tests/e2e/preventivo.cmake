@@ -13,3 +13,7 @@ if(WIN32)
     LIBS mainwindow sheets summary quote cad)
   add_dependencies(test_preventivosolidedge serverfinto)
 endif()
+if(TARGET test_preventivosolidedge)
+  # Alone: COM's activation under wine goes through services every process of the prefix shares.
+  set_tests_properties(test_preventivosolidedge PROPERTIES RUN_SERIAL ON TIMEOUT 240)
+endif()

@@ -13,10 +13,7 @@ set(fuori_wine
   # ones (%APPDATA%) are the installer test's (tests/windows/programma.sh).
   test_sedearchivio
   # The library that is not the one asked for is named as Linux names it (libsqlite3.so.0).
-  test_clientepg test_scrittoreexcel
-  # The largest double read back: mingw-w64's C library (msvcrt) gives 1.79769313486232E+308,
-  # which reads as out of range; not mended in this build.
-  test_numeri)
+  test_clientepg test_scrittoreexcel)
 foreach(prova ${fuori_wine})
   if(TEST ${prova})
     set_tests_properties(${prova} PROPERTIES DISABLED ON)

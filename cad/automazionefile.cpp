@@ -100,6 +100,10 @@ std::optional<Oggetto> AutomazioneFile::collega() {
 
 void AutomazioneFile::leggi() {
     m_letto = true;
+#ifdef OFFERTIX_SENZA_LETTORE_PARTI
+    m_errore = QStringLiteral("la lettura dei file di parti non è in questa versione del programma");
+    return;
+#endif
     QProcess lettore;
     lettore.setProgram(m_lettore);
     lettore.setArguments({m_file});

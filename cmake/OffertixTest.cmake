@@ -18,8 +18,27 @@ function(offertix_add_test name)
       "ASAN_OPTIONS=log_path=${rapporti}/asan:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
       "UBSAN_OPTIONS=log_path=${rapporti}/ubsan:print_stacktrace=1:halt_on_error=1")
   endif()
+  if(WIN32 AND CMAKE_CROSSCOMPILING)
+    # wine keeps a QT_ variable of the host from its programs; WINEQT_... reaches them as QT_...
+    list(TRANSFORM ambiente REPLACE "^QT_" "WINEQT_")
+    list(APPEND ambiente ${OFFERTIX_AMBIENTE_WINE})
+  endif()
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ambiente}" TIMEOUT 300)
 endfunction()
+
+# A Windows build tried on Linux: each test runs under CMAKE_CROSSCOMPILING_EMULATOR (wine64) on
+# the build's own wine prefix, which finds Qt, the libraries and the compiler's runtime through
+# WINEPATH: all in the bin folder of OFFERTIX_PREFISSO_WINDOWS (scripts/windows-librerie.sh).
+if(WIN32 AND CMAKE_CROSSCOMPILING)
+  set(OFFERTIX_PREFISSO_WINDOWS "" CACHE PATH "The prefix of the Windows Qt and libraries")
+  # Qt's offscreen platform on Windows reads fonts from one folder (QT_QPA_FONTDIR), not from
+  # the system: the fonts the Linux runs draw with, Liberation and DejaVu, gathered in one.
+  file(GLOB caratteri /usr/share/fonts/truetype/liberation2/*.ttf /usr/share/fonts/truetype/dejavu/*.ttf)
+  file(COPY ${caratteri} DESTINATION ${CMAKE_BINARY_DIR}/caratteri-prova)
+  set(OFFERTIX_AMBIENTE_WINE "WINEPREFIX=${CMAKE_BINARY_DIR}/wine" WINEDEBUG=-all
+    "WINEQT_QPA_FONTDIR=${CMAKE_BINARY_DIR}/caratteri-prova"
+    "WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=" "WINEPATH=Z:${OFFERTIX_PREFISSO_WINDOWS}/bin")
+endif()
 
 # offertix_add_server_test(TEST)
 # TEST's executable run once more against the throw-away PostgreSQL server that

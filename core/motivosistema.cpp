@@ -23,7 +23,9 @@ constexpr Motivo motivi[] = {
     {EPERM, "Operation not permitted", "operazione non permessa"},
     {ENOENT, "No such file or directory", "il file o la cartella non esiste"},
     {ENOSPC, "No space left on device", "il disco è pieno"},
+#ifdef EDQUOT // not in the Windows C library
     {EDQUOT, "Disk quota exceeded", "la quota del disco è esaurita"},
+#endif
     {EROFS, "Read-only file system", "il disco è di sola lettura"},
     {EEXIST, "File exists", "il file esiste già"},
     {EISDIR, "Is a directory", "è una cartella"},

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <charconv>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
 
@@ -31,9 +32,19 @@ std::optional<double> vicinoAlMassimo(const QString& pulito) {
     const QByteArray testo = c.toLatin1();
     long double v = 0;
     const char* fine = testo.constData() + testo.size();
+#if defined(__MINGW32__)
+    // mingw-w64's libstdc++ reads a long double through the double path, where this text is
+    // out of range; its own strtold reads the 80-bit type (the C library's locale is "C" there:
+    // nothing sets another on Windows).
+    char* fermo = nullptr;
+    v = std::strtold(testo.constData(), &fermo);
+    if (fermo != fine || !std::isfinite(v))
+        return std::nullopt;
+#else
     const auto letto = std::from_chars(testo.constData(), fine, v);
     if (letto.ec != std::errc() || letto.ptr != fine || !std::isfinite(v))
         return std::nullopt;
+#endif
     constexpr double massimo = std::numeric_limits<double>::max();
     if (std::fabs(v) <= (long double)massimo || std::fabs(v) > 1.79769313486232e308L)
         return std::nullopt;

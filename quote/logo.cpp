@@ -131,6 +131,10 @@ std::shared_ptr<QSvgRenderer> disegno(const QByteArray& dati, QString& motivo) {
         motivo = esterno;
         return nullptr;
     }
+#ifdef OFFERTIX_SENZA_SVG
+    motivo = QStringLiteral("questa versione del programma non legge i disegni SVG: scegliere un PNG o un JPEG");
+    return nullptr;
+#endif
     const auto modulo = ModuloStampa::crea();
     if (!modulo) {
         motivo = modulo.errore();

@@ -7,7 +7,9 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#ifndef OFFERTIX_SENZA_SVG
 #include <QSvgRenderer>
+#endif
 
 namespace {
 
@@ -41,6 +43,13 @@ public:
         dialogo.exec();
     }
 
+#ifdef OFFERTIX_SENZA_SVG
+    // A build without Qt SVG reads no drawing; the logo says why before it gets here.
+    QSvgRenderer* leggiSvg(const QByteArray&) const override { return nullptr; }
+    void eliminaSvg(QSvgRenderer*) const override {}
+    QSizeF misuraSvg(const QSvgRenderer*) const override { return {}; }
+    void disegnaSvg(QSvgRenderer*, QPainter&, const QRectF&) const override {}
+#else
     QSvgRenderer* leggiSvg(const QByteArray& dati) const override {
         auto* svg = new QSvgRenderer();
         if (!svg->load(dati) || !svg->isValid() || svg->viewBoxF().isEmpty()) {
@@ -59,6 +68,7 @@ public:
     void disegnaSvg(QSvgRenderer* svg, QPainter& pittore, const QRectF& dove) const override {
         svg->render(&pittore, dove);
     }
+#endif
 };
 
 } // namespace

@@ -6,6 +6,9 @@
 #                                  PostgreSQL server for the tests labelled "server"
 #   scripts/offertix.sh test-asan  the same in build-asan/, everything built with AddressSanitizer
 #                                  and UndefinedBehaviorSanitizer; any report fails it
+#   scripts/offertix.sh windows    the Windows program and its installer, cross-built with mingw-w64
+#                                  against a Qt built once from Debian's sources (docs/windows.md)
+#   scripts/offertix.sh test-windows  the same, then its tests under wine
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -60,6 +63,14 @@ pacchetti_prove=(
   postgresql
   # the Italian session the tests also run in (it_IT.UTF-8, made below when missing)
   locales)
+
+# The Windows build's own: Debian's source packages of Qt, SQLite, PostgreSQL and libxlsxwriter
+# (apt-get source, dpkg-dev), what their builds need, mingw-w64 with zlib, wine and NSIS; for
+# its tests an Xvfb, xdotool and xwininfo to drive the installed program, ImageMagick for its
+# screenshot, sqlite3 to read its register, poppler-utils to read its PDF.
+pacchetti_windows=(dpkg-dev ninja-build cmake make tcl bison flex g++-mingw-w64-x86-64
+  libz-mingw-w64-dev binutils-mingw-w64-x86-64 wine64 nsis xvfb x11-utils xdotool imagemagick
+  sqlite3 poppler-utils fonts-liberation2 fonts-dejavu-core qt6-base-dev qt6-base-dev-tools)
 
 come_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -151,8 +162,16 @@ case "${1:-}" in
     fi
     exit "$esito"
     ;;
+  windows)
+    installa_mancanti "${pacchetti_windows[@]}"
+    exec "$root/scripts/windows.sh" installatore
+    ;;
+  test-windows)
+    installa_mancanti "${pacchetti_windows[@]}"
+    exec "$root/scripts/windows.sh" test
+    ;;
   *)
-    echo "uso: $0 avvia|test|test-asan" >&2
+    echo "uso: $0 avvia|test|test-asan|windows|test-windows" >&2
     exit 2
     ;;
 esac

@@ -12,14 +12,20 @@ endif()
 offertix_add_test(test_frmazienda ${CMAKE_CURRENT_LIST_DIR}/test_frmazienda.cpp LIBS quote)
 target_include_directories(test_frmazienda PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 # The window's own printer and preview are the print module's; the fake dialogs set it up.
-find_package(Qt6 REQUIRED COMPONENTS PrintSupport Svg)
+find_package(Qt6 REQUIRED COMPONENTS PrintSupport)
 offertix_add_test(test_frmofferta ${CMAKE_CURRENT_LIST_DIR}/test_frmofferta.cpp LIBS quote summary Qt6::PrintSupport)
 target_include_directories(test_frmofferta PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 # The print module loaded at first use and not before, and the window's messages without it;
 # linking neither Qt PrintSupport nor Qt SVG itself.
-offertix_add_test(test_modulostampa ${CMAKE_CURRENT_LIST_DIR}/test_modulostampa.cpp LIBS quote summary)
-target_include_directories(test_modulostampa PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-# What the module does, side by side with Qt PrintSupport and Qt SVG used directly.
-offertix_add_test(test_stampa ${CMAKE_CURRENT_LIST_DIR}/test_stampa.cpp LIBS quote summary Qt6::PrintSupport
-  Qt6::Svg)
-target_include_directories(test_stampa PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+# On Windows the module's code is linked into the program (quote/CMakeLists.txt): nothing to load.
+if(NOT WIN32)
+  offertix_add_test(test_modulostampa ${CMAKE_CURRENT_LIST_DIR}/test_modulostampa.cpp LIBS quote summary)
+  target_include_directories(test_modulostampa PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+endif()
+# What the module does, side by side with Qt PrintSupport and Qt SVG used directly (a Windows
+# build without Qt SVG has no SVG to compare: quote/CMakeLists.txt).
+if(TARGET Qt6::Svg)
+  offertix_add_test(test_stampa ${CMAKE_CURRENT_LIST_DIR}/test_stampa.cpp LIBS quote summary Qt6::PrintSupport
+    Qt6::Svg)
+  target_include_directories(test_stampa PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+endif()

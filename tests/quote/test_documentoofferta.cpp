@@ -259,6 +259,9 @@ void TestDocumentoOfferta::caratteriSenzaGlifo() {
 }
 
 void TestDocumentoOfferta::logoSvgVettoriale() {
+#ifdef OFFERTIX_SENZA_SVG
+    QSKIP("this build has no Qt SVG: the logo is a PNG or JPEG picture");
+#endif
     ContenutoOfferta c = tipica();
     c.azienda.logo = Tipica::logoSvg();
     QTemporaryDir cartella;

@@ -150,6 +150,15 @@ void TestFrmAzienda::logoSvgERimosso() {
     QVERIFY(b.apri());
     b.scelto = b.file("logo.svg", Tipica::logoSvg());
     b.premi("cmdScegliLogo");
+#ifdef OFFERTIX_SENZA_SVG
+    // Without Qt SVG the drawing is refused, saying why, and nothing is stored.
+    const QStringList testi = b.messaggi.prendi();
+    QCOMPARE(testi.size(), 1);
+    QVERIFY2(testi.first().contains(QStringLiteral("non legge i disegni SVG")), qPrintable(testi.first()));
+    b.premi("cmdConferma");
+    QVERIFY(b.logoSalvato().isEmpty());
+    QSKIP("this build has no Qt SVG: an SVG logo is refused, as checked above");
+#endif
     QVERIFY(!b.c<QLabel>("lblLogo")->pixmap().isNull());
     b.premi("cmdConferma");
     QCOMPARE(b.logoSalvato(), Tipica::logoSvg());
@@ -169,8 +178,13 @@ void TestFrmAzienda::logoRifiutato_data() {
     grande.append(QByteArray(5 * 1024 * 1024, 'x'));
     QTest::newRow("testo") << QByteArray("non sono un'immagine\n") << "non è un'immagine PNG, JPEG o SVG";
     QTest::newRow("png troncato") << Tipica::logoPng().left(60) << "non è un'immagine PNG, JPEG o SVG";
+#ifdef OFFERTIX_SENZA_SVG
+    QTest::newRow("svg rotto") << QByteArray("<svg xmlns='http://www.w3.org/2000/svg'><rect")
+                               << "non legge i disegni SVG";
+#else
     QTest::newRow("svg rotto") << QByteArray("<svg xmlns='http://www.w3.org/2000/svg'><rect")
                                << "non è un'immagine";
+#endif
     QTest::newRow("gif") << QByteArray("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14) << "non è un'immagine";
     QTest::newRow("oltre 5 MB") << grande << "più grande di 5 MB";
     QTest::newRow("vuoto") << QByteArray() << "non è un'immagine";

@@ -13,7 +13,11 @@ endif()
 offertix_add_test(test_frmelenco ${CMAKE_CURRENT_LIST_DIR}/test_frmelenco.cpp LIBS register mainwindow registroprova summary)
 # libxlsxwriter (and minizip, which reads the workbook back) loaded at the first XLSX export;
 # the test takes their headers only, as the export does.
-pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
 offertix_add_test(test_scrittoreexcel ${CMAKE_CURRENT_LIST_DIR}/test_scrittoreexcel.cpp LIBS register registroprova)
-target_include_directories(test_scrittoreexcel PRIVATE
-  $<TARGET_PROPERTY:PkgConfig::XLSXWRITER,INTERFACE_INCLUDE_DIRECTORIES>)
+if(WIN32)
+  target_include_directories(test_scrittoreexcel PRIVATE ${OFFERTIX_XLSXWRITER_INCLUDE})
+else()
+  pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
+  target_include_directories(test_scrittoreexcel PRIVATE
+    $<TARGET_PROPERTY:PkgConfig::XLSXWRITER,INTERFACE_INCLUDE_DIRECTORIES>)
+endif()

@@ -335,7 +335,7 @@ void TestFrmElenco::esporta() {
         b.messaggi.rispondi(risposta == 1);
     e->findChild<QPushButton*>(QStringLiteral("cmdEsporta"))->click();
     const QStringList testi = b.messaggi.prendi();
-    QCOMPARE(testi.last(), QStringLiteral("Esportati %1 modelli in %2 !").arg(righe).arg(percorso));
+    QCOMPARE(testi.last(), QStringLiteral("Esportati %1 modelli in %2 !").arg(righe).arg(QDir::toNativeSeparators(percorso)));
     QFile f(percorso);
     QVERIFY(f.open(QIODevice::ReadOnly));
     // One line per model after the header (a line break inside a note is a bare LF).

@@ -1,0 +1,29 @@
+# The Windows build's tests under wine (scripts/windows.sh test): those that cannot pass there,
+# left out with their reason (docs/windows.md lists them). Each is still built, and runs on a
+# real Windows. Read after every other list, so that every test exists by now.
+if(NOT (WIN32 AND CMAKE_CROSSCOMPILING))
+  return()
+endif()
+
+set(fuori_wine
+  # The reader of the written file is a Linux program (poppler-utils, python3 with openpyxl):
+  # wine starts it, but its output does not reach the Windows process through QProcess's pipes.
+  test_documentoofferta test_frmofferta test_esportazione
+  # The locations of a Linux installation (~/.local/share, $HOME, write permissions): the Windows
+  # ones (%APPDATA%) are the installer test's (tests/windows/programma.sh).
+  test_sedearchivio
+  # The library that is not the one asked for is named as Linux names it (libsqlite3.so.0).
+  test_clientepg test_scrittoreexcel)
+foreach(prova ${fuori_wine})
+  if(TEST ${prova})
+    set_tests_properties(${prova} PROPERTIES DISABLED ON)
+  endif()
+endforeach()
+
+# The real program through its real installer, on the X display the run gives (scripts/windows.sh
+# starts an Xvfb): installed, started, its main window seen and kept as a screenshot, its
+# register found, a sheet opened, uninstalled leaving the register.
+add_test(NAME test_programmawindows
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/programma.sh ${CMAKE_BINARY_DIR} ${CMAKE_CPACK_COMMAND}
+          ${CMAKE_BINARY_DIR}/windows-principale.png)
+set_tests_properties(test_programmawindows PROPERTIES TIMEOUT 600 RUN_SERIAL ON)

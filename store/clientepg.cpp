@@ -36,6 +36,9 @@ Esito<ClientePg> ClientePg::caricaDa(const QString& libreria) {
     l.prendi(f.PQgetvalue, "PQgetvalue");
     l.prendi(f.PQgetlength, "PQgetlength");
     l.prendi(f.PQclear, "PQclear");
+    l.prendi(f.PQtransactionStatus, "PQtransactionStatus");
+    l.prendi(f.PQsocket, "PQsocket");
+    l.prendi(f.PQregisterEventProc, "PQregisterEventProc");
     if (auto tutte = l.completa(); !tutte)
         return Errore{tutte.errore()};
     return f;

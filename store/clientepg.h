@@ -11,6 +11,7 @@
 
 #include "core/esito.h"
 
+#include <libpq-events.h>
 #include <libpq-fe.h>
 
 #include <QString>
@@ -30,6 +31,9 @@ struct ClientePg {
     decltype(&::PQgetvalue) PQgetvalue;
     decltype(&::PQgetlength) PQgetlength;
     decltype(&::PQclear) PQclear;
+    decltype(&::PQtransactionStatus) PQtransactionStatus;
+    decltype(&::PQsocket) PQsocket;
+    decltype(&::PQregisterEventProc) PQregisterEventProc;
 
     // The library the program uses (libpq.so.5), loaded and resolved once for the process;
     // the same reason every time when it cannot be.

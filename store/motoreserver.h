@@ -1,7 +1,8 @@
 #pragma once
 // MotoreServer: the register on a PostgreSQL server, through Qt's PostgreSQL driver, named by a
 // libpq connection string (see Collegamento). libpq itself (ClientePg, loaded at the first use
-// of a server) reads the list of models in one result and tells a lost connection.
+// of a server) reads the list of models in one result, tells a lost connection and shows whether
+// a statement is still in flight.
 //
 // Promises: every wait on the server is bounded unless the administrator has set another
 // bound: the connection (connect_timeout), a peer gone silent (TCP keepalives and

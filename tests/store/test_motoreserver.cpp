@@ -86,6 +86,7 @@ private slots:
     void limitiDelCollegamento();
     void serverMuto();
     void serverFermo();
+    void righeLetteConCalma();
     void rigaTenutaDaUnAltro();
     void accessoRifiutato();
     void tipiDelleTabelleAggiunte_data();
@@ -226,6 +227,36 @@ void TestMotoreServer::serverFermo() {
     QVERIFY2(s.ms >= 3900 && s.ms < 8000, qPrintable(QString::number(s.ms)));
     QVERIFY2(s.dopo.isEmpty(), qPrintable(s.dopo));
     QCOMPARE(s.descrizioni, (QStringList{QStringLiteral("prima"), QStringLiteral("dopo")}));
+}
+
+// A forward-only query read a row at a time, with the program slow between rows: the wait is
+// the program's, not the server's, and the connection is left alone.
+void TestMotoreServer::righeLetteConCalma() {
+    SOLO_SERVER();
+    ArchivioTemporaneo t;
+    QString stringa = t.percorso();
+    stringa.replace(QStringLiteral("options='-c "), QStringLiteral("options='-c statement_timeout=1000 -c "));
+    MotoreServer motore(stringa);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(motore.driver(), QStringLiteral("calma"));
+        const auto aperto = motore.apri(db);
+        QVERIFY2(aperto.ok(), qPrintable(aperto.errore()));
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        QVERIFY(q.exec(QStringLiteral("SELECT generate_series(1, 5)")));
+        QVERIFY(q.next());
+        // Past the bound of 1 s plus 2 s of margin, with the query still open.
+        QTest::qWait(4500);
+        int letti = 1;
+        while (q.next())
+            ++letti;
+        QVERIFY2(!q.lastError().isValid(), qPrintable(q.lastError().text()));
+        QCOMPARE(letti, 5);
+        QVERIFY2(q.exec(QStringLiteral("SELECT 1")) && q.next(), qPrintable(q.lastError().text()));
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("calma"));
 }
 
 // A row another session holds: the store gives up after the session's lock bound, says which

@@ -1,8 +1,8 @@
 // The register on a PostgreSQL server, at its faults: a server that cannot be reached at start,
 // a user without the right to create the tables, tables that are not the program's, the
 // connection lost during the session (the server restarted), its process stopped under a
-// confirm, and the server killed in the middle of the writes of a real program. Runs against the throw-away server of
-// scripts/postgres-prova.sh; figures on CIFRE lines.
+// confirm, and the server killed in the middle of the writes of a real program. Runs against the
+// throw-away server of scripts/postgres-prova.sh; figures on CIFRE lines.
 
 #include "app/frmmain.h"
 #include "core/parametri.h"
@@ -27,8 +27,8 @@
 #include <csignal>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <sys/types.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace offertix;

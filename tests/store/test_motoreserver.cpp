@@ -220,10 +220,11 @@ void TestMotoreServer::serverFermo() {
     // 2 s of statement_timeout and 2 of margin: well before this bound, or never.
     QTRY_VERIFY_WITH_TIMEOUT(s.fase == 3, 30000);
     QVERIFY(!s.salvato);
-    QCOMPARE(s.errore, QStringLiteral("il server non ha risposto entro 4 secondi (statement_timeout di 2 "
-                                      "secondi più 2 secondi di margine): il collegamento è stato chiuso e "
-                                      "nulla è stato scritto a metà; alla prossima operazione il programma si "
-                                      "ricollega da solo"));
+    QCOMPARE(s.errore,
+             QStringLiteral("il server non ha risposto entro 4 secondi (statement_timeout di 2 "
+                            "secondi più 2 secondi di margine): il collegamento è stato chiuso e "
+                            "nulla è stato scritto a metà; alla prossima operazione il programma si "
+                            "ricollega da solo"));
     QVERIFY2(s.ms >= 3900 && s.ms < 8000, qPrintable(QString::number(s.ms)));
     QVERIFY2(s.dopo.isEmpty(), qPrintable(s.dopo));
     QCOMPARE(s.descrizioni, (QStringList{QStringLiteral("prima"), QStringLiteral("dopo")}));

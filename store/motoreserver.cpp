@@ -7,10 +7,22 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #ifdef OFFERTIX_LIBPQ
 #include "store/clientepg.h"
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#else
+#include <sys/socket.h>
+#endif
 #endif
 
 namespace offertix {
@@ -90,7 +102,165 @@ const ClientePg& pq() {
 
 } // namespace
 
-MotoreServer::MotoreServer(QString stringa) : m_opzioni(stringa.trimmed()) {
+#ifdef OFFERTIX_LIBPQ
+// SorveglianzaServer: one thread per engine that looks at each of its connections four times a
+// second and cuts the one whose statement has gone unanswered past its bound.
+//
+// Why from outside: a server process stopped (SIGSTOP, a hung machine under a live kernel) no
+// longer runs its statement_timeout, while its kernel keeps acknowledging TCP, so neither the
+// keepalives nor tcp_user_timeout ever fire, and PQcancel only asks that same process. Nothing
+// is armed per statement: libpq says whether a command is in flight (PQtransactionStatus) and
+// an event procedure counts the results as they come, so a statement is "the same one" for as
+// long as the connection is busy and no result has come. A forward-only query that Qt's driver
+// reads a row at a time stays busy between rows that the program has not asked for yet: with a
+// row in hand, the wait is the program's, not the server's, and is left alone.
+//
+// The cut is shutdown() of libpq's socket, which another thread may do (the socket stays
+// libpq's to close): the blocked call wakes, libpq reports the connection lost, and the store
+// reconnects at its next operation as after any lost connection. The server rolls back what
+// the cut transaction did when its process runs again and finds the connection closed.
+class SorveglianzaServer {
+public:
+    SorveglianzaServer() : m_stato(std::make_shared<Stato>()) {}
+    ~SorveglianzaServer() {
+        {
+            std::lock_guard blocco(m_stato->mutex);
+            m_stato->fine = true;
+        }
+        m_stato->sveglia.notify_all();
+        if (m_filo.joinable())
+            m_filo.join();
+    }
+    SorveglianzaServer(const SorveglianzaServer&) = delete;
+    SorveglianzaServer& operator=(const SorveglianzaServer&) = delete;
+
+    // From now until libpq destroys it, c is watched with that bound (milliseconds).
+    void sorveglia(PGconn* c, qint64 limiteMs) {
+        auto* v = new Vigilata{m_stato, c, limiteMs};
+        if (!pq().PQregisterEventProc(c, &SorveglianzaServer::evento, "offertix", v)) {
+            delete v; // a connection without the events stays unwatched, as before
+            return;
+        }
+        {
+            std::lock_guard blocco(m_stato->mutex);
+            m_stato->connessioni.push_back(v);
+            if (!m_filo.joinable())
+                m_filo = std::thread([stato = m_stato] { veglia(*stato); });
+        }
+        m_stato->sveglia.notify_all();
+    }
+
+    // The bound of c, once the session's own is known.
+    void limita(PGconn* c, qint64 limiteMs) {
+        std::lock_guard blocco(m_stato->mutex);
+        for (Vigilata* v : m_stato->connessioni)
+            if (v->connessione == c)
+                v->limiteMs = limiteMs;
+    }
+
+    // The bound of the last connection cut since the last call (0: none), and forgets it.
+    qint64 tagliata() { return m_stato->tagliataMs.exchange(0); }
+
+private:
+    struct Vigilata;
+    struct Stato {
+        std::mutex mutex;
+        std::condition_variable sveglia;
+        std::vector<Vigilata*> connessioni;
+        bool fine = false;
+        std::atomic<qint64> tagliataMs{0};
+    };
+    struct Vigilata {
+        std::shared_ptr<Stato> stato; // outlives the watcher while the connection lives
+        PGconn* connessione;
+        qint64 limiteMs; // under stato->mutex
+        // Written by the connection's thread (the event procedure), read by the watcher.
+        std::atomic<quint64> risultati{0};
+        std::atomic<bool> rigaInMano{false};
+        // The watcher's own.
+        bool occupata = false;
+        quint64 visti = 0;
+        std::chrono::steady_clock::time_point dal{};
+        bool tagliata = false;
+    };
+
+    // Called by libpq in the thread that uses the connection.
+    static int evento(PGEventId id, void* dati, void* passaggio) {
+        auto* v = static_cast<Vigilata*>(passaggio);
+        if (id == PGEVT_RESULTCREATE) {
+            const PGresult* r = static_cast<PGEventResultCreate*>(dati)->result;
+            v->rigaInMano.store(pq().PQresultStatus(r) == PGRES_SINGLE_TUPLE, std::memory_order_relaxed);
+            v->risultati.fetch_add(1, std::memory_order_release);
+        } else if (id == PGEVT_CONNDESTROY) {
+            {
+                std::lock_guard blocco(v->stato->mutex);
+                auto& tutte = v->stato->connessioni;
+                tutte.erase(std::remove(tutte.begin(), tutte.end(), v), tutte.end());
+            }
+            delete v;
+        }
+        return 1;
+    }
+
+    static void veglia(Stato& stato) {
+        using namespace std::chrono;
+        std::unique_lock blocco(stato.mutex);
+        while (!stato.fine) {
+            // With no connection there is nothing to look at: no wake-ups at all.
+            if (stato.connessioni.empty()) {
+                stato.sveglia.wait(blocco);
+                continue;
+            }
+            stato.sveglia.wait_for(blocco, milliseconds(250));
+            const auto adesso = steady_clock::now();
+            // Under the mutex: libpq cannot free a connection meanwhile (its destroy event
+            // takes the mutex first). The status read races benignly with the owner's thread:
+            // a stale answer only moves the start of a wait by one look.
+            for (Vigilata* v : stato.connessioni) {
+                const bool attende = pq().PQtransactionStatus(v->connessione) == PQTRANS_ACTIVE &&
+                                     !v->rigaInMano.load(std::memory_order_relaxed);
+                if (!attende) {
+                    v->occupata = false;
+                    continue;
+                }
+                const quint64 n = v->risultati.load(std::memory_order_acquire);
+                if (!v->occupata || n != v->visti) {
+                    v->occupata = true;
+                    v->visti = n;
+                    v->dal = adesso;
+                    continue;
+                }
+                if (v->tagliata || adesso - v->dal < milliseconds(v->limiteMs))
+                    continue;
+                v->tagliata = true;
+                stato.tagliataMs.store(v->limiteMs);
+                const int s = pq().PQsocket(v->connessione);
+                if (s >= 0) {
+#ifdef Q_OS_WIN
+                    ::shutdown(static_cast<SOCKET>(s), SD_BOTH);
+#else
+                    ::shutdown(s, SHUT_RDWR);
+#endif
+                }
+            }
+        }
+    }
+
+    std::shared_ptr<Stato> m_stato;
+    std::thread m_filo;
+};
+#else
+class SorveglianzaServer {};
+#endif
+
+qint64 MotoreServer::attesaMassimaMs(qint64 attesaIstruzioneMs) {
+    return attesaIstruzioneMs + std::clamp<qint64>(attesaIstruzioneMs / 4, MargineMinimoMs, MargineMassimoMs);
+}
+
+MotoreServer::~MotoreServer() = default;
+
+MotoreServer::MotoreServer(QString stringa)
+    : m_opzioni(stringa.trimmed()), m_sorveglianza(std::make_shared<SorveglianzaServer>()) {
     // What the administrator names stays; the rest is bounded. On a Unix socket libpq ignores
     // the TCP keywords.
     const QMap<QString, QString> date = parole(m_opzioni);
@@ -223,10 +393,20 @@ Esito<void> MotoreServer::apri(QSqlDatabase& db) const {
                     .arg(durata(qint64(m_attesaCollegamentoS) * 1000))};
         return Errore{QStringLiteral("il server non risponde (%1)").arg(testo)};
     }
+#ifdef OFFERTIX_LIBPQ
+    // Watched from its first statement, with the program's bound until the session's is read.
+    PGconn* c = connessionePg(db);
+    if (c)
+        m_sorveglianza->sorveglia(c, attesaMassimaMs(AttesaIstruzioneMs));
+#endif
     if (auto e = limitaSessione(db); !e) {
         db.close();
         return e;
     }
+#ifdef OFFERTIX_LIBPQ
+    if (c)
+        m_sorveglianza->limita(c, attesaMassimaMs(m_attesaIstruzioneMs));
+#endif
     return {};
 }
 
@@ -269,6 +449,8 @@ bool MotoreServer::ricollega(QSqlDatabase& db) const {
     if (db.isOpen() && (!c || pq().PQstatus(c) == CONNECTION_OK))
         return false;
     db.close();
+    // The cut that lost the old connection has been told, or concerned no one.
+    (void)m_sorveglianza->tagliata();
     (void)apri(db);
     return true;
 #else
@@ -345,10 +527,18 @@ QString MotoreServer::motivo(const QSqlError& e) const {
     const bool senzaRisposta =
         codice.isEmpty() &&
         (testo.isEmpty() || testo.contains(QLatin1String("connection"), Qt::CaseInsensitive));
-    if (codice.startsWith(QLatin1String("08")) || codice.startsWith(QLatin1String("57P")) || senzaRisposta)
+    if (codice.startsWith(QLatin1String("08")) || codice.startsWith(QLatin1String("57P")) || senzaRisposta) {
+#ifdef OFFERTIX_LIBPQ
+        if (const qint64 ms = m_sorveglianza->tagliata(); ms > 0)
+            return QStringLiteral("il server non ha risposto entro %1 (statement_timeout di %2 più %3 di "
+                                  "margine): il collegamento è stato chiuso e nulla è stato scritto a metà; "
+                                  "alla prossima operazione il programma si ricollega da solo")
+                .arg(durata(ms), durata(m_attesaIstruzioneMs), durata(ms - m_attesaIstruzioneMs));
+#endif
         return QStringLiteral("il collegamento al server si è interrotto (%1): l'operazione non è stata "
                               "eseguita; alla prossima il programma si ricollega da solo")
             .arg(testo.isEmpty() ? QStringLiteral("nessuna risposta") : testo);
+    }
     return QStringLiteral("errore del server (%1)").arg(testo);
 }
 

@@ -1,17 +1,26 @@
 #pragma once
 // MotoreServer: the register on a PostgreSQL server, through Qt's PostgreSQL driver, named by a
 // libpq connection string (see Collegamento). libpq itself (ClientePg, loaded at the first use
-// of a server) reads the list of models in one result and tells a lost connection.
+// of a server) reads the list of models in one result, tells a lost connection and shows whether
+// a statement is still in flight.
 //
 // Promises: every wait on the server is bounded unless the administrator has set another
 // bound: the connection (connect_timeout), a peer gone silent (TCP keepalives and
 // tcp_user_timeout), each statement (statement_timeout) and each wait for another session's
 // lock (lock_timeout). A bound set in the connection string, or for the role or the database on
-// the server, is kept. A refusal that hits one names it.
+// the server, is kept. A refusal that hits one names it. A server that cannot enforce its own
+// statement bound (its process stopped, while its kernel still acknowledges every packet) is
+// bounded from this side: a statement still unanswered at statement_timeout plus a margin has
+// its connection cut, the call returns as after a lost connection, the reason names the wait,
+// and the next operation connects again.
 
 #include "store/motore.h"
 
+#include <memory>
+
 namespace offertix {
+
+class SorveglianzaServer;
 
 class MotoreServer final : public Motore {
 public:
@@ -19,8 +28,14 @@ public:
     static constexpr int AttesaCollegamentoS = 10;   // connect_timeout
     static constexpr int AttesaIstruzioneMs = 60000; // statement_timeout
     static constexpr int AttesaBloccoMs = 10000;     // lock_timeout
+    // How long past the session's statement_timeout this side still waits for an answer: a
+    // quarter of that bound, at least 2 s and at most 15 s (75 s in all with the default).
+    static constexpr int MargineMinimoMs = 2000;
+    static constexpr int MargineMassimoMs = 15000;
+    static qint64 attesaMassimaMs(qint64 attesaIstruzioneMs);
 
     explicit MotoreServer(QString stringa);
+    ~MotoreServer() override;
 
     QString luogo() const override { return QStringLiteral("server"); }
     QString driver() const override { return QStringLiteral("QPSQL"); }
@@ -73,6 +88,8 @@ private:
     Esito<void> limitaSessione(QSqlDatabase& db) const;
 
     QString m_opzioni;
+    // Watches every connection this engine opens for a statement left unanswered.
+    std::shared_ptr<SorveglianzaServer> m_sorveglianza;
     int m_attesaCollegamentoS = AttesaCollegamentoS;
     // As the session has them, for the messages (milliseconds; 0: none).
     mutable qint64 m_attesaIstruzioneMs = AttesaIstruzioneMs;

@@ -1,8 +1,8 @@
 // The register on a PostgreSQL server, at its faults: a server that cannot be reached at start,
 // a user without the right to create the tables, tables that are not the program's, the
-// connection lost during the session (the server restarted), and the server killed in the
-// middle of the writes of a real program. Runs against the throw-away server of
-// scripts/postgres-prova.sh; figures on CIFRE lines.
+// connection lost during the session (the server restarted), its process stopped under a
+// confirm, and the server killed in the middle of the writes of a real program. Runs against the
+// throw-away server of scripts/postgres-prova.sh; figures on CIFRE lines.
 
 #include "app/frmmain.h"
 #include "core/parametri.h"
@@ -23,9 +23,12 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+#include <condition_variable>
 #include <csignal>
 #include <memory>
+#include <mutex>
 #include <sys/types.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace offertix;
@@ -94,6 +97,34 @@ void sulRegistro(const QString& stringa, const QStringList& istruzioni) {
     QSqlDatabase::removeDatabase(nome);
 }
 
+// Lets a stopped server process run again after a bound, so that a wait that never ends makes
+// the test fail instead of hanging it; at the latest when it goes out of scope.
+class Risveglio {
+public:
+    Risveglio(pid_t processo, int dopoMs) : m_processo(processo) {
+        m_filo = std::thread([this, dopoMs] {
+            std::unique_lock blocco(m_mutex);
+            m_sveglia.wait_for(blocco, std::chrono::milliseconds(dopoMs), [this] { return m_fine; });
+            ::kill(m_processo, SIGCONT);
+        });
+    }
+    ~Risveglio() {
+        {
+            std::lock_guard blocco(m_mutex);
+            m_fine = true;
+        }
+        m_sveglia.notify_all();
+        m_filo.join();
+    }
+
+private:
+    pid_t m_processo;
+    std::mutex m_mutex;
+    std::condition_variable m_sveglia;
+    bool m_fine = false;
+    std::thread m_filo;
+};
+
 } // namespace
 
 class TestServer : public QObject {
@@ -110,6 +141,7 @@ private slots:
     void revisioniRifatte();
     void collegamentoPerso();
     void finestraDopoIlRiavvio();
+    void fermoDuranteLaConferma();
     void uccisoDuranteLeScritture();
 };
 
@@ -263,6 +295,58 @@ void TestServer::finestraDopoIlRiavvio() {
     b.conferma();
     QVERIFY2(b.messaggi.prendi().isEmpty(), "la seconda conferma");
     QCOMPARE(t.sql(QStringLiteral("SELECT v1 FROM Costi WHERE codice = 1")), QVariantList{7.0});
+}
+
+// The server's process stopped (SIGSTOP) under a confirm at a real window: the confirm gives up
+// at the session's statement bound plus the margin, says so, keeps the window with its texts
+// and stores nothing; once the process runs again, the next confirm connects and stores.
+void TestServer::fermoDuranteLaConferma() {
+    if (::geteuid() != 0)
+        QSKIP("fermare il processo del server richiede root");
+    ArchivioTemporaneo t;
+    QVERIFY(t.archivio().salvaParametri(Parametri::predefiniti()).ok());
+    QVERIFY(t.archivio().salvaModello({1, QStringLiteral("Stampo")}).ok());
+    QString stringa = t.percorso();
+    stringa.replace(QStringLiteral("options='-c "), QStringLiteral("options='-c statement_timeout=2000 -c "));
+    const QString nome = QStringLiteral("offertix_conferma_%1").arg(::getpid());
+    stringa += QStringLiteral(" application_name=") + nome;
+    auto aperto = Archivio::apriServer(stringa, QStringLiteral("prova@server"));
+    QVERIFY2(aperto.ok(), qPrintable(aperto.errore()));
+    Banco b(**aperto);
+    b.messaggi.permettiAvvisi(true);
+    b.stato.CodiceModello = 1;
+    b.stato.DescrModello = QStringLiteral("Stampo");
+    b.apri(Finestra::Costi);
+    b.scrivi({{QStringLiteral("txt1"), QStringLiteral("7")}});
+    const QVariantList pid =
+        t.sql(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE application_name = '%1'").arg(nome));
+    QCOMPARE(pid.size(), 1);
+    const pid_t processo = pid_t(pid.value(0).toLongLong());
+    QVERIFY(processo > 0);
+    QCOMPARE(::kill(processo, SIGSTOP), 0);
+    QElapsedTimer orologio;
+    orologio.start();
+    {
+        Risveglio risveglio(processo, 30000);
+        b.conferma();
+    }
+    const qint64 ms = orologio.elapsed();
+    const QStringList detti = b.messaggi.prendi();
+    QCOMPARE(detti.size(), 1);
+    QVERIFY2(detti[0].contains(QStringLiteral("il server non ha risposto entro 4 secondi (statement_timeout "
+                                              "di 2 secondi più 2 secondi di margine)")),
+             qPrintable(detti[0]));
+    QVERIFY2(ms >= 3900 && ms < 10000, qPrintable(QString::number(ms)));
+    QVERIFY(b.finestra()->isVisible());
+    QCOMPARE(b.campo(QStringLiteral("txt1"))->text(), QStringLiteral("7"));
+    QCOMPARE(t.righe(QStringLiteral("Costi")), 0);
+    b.conferma();
+    QVERIFY2(b.messaggi.prendi().isEmpty(), "la seconda conferma");
+    QCOMPARE(t.sql(QStringLiteral("SELECT v1 FROM Costi WHERE codice = 1")), QVariantList{7.0});
+    Verifiche::cifre(QStringLiteral("processo del server fermato"),
+                     QStringLiteral("conferma rifiutata dopo %1 ms (limite 4 s), nulla scritto, la "
+                                    "successiva ricollegata da sola")
+                         .arg(ms));
 }
 
 // A real program writes generation after generation (a model with its four sheet rows in one

@@ -1,5 +1,6 @@
 // The register on a PostgreSQL server at its waits and its checks: a server that accepts the
-// connection and says nothing, a row held by another session, a login the server refuses,
+// connection and says nothing, a server process stopped under a store, a row held by another
+// session, a login the server refuses,
 // tables of the quote or of revisions whose columns have other types, and the role a revision
 // is confirmed under. Against the throw-away server of scripts/postgres-prova.sh; the bounds
 // given to the connection are checked without one.
@@ -14,8 +15,11 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <arpa/inet.h>
+#include <atomic>
+#include <csignal>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace offertix;
@@ -81,6 +85,8 @@ private slots:
     void limitiDelCollegamento_data();
     void limitiDelCollegamento();
     void serverMuto();
+    void serverFermo();
+    void righeLetteConCalma();
     void rigaTenutaDaUnAltro();
     void accessoRifiutato();
     void tipiDelleTabelleAggiunte_data();
@@ -132,6 +138,126 @@ void TestMotoreServer::serverMuto() {
     QVERIFY2(ms >= (MotoreServer::AttesaCollegamentoS - 1) * 1000, qPrintable(QString::number(ms)));
     QCOMPARE(a.errore(), QStringLiteral("il server non risponde: nessuna risposta entro 10 secondi "
                                         "(connect_timeout)"));
+}
+
+// A register used from a thread of its own, so that a store that never returns makes the test
+// fail at its own bound instead of hanging it. Its server process is stopped (SIGSTOP: its
+// kernel still acknowledges every packet, and it no longer runs its own statement_timeout)
+// between a first store and a second.
+struct SalvataggioFermato {
+    std::atomic<int> fase{0}; // 1: open, first store done; 2: stopped; 3: finished
+    std::atomic<pid_t> processo{0};
+    QString apertura, errore, dopo;
+    bool salvato = true;
+    qint64 ms = -1;
+    QStringList descrizioni;
+    std::thread filo;
+
+    void avvia(const QString& stringa) {
+        filo = std::thread([this, stringa] {
+            auto a = Archivio::apriServer(stringa, QStringLiteral("x"));
+            if (!a.ok()) {
+                apertura = a.errore();
+                fase = 3;
+                return;
+            }
+            Archivio& archivio = **a;
+            if (auto e = archivio.salvaModello(Modello{1, QStringLiteral("prima")}); !e)
+                apertura = e.errore();
+            fase = 1;
+            while (fase == 1)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            QElapsedTimer orologio;
+            orologio.start();
+            const auto e = archivio.salvaModello(Modello{2, QStringLiteral("durante")});
+            ms = orologio.elapsed();
+            salvato = e.ok();
+            errore = e.ok() ? QString() : e.errore();
+            // Running again, the process finds its connection closed and rolls back.
+            ::kill(processo, SIGCONT);
+            if (auto d = archivio.salvaModello(Modello{3, QStringLiteral("dopo")}); !d)
+                dopo = d.errore();
+            if (const auto m = archivio.modelli())
+                for (const Modello& x : *m)
+                    descrizioni << x.descr;
+            fase = 3;
+        });
+    }
+    // Whatever failed: the server's process runs again, and the thread ends.
+    ~SalvataggioFermato() {
+        if (processo > 0)
+            ::kill(processo, SIGCONT);
+        if (fase == 1)
+            fase = 2;
+        if (filo.joinable())
+            filo.join();
+    }
+};
+
+// A server process stopped during a store: the store gives up at the session's statement bound
+// plus the margin, says which wait, stores nothing, and the next store connects again.
+void TestMotoreServer::serverFermo() {
+    SOLO_SERVER();
+    if (::geteuid() != 0)
+        QSKIP("fermare il processo del server richiede root");
+    ArchivioTemporaneo t;
+    QString stringa = t.percorso();
+    stringa.replace(QStringLiteral("options='-c "), QStringLiteral("options='-c statement_timeout=2000 -c "));
+    const QString nome = QStringLiteral("offertix_fermo_%1").arg(::getpid());
+    stringa += QStringLiteral(" application_name=") + nome;
+    SalvataggioFermato s;
+    s.avvia(stringa);
+    QTRY_VERIFY_WITH_TIMEOUT(s.fase >= 1, 20000);
+    QVERIFY2(s.apertura.isEmpty(), qPrintable(s.apertura));
+    const QVariantList pid =
+        t.sql(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE application_name = '%1'").arg(nome));
+    QCOMPARE(pid.size(), 1);
+    const pid_t processo = pid_t(pid.value(0).toLongLong());
+    QVERIFY(processo > 0);
+    QCOMPARE(::kill(processo, SIGSTOP), 0);
+    s.processo = processo;
+    s.fase = 2;
+    // 2 s of statement_timeout and 2 of margin: well before this bound, or never.
+    QTRY_VERIFY_WITH_TIMEOUT(s.fase == 3, 30000);
+    QVERIFY(!s.salvato);
+    QCOMPARE(s.errore,
+             QStringLiteral("il server non ha risposto entro 4 secondi (statement_timeout di 2 "
+                            "secondi più 2 secondi di margine): il collegamento è stato chiuso e "
+                            "nulla è stato scritto a metà; alla prossima operazione il programma si "
+                            "ricollega da solo"));
+    QVERIFY2(s.ms >= 3900 && s.ms < 8000, qPrintable(QString::number(s.ms)));
+    QVERIFY2(s.dopo.isEmpty(), qPrintable(s.dopo));
+    QCOMPARE(s.descrizioni, (QStringList{QStringLiteral("prima"), QStringLiteral("dopo")}));
+}
+
+// A forward-only query read a row at a time, with the program slow between rows: the wait is
+// the program's, not the server's, and the connection is left alone.
+void TestMotoreServer::righeLetteConCalma() {
+    SOLO_SERVER();
+    ArchivioTemporaneo t;
+    QString stringa = t.percorso();
+    stringa.replace(QStringLiteral("options='-c "), QStringLiteral("options='-c statement_timeout=1000 -c "));
+    MotoreServer motore(stringa);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(motore.driver(), QStringLiteral("calma"));
+        const auto aperto = motore.apri(db);
+        QVERIFY2(aperto.ok(), qPrintable(aperto.errore()));
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        QVERIFY(q.exec(QStringLiteral("SELECT generate_series(1, 5)")));
+        QVERIFY(q.next());
+        // Past the bound of 1 s plus 2 s of margin, with the query still open.
+        QTest::qWait(4500);
+        int letti = 1;
+        while (q.next())
+            ++letti;
+        QVERIFY2(!q.lastError().isValid(), qPrintable(q.lastError().text()));
+        QCOMPARE(letti, 5);
+        QVERIFY2(q.exec(QStringLiteral("SELECT 1")) && q.next(), qPrintable(q.lastError().text()));
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("calma"));
 }
 
 // A row another session holds: the store gives up after the session's lock bound, says which

@@ -369,7 +369,9 @@ Esito<int> scriviCsv(const Archivio& archivio, const std::optional<QList<qint32>
 std::optional<QString> motivoDelDisco(int codice) {
     switch (codice) {
     case ENOSPC:
+#ifdef EDQUOT
     case EDQUOT:
+#endif
     case EROFS:
     case EACCES:
     case EPERM:

@@ -190,10 +190,12 @@ if [ -n "$finestra" ]; then
   verifica "Salva adds the model to the register" [ "$(sqlite3 "$registro" 'SELECT * FROM Modello')" = "1|Coperchio" ]
   xdotool key Return
   sleep 2                                     # the lists are read again, aside
-  clic "$finestra" 68 85                      # Codice: its list opens...
-  xdotool key Escape                          # ...and closes; the arrow chooses the new model
+  # Back from the message the focus is on Salva: three fields back is Codice, where the code
+  # typed chooses the model (by keys, whatever frame wine draws around the window).
+  xdotool key shift+Tab shift+Tab shift+Tab
   sleep 0.5
-  xdotool key Down
+  xdotool type --delay 50 "1"
+  xdotool key Tab
   sleep 1
   clic "$finestra" 328 285                    # 1) Calcolo costi di lavorazione
   foglio=$(attendi '^Lavorazioni su matrice e punzone$')

@@ -13,7 +13,15 @@ set(fuori_wine
   # ones (%APPDATA%) are the installer test's (tests/windows/programma.sh).
   test_sedearchivio
   # The library that is not the one asked for is named as Linux names it (libsqlite3.so.0).
-  test_clientepg test_scrittoreexcel)
+  test_clientepg test_scrittoreexcel
+  # The four programs of the Linux package: offertix-import and offertix-parte are not built for
+  # Windows (no libmdb, no Open CASCADE there).
+  test_programmi
+  # Qt's own translations, which the Windows build does not carry yet.
+  test_traduzioniqt
+  # The folders of a Linux home ($HOME/Documents, $HOME/Pictures); Windows' known folders are
+  # the shell's, which the test's wine prefix does not lay out as the test expects.
+  test_cartelle)
 foreach(prova ${fuori_wine})
   if(TEST ${prova})
     set_tests_properties(${prova} PROPERTIES DISABLED ON)

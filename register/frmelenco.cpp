@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -376,11 +377,40 @@ void frmElenco::esporta() {
         m_messaggi.avvisa(QStringLiteral("Scegliere un file Excel (.xlsx) o CSV (.csv) !"));
         return;
     }
+    const int totale = codici ? int(codici->size()) : m_modello->totali();
     Esito<int> scritte = Errore{QString()};
+    bool annullata = false;
     {
-        const Clessidra clessidra;
-        scritte = Esportazione::scrivi(m_archivio, codici, percorso, *formato);
+        // The hourglass until the progress shows (a short export never shows it), then the
+        // progress alone, so that its button does not look busy.
+        std::optional<Clessidra> clessidra(std::in_place);
+        QProgressDialog avanzamento(QStringLiteral("Esportazione dell'elenco in corso…"),
+                                    QStringLiteral("Annulla"), 0, std::max(totale, 1), this);
+        avanzamento.setObjectName(QStringLiteral("frmAvanzamento"));
+        avanzamento.setWindowTitle(QStringLiteral("Offertix"));
+        // Nothing else of the program may write while the export reads the register.
+        avanzamento.setWindowModality(Qt::ApplicationModal);
+        avanzamento.setMinimumDuration(m_attesaAvanzamento);
+        avanzamento.setAutoClose(false);
+        avanzamento.setAutoReset(false);
+        avanzamento.setValue(0);
+        scritte = Esportazione::scrivi(m_archivio, codici, percorso, *formato, [&](int righe) {
+            // Once shown, each update also handles the window's events (the button among them):
+            // every 64 rows costs little and answers at once.
+            if (righe % 64 != 0)
+                return true;
+            if (righe > avanzamento.maximum())
+                avanzamento.setMaximum(righe); // models added by another program meanwhile
+            avanzamento.setValue(righe);
+            if (clessidra && avanzamento.isVisible())
+                clessidra.reset();
+            return !avanzamento.wasCanceled();
+        });
+        annullata = avanzamento.wasCanceled();
     }
+    // Stopped by the user, who knows: nothing was written and nothing is to say.
+    if (!scritte && annullata && scritte.errore() == Esportazione::annullata())
+        return;
     if (!scritte) {
         m_messaggi.avvisa(QStringLiteral("Impossibile esportare l'elenco: %1 !").arg(scritte.errore()));
         return;

@@ -7,6 +7,7 @@
 // and then the program is to end; a file that cannot be used is left byte for byte as it was,
 // or the message says what SQLite did to it first.
 
+#include "import/conversione.h"
 #include "store/archivio.h"
 
 #include <QString>
@@ -28,10 +29,12 @@ inline constexpr const char* NomeFile = "Offertix.mdb";
 // turns out damaged.
 // With verifica InDisparte the file's quick check runs beside the program's start (see
 // Archivio::apri): a file it finds damaged is reported as damage met during the session.
+// attesa is told how long a conversion runs, and may stop it (Conversione::prepara).
 std::unique_ptr<Archivio> apriArchivio(const QString& cartella, Messaggi& messaggi,
                                        const QString& importatore,
                                        const QString& nome = QString::fromLatin1(NomeFile),
-                                       Archivio::Verifica verifica = Archivio::Verifica::Subito);
+                                       Archivio::Verifica verifica = Archivio::Verifica::Subito,
+                                       const Conversione::Attesa& attesa = {});
 
 // Connects to the register on the server. When the server cannot be reached or its tables
 // cannot serve, one message says why (libpq's reason included) and nullptr comes back: the

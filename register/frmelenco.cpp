@@ -394,6 +394,7 @@ void frmElenco::esporta() {
         avanzamento.setAutoClose(false);
         avanzamento.setAutoReset(false);
         avanzamento.setValue(0);
+        m_esportazione = true;
         scritte = Esportazione::scrivi(m_archivio, codici, percorso, *formato, [&](int righe) {
             // Once shown, each update also handles the window's events (the button among them):
             // every 64 rows costs little and answers at once.
@@ -404,10 +405,20 @@ void frmElenco::esporta() {
             avanzamento.setValue(righe);
             if (clessidra && avanzamento.isVisible())
                 clessidra.reset();
-            return !avanzamento.wasCanceled();
+            if (!avanzamento.wasCanceled())
+                return true;
+            // What is left (closing the workbook, removing it) takes a moment: the hourglass
+            // says so where the progress window was.
+            clessidra.emplace();
+            // The progress window is hidden: the windows under it are drawn again before that
+            // moment of work, not after.
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+            return false;
         });
         annullata = avanzamento.wasCanceled();
+        m_esportazione = false;
     }
+    rileggiSeScritto(); // what this program wrote meanwhile, if anything
     // Stopped by the user, who knows: nothing was written and nothing is to say.
     if (!scritte && annullata && scritte.errore() == Esportazione::annullata())
         return;
@@ -429,12 +440,19 @@ void frmElenco::scritto() {
 
 void frmElenco::rileggiSeScritto() {
     m_rileggiInAttesa = false;
+    // Never while an export reads the register: the progress window handles events, and a
+    // query on the connection would cut the export's (a server's results are lost). The
+    // export looks again once it is done.
+    if (m_esportazione)
+        return;
     // Read meanwhile (the main window refills it with its lists), or not seen now: nothing yet.
     if (m_daRileggere && isVisible() && !isMinimized())
         ricarica();
 }
 
 void frmElenco::rileggiSeCambiato(bool altrimenti) {
+    if (m_esportazione)
+        return;
     if (m_daRileggere) {
         rileggiSeScritto();
         return;

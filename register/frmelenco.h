@@ -99,6 +99,7 @@ private:
     QMenu* m_menu = nullptr;
     SceltaFile m_sceltaFile;
     int m_attesaAvanzamento = 500;
+    bool m_esportazione = false; // an export is reading the register
     int m_ricariche = 0; // how many times the register was read: tells whether a signal reloaded it
     std::shared_ptr<std::function<void()>> m_osservazione; // this program's writes, while it lives
     bool m_daRileggere = false;       // a write of this program came since the last reading

@@ -14,7 +14,8 @@
 namespace offertix::Avvio {
 
 std::unique_ptr<Apertura> apri(const QString& cartella, Messaggi& messaggi, const QString& importatore,
-                               const QString& nome, Archivio::Verifica verifica) {
+                               const QString& nome, Archivio::Verifica verifica,
+                               const Conversione::Attesa& attesa) {
     if (!QDir::setCurrent(cartella)) {
         messaggi.avvisa(QStringLiteral("Impossibile aprire il database %1: la cartella %2 non è "
                                        "raggiungibile.\nIl programma si chiude.")
@@ -22,7 +23,7 @@ std::unique_ptr<Apertura> apri(const QString& cartella, Messaggi& messaggi, cons
         return nullptr;
     }
     // Conversione has told the user why when it says no.
-    if (!Conversione::prepara(nome, messaggi, importatore))
+    if (!Conversione::prepara(nome, messaggi, importatore, attesa))
         return nullptr;
     const bool esisteva = QFileInfo::exists(nome);
     ResocontoApertura resoconto;

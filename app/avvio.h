@@ -7,6 +7,7 @@
 // and then the program is to end; a file that cannot be used is left byte for byte as it was,
 // or the message says what SQLite did to it first.
 
+#include "import/conversione.h"
 #include "store/apertura.h"
 #include "store/archivio.h"
 
@@ -30,9 +31,11 @@ inline constexpr const char* NomeFile = "Offertix.mdb";
 // With verifica InDisparte the file's quick check runs beside the program's start (see
 // Apertura::apri): a file it finds damaged is reported as damage met during the session, and
 // the main window's list comes from the opening when it has been read.
+// attesa is told how long a conversion runs, and may stop it (Conversione::prepara).
 std::unique_ptr<Apertura> apri(const QString& cartella, Messaggi& messaggi, const QString& importatore,
                                const QString& nome = QString::fromLatin1(NomeFile),
-                               Archivio::Verifica verifica = Archivio::Verifica::Subito);
+                               Archivio::Verifica verifica = Archivio::Verifica::Subito,
+                               const Conversione::Attesa& attesa = {});
 // As apri, checking the file at once: the register alone.
 std::unique_ptr<Archivio> apriArchivio(const QString& cartella, Messaggi& messaggi,
                                        const QString& importatore,

@@ -1,6 +1,7 @@
 // Offertix: prices an injection mould (die and punch) from the machining, materials and
 // additional-cost sheets of each model. The only place that knows where the data lives.
 
+#include "app/attesaconversione.h"
 #include "app/avvio.h"
 #include "app/caratteri.h"
 #include "app/frminformazioni.h"
@@ -129,13 +130,16 @@ int main(int argc, char* argv[]) {
             messaggi.avvisa(sede.errore());
             return 1;
         }
+        // A large Access file takes seconds to convert: a window shows it and can stop it.
+        AttesaConversione attesa;
         apertura = Avvio::apri(
             sede->cartella, messaggi,
             QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("offertix-import")),
             sede->nome,
             // The whole file's check goes on beside the window: on a large register it would
             // otherwise be most of the wait before the window appears.
-            Archivio::Verifica::InDisparte);
+            Archivio::Verifica::InDisparte,
+            [&attesa](qint64 trascorsi) { return attesa.continua(trascorsi); });
         percorso = QDir::toNativeSeparators(sede->percorso());
     }
     if (!apertura)

@@ -5,6 +5,7 @@
 #include "import/datijet.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -46,7 +47,7 @@ QString percorsoOriginale(const QString& percorso) {
     return info.dir().filePath(info.completeBaseName() + QStringLiteral("-Access") + suffisso);
 }
 
-bool prepara(const QString& percorso, Messaggi& messaggi, const QString& importatore) {
+bool prepara(const QString& percorso, Messaggi& messaggi, const QString& importatore, const Attesa& attesa) {
     const QFileInfo info(percorso);
     if (!info.isFile() || !Jet::haIntestazione(percorso))
         return true;
@@ -99,7 +100,28 @@ bool prepara(const QString& percorso, Messaggi& messaggi, const QString& importa
         return false;
     }
     importazione.closeWriteChannel();
-    importazione.waitForFinished(-1);
+    if (attesa) {
+        QElapsedTimer trascorso;
+        trascorso.start();
+        while (importazione.state() != QProcess::NotRunning && !importazione.waitForFinished(50)) {
+            if (attesa(trascorso.elapsed()))
+                continue;
+            // SIGTERM lets the importer remove its own folder; one that does not end is killed,
+            // and its folder goes at the next conversion (togliAvanzi above).
+            importazione.terminate();
+            if (!importazione.waitForFinished(5000)) {
+                importazione.kill();
+                importazione.waitForFinished(-1);
+            }
+            attesa(-1);
+            QFile::remove(convertito);
+            messaggi.avvisa(QStringLiteral("La conversione di %1 è stata annullata. %2").arg(nome, rimasto));
+            return false;
+        }
+        attesa(-1);
+    } else {
+        importazione.waitForFinished(-1);
+    }
     const QString uscita = QString::fromUtf8(importazione.readAll());
     if (importazione.exitStatus() != QProcess::NormalExit || importazione.exitCode() != 0 ||
         !QFileInfo(convertito).isFile()) {

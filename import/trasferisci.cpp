@@ -8,7 +8,9 @@
 // postgresql:// is a connection string. DA must exist and is only read; A is created with its
 // tables when it is a file that does not exist. Everything reaches A in one transaction, or
 // nothing does; A must not hold any model yet. The rows copied per table go to the standard
-// output. Exit status: 0 copied, 1 refused or failed, 2 wrong arguments.
+// output; while it copies, a standard output that is a terminal also shows the table and the
+// rows copied so far, on one line that the summary then replaces. Exit status: 0 copied,
+// 1 refused or failed, 2 wrong arguments.
 
 #include "store/archivio.h"
 #include "store/collegamento.h"
@@ -16,6 +18,12 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTextStream>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 using namespace offertix;
 
@@ -42,6 +50,14 @@ Esito<std::unique_ptr<Archivio>> apri(const QString& argomento, bool sorgente) {
     if (!a)
         return Errore{QStringLiteral("%1: %2").arg(argomento, a.errore())};
     return a;
+}
+
+bool uscitaSuTerminale() {
+#ifdef Q_OS_WIN
+    return ::_isatty(::_fileno(stdout)) != 0;
+#else
+    return ::isatty(STDOUT_FILENO) == 1;
+#endif
 }
 
 } // namespace
@@ -77,7 +93,19 @@ int main(int argc, char* argv[]) {
         errori << "Impossibile aprire il registro di arrivo " << a.errore() << "\n";
         return 1;
     }
-    const auto copiate = (*da)->trasferisciIn(**a);
+    // A copy of many models takes minutes: on a terminal one line shows where it is. Scripts
+    // and pipes read the summary alone, as they always did.
+    const bool terminale = uscitaSuTerminale();
+    QString mostrata;
+    const auto avanzamento = [&](const QString& tabella, qint64 righe) {
+        // Told every 1000 rows: a line a few times a second at most, no need to thin it out.
+        mostrata = tabella;
+        uscita << "\r\x1b[KCopia in corso, tabella " << tabella << ": " << righe
+               << (righe == 1 ? " riga" : " righe") << Qt::flush;
+    };
+    const auto copiate = terminale ? (*da)->trasferisciIn(**a, avanzamento) : (*da)->trasferisciIn(**a);
+    if (!mostrata.isEmpty())
+        uscita << "\r\x1b[K" << Qt::flush; // the summary or the error takes the line
     if (!copiate) {
         errori << "Trasferimento non eseguito, nel registro di arrivo non è stato scritto nulla: "
                << copiate.errore() << "\n";

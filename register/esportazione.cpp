@@ -305,7 +305,7 @@ QString testoDi(const QVariant& v, TipoValore tipo, bool& numero) {
 }
 
 Esito<int> scriviCsv(const Archivio& archivio, const std::optional<QList<qint32>>& codici,
-                     const QFileInfo& destinazione) {
+                     const QFileInfo& destinazione, const Esportazione::Avanzamento& avanzamento) {
     const QList<ColonnaEsportata> colonne = Archivio::colonneEsportate();
     // Written beside the target and renamed over it once whole and flushed to the disk; the
     // new file takes the permissions of the one it replaces, or those of the user's umask.
@@ -335,7 +335,7 @@ Esito<int> scriviCsv(const Archivio& archivio, const std::optional<QList<qint32>
     }
     chiudiLinea();
     int righe = 0;
-    const auto esito = archivio.scorriEsportazione(codici, [&](const QVariantList& valori, QString&) {
+    const auto esito = archivio.scorriEsportazione(codici, [&](const QVariantList& valori, QString& motivo) {
         for (int i = 0; i < colonne.size(); ++i) {
             if (i > 0)
                 linea += separatore;
@@ -346,6 +346,10 @@ Esito<int> scriviCsv(const Archivio& archivio, const std::optional<QList<qint32>
         }
         chiudiLinea();
         ++righe;
+        if (scritto && avanzamento && !avanzamento(righe)) {
+            motivo = Esportazione::annullata();
+            return false;
+        }
         return scritto;
     });
     if (scritto)
@@ -447,7 +451,7 @@ std::optional<QString> mettiAlPosto(const QString& provvisorio, const QFileInfo&
 }
 
 Esito<int> scriviXlsx(const Archivio& archivio, const std::optional<QList<qint32>>& codici,
-                      const QFileInfo& destinazione) {
+                      const QFileInfo& destinazione, const Esportazione::Avanzamento& avanzamento) {
     using Stile = ScrittoreExcel::Stile;
     const QList<ColonnaEsportata> colonne = Archivio::colonneEsportate();
     const QStringList testata = Esportazione::intestazioni();
@@ -531,6 +535,11 @@ Esito<int> scriviXlsx(const Archivio& archivio, const std::optional<QList<qint32
             motivo = motivoXlsx(x.guasto(), destinazione);
             return false;
         }
+        // Stopped here, the workbook stays in the private folder, which goes with it.
+        if (avanzamento && !avanzamento(int(riga))) {
+            motivo = Esportazione::annullata();
+            return false;
+        }
         return true;
     });
     for (int i = 0; scritto && i < larghezze.size(); ++i)
@@ -567,13 +576,17 @@ QStringList Esportazione::intestazioni() {
     return t;
 }
 
+QString Esportazione::annullata() {
+    return QStringLiteral("esportazione annullata");
+}
+
 Esito<int> Esportazione::scrivi(const Archivio& archivio, const std::optional<QList<qint32>>& codici,
-                                const QString& percorso, Formato formato) {
+                                const QString& percorso, Formato formato, const Avanzamento& avanzamento) {
     const QFileInfo destinazione(percorso);
     if (const auto motivo = ostacolo(destinazione))
         return Errore{*motivo};
-    return formato == Formato::Csv ? scriviCsv(archivio, codici, destinazione)
-                                   : scriviXlsx(archivio, codici, destinazione);
+    return formato == Formato::Csv ? scriviCsv(archivio, codici, destinazione, avanzamento)
+                                   : scriviXlsx(archivio, codici, destinazione, avanzamento);
 }
 
 } // namespace offertix

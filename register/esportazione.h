@@ -19,6 +19,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace offertix {
@@ -28,6 +29,9 @@ class Archivio;
 class Esportazione {
 public:
     enum class Formato { Csv, Xlsx };
+    // Told the rows written so far after each row; false stops the export, which then comes
+    // back as annullata() and leaves what was there as it was.
+    using Avanzamento = std::function<bool(int righe)>;
 
     // The format a file name asks for by its extension (.csv, .xlsx), else nullopt.
     static std::optional<Formato> formatoDi(const QString& percorso);
@@ -36,7 +40,9 @@ public:
     // Writes the models with the codes, in that order (every model in table order when codici
     // is nullopt). The number of rows written, or why nothing was.
     static Esito<int> scrivi(const Archivio& archivio, const std::optional<QList<qint32>>& codici,
-                             const QString& percorso, Formato formato);
+                             const QString& percorso, Formato formato, const Avanzamento& avanzamento = {});
+    // The reason of an export its Avanzamento stopped.
+    static QString annullata();
 };
 
 } // namespace offertix

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -376,11 +377,51 @@ void frmElenco::esporta() {
         m_messaggi.avvisa(QStringLiteral("Scegliere un file Excel (.xlsx) o CSV (.csv) !"));
         return;
     }
+    const int totale = codici ? int(codici->size()) : m_modello->totali();
     Esito<int> scritte = Errore{QString()};
+    bool annullata = false;
     {
-        const Clessidra clessidra;
-        scritte = Esportazione::scrivi(m_archivio, codici, percorso, *formato);
+        // The hourglass until the progress shows (a short export never shows it), then the
+        // progress alone, so that its button does not look busy.
+        std::optional<Clessidra> clessidra(std::in_place);
+        QProgressDialog avanzamento(QStringLiteral("Esportazione dell'elenco in corso…"),
+                                    QStringLiteral("Annulla"), 0, std::max(totale, 1), this);
+        avanzamento.setObjectName(QStringLiteral("frmAvanzamento"));
+        avanzamento.setWindowTitle(QStringLiteral("Offertix"));
+        // Nothing else of the program may write while the export reads the register.
+        avanzamento.setWindowModality(Qt::ApplicationModal);
+        avanzamento.setMinimumDuration(m_attesaAvanzamento);
+        avanzamento.setAutoClose(false);
+        avanzamento.setAutoReset(false);
+        avanzamento.setValue(0);
+        m_esportazione = true;
+        scritte = Esportazione::scrivi(m_archivio, codici, percorso, *formato, [&](int righe) {
+            // Once shown, each update also handles the window's events (the button among them):
+            // every 64 rows costs little and answers at once.
+            if (righe % 64 != 0)
+                return true;
+            if (righe > avanzamento.maximum())
+                avanzamento.setMaximum(righe); // models added by another program meanwhile
+            avanzamento.setValue(righe);
+            if (clessidra && avanzamento.isVisible())
+                clessidra.reset();
+            if (!avanzamento.wasCanceled())
+                return true;
+            // What is left (closing the workbook, removing it) takes a moment: the hourglass
+            // says so where the progress window was.
+            clessidra.emplace();
+            // The progress window is hidden: the windows under it are drawn again before that
+            // moment of work, not after.
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+            return false;
+        });
+        annullata = avanzamento.wasCanceled();
+        m_esportazione = false;
     }
+    rileggiSeScritto(); // what this program wrote meanwhile, if anything
+    // Stopped by the user, who knows: nothing was written and nothing is to say.
+    if (!scritte && annullata && scritte.errore() == Esportazione::annullata())
+        return;
     if (!scritte) {
         m_messaggi.avvisa(QStringLiteral("Impossibile esportare l'elenco: %1 !").arg(scritte.errore()));
         return;
@@ -399,12 +440,19 @@ void frmElenco::scritto() {
 
 void frmElenco::rileggiSeScritto() {
     m_rileggiInAttesa = false;
+    // Never while an export reads the register: the progress window handles events, and a
+    // query on the connection would cut the export's (a server's results are lost). The
+    // export looks again once it is done.
+    if (m_esportazione)
+        return;
     // Read meanwhile (the main window refills it with its lists), or not seen now: nothing yet.
     if (m_daRileggere && isVisible() && !isMinimized())
         ricarica();
 }
 
 void frmElenco::rileggiSeCambiato(bool altrimenti) {
+    if (m_esportazione)
+        return;
     if (m_daRileggere) {
         rileggiSeScritto();
         return;

@@ -38,6 +38,8 @@ public:
     // Reads the register again, keeping the search, the order and the chosen row.
     void ricarica();
     void impostaSceltaFile(SceltaFile scelta) { m_sceltaFile = std::move(scelta); }
+    // How long an export runs, in milliseconds, before its progress window shows.
+    void impostaAttesaAvanzamento(int millisecondi) { m_attesaAvanzamento = millisecondi; }
     // The code of the chosen row, when one is chosen.
     std::optional<qint32> codiceCorrente() const;
     // Chooses the row of the code when it is shown.
@@ -96,6 +98,8 @@ private:
     QLabel* m_conteggio = nullptr;
     QMenu* m_menu = nullptr;
     SceltaFile m_sceltaFile;
+    int m_attesaAvanzamento = 500;
+    bool m_esportazione = false; // an export is reading the register
     int m_ricariche = 0; // how many times the register was read: tells whether a signal reloaded it
     std::shared_ptr<std::function<void()>> m_osservazione; // this program's writes, while it lives
     bool m_daRileggere = false;       // a write of this program came since the last reading

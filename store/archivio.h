@@ -245,8 +245,11 @@ public:
     // Copies every table of the program from this register into destinazione (a file or a
     // server, either way), in one transaction on destinazione: all of it or nothing. Rows keep
     // their order. Refused, with nothing written, when destinazione already holds models.
-    // Gives the rows copied per table, in the order the tables were copied.
-    Esito<QList<std::pair<QString, qint64>>> trasferisciIn(Archivio& destinazione) const;
+    // Gives the rows copied per table, in the order the tables were copied. avanzamento, when
+    // given, is told each table as its copy begins (0 rows), every 1000 rows and at its end.
+    Esito<QList<std::pair<QString, qint64>>>
+    trasferisciIn(Archivio& destinazione,
+                  const std::function<void(const QString& tabella, qint64 righe)>& avanzamento = {}) const;
 
     // Runs several operations as one transaction: either all of them reach the file or none
     // does. The operations called by lavoro join it instead of committing on their own.

@@ -11,7 +11,9 @@
 
 namespace offertix {
 
-Esito<QList<std::pair<QString, qint64>>> Archivio::trasferisciIn(Archivio& destinazione) const {
+Esito<QList<std::pair<QString, qint64>>>
+Archivio::trasferisciIn(Archivio& destinazione,
+                        const std::function<void(const QString& tabella, qint64 righe)>& avanzamento) const {
     // Every table as it will stay: what the opening may still have to migrate first.
     attendiVerifica();
     const auto presenti = destinazione.contaModelli();
@@ -99,6 +101,8 @@ Esito<QList<std::pair<QString, qint64>>> Archivio::trasferisciIn(Archivio& desti
             qint64 righe = 0;
             QVariantList valori;
             valori.resize(colonne.size());
+            if (avanzamento)
+                avanzamento(tabella, 0);
             while (leggi.next()) {
                 for (int i = 0; i < colonne.size(); ++i)
                     valori[i] = leggi.value(i);
@@ -111,12 +115,16 @@ Esito<QList<std::pair<QString, qint64>>> Archivio::trasferisciIn(Archivio& desti
                     return e;
                 }
                 ++righe;
+                if (avanzamento && righe % 1000 == 0)
+                    avanzamento(tabella, righe);
             }
             const bool letta = !leggi.lastError().isValid();
             const Errore motivo = letta ? Errore{} : errore(leggi);
             leggi.finish();
             if (!letta)
                 return Errore{QStringLiteral("tabella %1: %2").arg(tabella, motivo.testo)};
+            if (avanzamento && righe % 1000 != 0)
+                avanzamento(tabella, righe);
             copiate.append({tabella, righe});
         }
         return {};

@@ -18,3 +18,5 @@ foreach(programma import parte)
     add_dependencies(test_programmi offertix-${programma})
   endif()
 endforeach()
+# The window of a conversion at start, and its button.
+offertix_add_test(test_attesaconversione ${CMAKE_CURRENT_LIST_DIR}/test_attesaconversione.cpp LIBS mainwindow)

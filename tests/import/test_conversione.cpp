@@ -10,6 +10,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -63,6 +64,8 @@ private slots:
     void avanziDiUnaConversioneUccisa();
     void importatoreMancante_data();
     void importatoreMancante();
+    void annullata();
+    void attesaFinoAllaFine();
 };
 
 void TestConversione::nomeDellOriginale() {
@@ -291,6 +294,78 @@ void TestConversione::importatoreMancante() {
     QVERIFY2(!messaggi.testi()[1].contains(sistema), qPrintable(messaggi.testi()[1]));
     QCOMPARE(impronta(percorso), prima);
     QCOMPARE(contenuto(cartella), QStringList{QStringLiteral("Offertix.mdb")});
+}
+
+#ifdef Q_OS_UNIX
+// An importer that never ends on its own and leaves a mark when it is asked to stop.
+QString importatoreSenzaFine(const QTemporaryDir& cartella) {
+    const QString script = cartella.filePath(QStringLiteral("importatore-lento"));
+    QFile f(script);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write("#!/bin/sh\n"
+            "trap 'echo fermato > \"$0.fermato\"; exit 143' TERM\n"
+            "while :; do sleep 0.05; done\n");
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return script;
+}
+#endif
+
+void TestConversione::annullata() {
+#ifndef Q_OS_UNIX
+    QSKIP("the slow importer is a shell script");
+#else
+    QTemporaryDir programma; // where the slow importer lives, apart from the register's folder
+    const QString lento = importatoreSenzaFine(programma);
+    QVERIFY(!lento.isEmpty());
+    QTemporaryDir cartella;
+    const QString percorso = cartella.filePath(QStringLiteral("Offertix.mdb"));
+    QVERIFY(scriviJet(percorso, Formato::Jet4, vecchioArchivio(Formato::Jet4)));
+    const QByteArray prima = impronta(percorso);
+    FintiMessaggi messaggi;
+    messaggi.rispondi(true);
+    QList<qint64> chiamate;
+    QElapsedTimer orologio;
+    orologio.start();
+    QVERIFY(!Conversione::prepara(percorso, messaggi, lento, [&](qint64 trascorsi) {
+        chiamate << trascorsi;
+        return trascorsi < 300;
+    }));
+    QVERIFY2(orologio.elapsed() < 5000, "the stopped importer was waited for to the end");
+    QVERIFY(chiamate.size() >= 3);
+    QCOMPARE(chiamate.last(), qint64(-1)); // the window goes before the message
+    QVERIFY(chiamate[chiamate.size() - 2] >= 300);
+    QVERIFY(QFile::exists(lento + QStringLiteral(".fermato"))); // ended with SIGTERM, which it cleans up on
+    const QStringList testi = messaggi.testi();
+    QCOMPARE(testi.size(), 2);
+    QCOMPARE(
+        testi[1],
+        QStringLiteral("La conversione di Offertix.mdb è stata annullata. Offertix.mdb è rimasto com'era e "
+                       "il programma si chiude."));
+    QCOMPARE(impronta(percorso), prima);
+    QCOMPARE(contenuto(cartella), QStringList{QStringLiteral("Offertix.mdb")});
+#endif
+}
+
+void TestConversione::attesaFinoAllaFine() {
+    QTemporaryDir cartella;
+    const QString percorso = cartella.filePath(QStringLiteral("Offertix.mdb"));
+    QVERIFY(scriviJet(percorso, Formato::Jet4, vecchioArchivio(Formato::Jet4)));
+    FintiMessaggi messaggi;
+    messaggi.rispondi(true);
+    QList<qint64> chiamate;
+    QVERIFY(Conversione::prepara(percorso, messaggi, importatore(), [&](qint64 trascorsi) {
+        chiamate << trascorsi;
+        return true;
+    }));
+    QVERIFY(!chiamate.isEmpty());
+    QCOMPARE(chiamate.last(), qint64(-1));
+    QCOMPARE(messaggi.testi().size(), 2);
+    QVERIFY2(messaggi.testi()[1].contains(QStringLiteral("conservato come Offertix-Access.mdb")),
+             qPrintable(messaggi.testi()[1]));
+    QCOMPARE(contenuto(cartella),
+             (QStringList{QStringLiteral("Offertix-Access.mdb"), QStringLiteral("Offertix.mdb")}));
 }
 
 QTEST_GUILESS_MAIN(TestConversione)

@@ -15,12 +15,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <clocale>
@@ -118,6 +120,8 @@ private slots:
     void destinazioneImpossibile_data();
     void destinazioneImpossibile();
     void sostituisceIlFileIntero();
+    void annullata();
+    void avanzamentoFinoAllaFine();
     void formato();
 
 private:
@@ -616,6 +620,68 @@ void TestEsportazione::sostituisceIlFileIntero() {
         const QJsonObject letto = leggi(csv ? QStringLiteral("csv") : QStringLiteral("xlsx"), percorso,
                                         csv ? QStringLiteral(",") : QString());
         QCOMPARE(letto[QLatin1String("righe")].toArray().size(), 1);
+    }
+}
+
+void TestEsportazione::annullata() {
+    riempiGrande();
+    QVERIFY(m_grande);
+    for (const auto formato : {Esportazione::Formato::Csv, Esportazione::Formato::Xlsx}) {
+        for (const bool cera : {true, false}) {
+            QTemporaryDir cartella;
+            const QString percorso =
+                cartella.filePath(formato == Esportazione::Formato::Csv ? QStringLiteral("elenco.csv")
+                                                                        : QStringLiteral("elenco.xlsx"));
+            const QByteArray vecchio("l'esportazione di ieri");
+            if (cera) {
+                QFile f(percorso);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write(vecchio);
+            }
+            const QStringList prima = voci(cartella.path());
+            int ultima = 0;
+            bool inOrdine = true;
+            const auto scritte =
+                Esportazione::scrivi(m_grande->archivio(), std::nullopt, percorso, formato, [&](int righe) {
+                    inOrdine = inOrdine && righe == ultima + 1;
+                    ultima = righe;
+                    return righe < Grande / 2;
+                });
+            QVERIFY2(!scritte, "a stopped export was reported as written");
+            QCOMPARE(scritte.errore(), Esportazione::annullata());
+            QVERIFY(inOrdine);
+            QCOMPARE(ultima, Grande / 2);           // stopped at once, not at the end
+            QCOMPARE(voci(cartella.path()), prima); // nothing provisional left, nothing new
+            if (cera)
+                QCOMPARE(contenuto(percorso), vecchio);
+        }
+    }
+}
+
+void TestEsportazione::avanzamentoFinoAllaFine() {
+    riempiGrande();
+    QVERIFY(m_grande);
+    for (const auto formato : {Esportazione::Formato::Csv, Esportazione::Formato::Xlsx}) {
+        const bool csv = formato == Esportazione::Formato::Csv;
+        QTemporaryDir cartella;
+        const QString percorso =
+            cartella.filePath(csv ? QStringLiteral("tutto.csv") : QStringLiteral("tutto.xlsx"));
+        int chiamate = 0;
+        int ultima = 0;
+        const auto scritte =
+            Esportazione::scrivi(m_grande->archivio(), std::nullopt, percorso, formato, [&](int righe) {
+                ++chiamate;
+                ultima = righe;
+                return true;
+            });
+        QVERIFY2(scritte, qPrintable(scritte.errore()));
+        QCOMPARE(*scritte, Grande);
+        QCOMPARE(chiamate, Grande);
+        QCOMPARE(ultima, Grande);
+        const QJsonObject letto = leggi(csv ? QStringLiteral("csv") : QStringLiteral("xlsx"), percorso,
+                                        csv ? QStringLiteral(",") : QString());
+        QCOMPARE(letto[QLatin1String("righe")].toArray().size(), Grande);
+        QCOMPARE(voci(cartella.path()), QStringList{QFileInfo(percorso).fileName()});
     }
 }
 

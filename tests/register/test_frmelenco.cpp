@@ -13,18 +13,23 @@
 #include "tests/support/fintimessaggi.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <limits>
 
 using namespace offertix;
@@ -94,6 +99,8 @@ private slots:
     void esporta_data();
     void esporta();
     void esportaInUnaCartellaCheNonCe();
+    void esportazioneAnnullata_data();
+    void esportazioneAnnullata();
     void siAggiornaConLaFinestraPrincipale();
     void ricordaLaDimensione();
     void confermaDelRiepilogoSubito();
@@ -340,6 +347,78 @@ void TestFrmElenco::esporta() {
     QVERIFY(f.open(QIODevice::ReadOnly));
     // One line per model after the header (a line break inside a note is a bare LF).
     QCOMPARE(f.readAll().count("\r\n") - 1, righe);
+}
+
+void TestFrmElenco::esportazioneAnnullata_data() {
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<bool>("annulla");
+    QTest::newRow("csv annullato") << QStringLiteral("elenco.csv") << true;
+    QTest::newRow("xlsx annullato") << QStringLiteral("elenco.xlsx") << true;
+    QTest::newRow("csv fino alla fine") << QStringLiteral("elenco.csv") << false;
+}
+
+void TestFrmElenco::esportazioneAnnullata() {
+    QFETCH(QString, nome);
+    QFETCH(bool, annulla);
+    Banco b;
+    constexpr int Modelli = 3000;
+    for (qint32 codice = 1000; codice < 1000 + Modelli; ++codice)
+        QVERIFY(b.db.archivio().salvaModello(Modello{codice, QStringLiteral("Stampo %1").arg(codice)}));
+    frmElenco* e = b.apri();
+    e->ricarica();
+    const int totali = e->modello().totali();
+    QVERIFY(totali > Modelli);
+    QTemporaryDir cartella;
+    const QString percorso = cartella.filePath(nome);
+    const QByteArray vecchio("l'esportazione di ieri");
+    {
+        QFile f(percorso);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(vecchio);
+    }
+    e->impostaSceltaFile([&](QWidget*) { return percorso; });
+    e->impostaAttesaAvanzamento(0);
+    // The progress window handles events while it is up: the first one it handles presses
+    // its button, or looks at it once and lets it run.
+    QString etichetta;
+    int massimo = -1;
+    bool modale = false;
+    QTimer::singleShot(0, e, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible()) {
+                etichetta = p->labelText();
+                massimo = p->maximum();
+                modale = p->windowModality() == Qt::ApplicationModal;
+                if (annulla)
+                    for (QPushButton* pulsante : p->findChildren<QPushButton*>())
+                        if (pulsante->text() == QLatin1String("Annulla"))
+                            pulsante->click();
+            }
+    });
+    e->findChild<QPushButton*>(QStringLiteral("cmdEsporta"))->click();
+    QCOMPARE(etichetta, QStringLiteral("Esportazione dell'elenco in corso…"));
+    QCOMPARE(massimo, totali);
+    QVERIFY(modale);
+    QVERIFY(!QApplication::overrideCursor()); // the hourglass is gone with the export
+    const QStringList testi = b.messaggi.prendi();
+    const QStringList resto =
+        QDir(cartella.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    if (annulla) {
+        QCOMPARE(testi, QStringList{}); // the user stopped it: nothing to say
+        QCOMPARE(resto, QStringList{nome});
+        QFile f(percorso);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), vecchio);
+    } else {
+        QCOMPARE(
+            testi,
+            QStringList{
+                QStringLiteral("Esportati %1 modelli in %2 !").arg(QLocale().toString(totali), percorso)});
+        QCOMPARE(resto, QStringList{nome});
+        QFile f(percorso);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll().count("\r\n") - 1, totali);
+    }
 }
 
 void TestFrmElenco::esportaInUnaCartellaCheNonCe() {

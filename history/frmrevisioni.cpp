@@ -1,12 +1,15 @@
 #include "history/frmrevisioni.h"
 
 #include "core/messaggi.h"
+#include "history/distintacalcolo.h"
 #include "history/frmconfronto.h"
 #include "history/frmconsuntivo.h"
 #include "history/frmrevisione.h"
 #include "history/scostamenti.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -66,12 +69,16 @@ frmRevisioni::frmRevisioni(Archivio& archivio, Messaggi& messaggi, qint32 codice
     confronta->setObjectName(QStringLiteral("cmdConfronta"));
     auto* consuntivo = new QPushButton(QStringLiteral("C&onsuntivo..."), this);
     consuntivo->setObjectName(QStringLiteral("cmdConsuntivo"));
+    auto* distinta = new QPushButton(QStringLiteral("&Distinta di calcolo..."), this);
+    distinta->setObjectName(QStringLiteral("cmdDistinta"));
+    distinta->setToolTip(QStringLiteral("Il PDF per l'officina: ogni importo della revisione con la sua formula"));
     auto* chiudi = new QPushButton(QStringLiteral("&Chiudi"), this);
     chiudi->setObjectName(QStringLiteral("cmdChiudi"));
     auto* riga = new QHBoxLayout;
     riga->addWidget(apri);
     riga->addWidget(confronta);
     riga->addWidget(consuntivo);
+    riga->addWidget(distinta);
     riga->addStretch(1);
     riga->addWidget(chiudi);
     auto* colonna = new QVBoxLayout(this);
@@ -81,6 +88,7 @@ frmRevisioni::frmRevisioni(Archivio& archivio, Messaggi& messaggi, qint32 codice
     connect(apri, &QPushButton::clicked, this, &frmRevisioni::apri);
     connect(confronta, &QPushButton::clicked, this, &frmRevisioni::confronta);
     connect(consuntivo, &QPushButton::clicked, this, &frmRevisioni::consuntivo);
+    connect(distinta, &QPushButton::clicked, this, [this] { this->distinta(); });
     connect(chiudi, &QPushButton::clicked, this, &QWidget::close);
     connect(m_tabella, &QTableWidget::cellDoubleClicked, this, [this] { this->apri(); });
     for (const auto tasto : {Qt::Key_Return, Qt::Key_Enter}) {
@@ -203,6 +211,28 @@ frmConfronto* frmRevisioni::confronta() {
     auto* finestra = new frmConfronto(*vecchia, *nuova, m_descr, m_didascalie, this);
     finestra->show();
     return finestra;
+}
+
+int frmRevisioni::distinta() {
+    const int numero = numeroChiesto();
+    const auto c = numero ? copia(numero) : std::nullopt;
+    if (!c)
+        return 0;
+    const DistintaCalcolo documento(*c, m_descr, m_didascalie);
+    const QString proposto =
+        QDir::home().filePath(DistintaCalcolo::nomeFile(m_codice, numero, m_descr));
+    const QString percorso = percorsoDistinta ? percorsoDistinta(this, proposto)
+                                              : QFileDialog::getSaveFileName(
+                                                    this, QStringLiteral("Distinta di calcolo in PDF"), proposto,
+                                                    QStringLiteral("Documenti PDF (*.pdf)"));
+    if (percorso.isEmpty())
+        return 0;
+    const Esito<int> pagine = documento.esportaPdf(percorso);
+    if (!pagine) {
+        m_messaggi.avvisa(QStringLiteral("La distinta di calcolo non è stata scritta: %1.").arg(pagine.errore()));
+        return 0;
+    }
+    return *pagine;
 }
 
 frmConsuntivo* frmRevisioni::consuntivo() {

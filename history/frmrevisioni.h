@@ -2,12 +2,14 @@
 // frmRevisioni: a model's revisions, oldest first: number, date, user, the quote's total and the
 // difference from the previous revision, and the difference of the actual cost when it was
 // typed. From the chosen revision: its summary read-only ("&Apri", a double click or Enter),
-// the comparison with the previous one, its actual cost ("Consuntivo...").
+// the comparison with the previous one, its actual cost ("Consuntivo..."), its calculation sheet
+// in PDF for the shop ("Distinta di calcolo...").
 
 #include "history/confronto.h"
 #include "store/archivio.h"
 
 #include <QPointer>
+#include <functional>
 #include <QWidget>
 
 class QTableWidget;
@@ -36,6 +38,12 @@ public:
     frmRevisione* apri();
     frmConfronto* confronta();
     frmConsuntivo* consuntivo();
+    // Writes the chosen revision's calculation sheet where the user says; its pages, or 0 after a
+    // message or when the user chose no file.
+    int distinta();
+
+    // Asks where the calculation sheet goes (the system's save dialog unless set); empty: nowhere.
+    std::function<QString(QWidget* finestra, const QString& proposto)> percorsoDistinta;
 
 signals:
     // Actual costs were stored: the register shows them.

@@ -7,3 +7,5 @@ offertix_add_test(test_frmrevisioni ${CMAKE_CURRENT_LIST_DIR}/test_frmrevisioni.
 offertix_add_server_test(test_revisioni)
 offertix_add_server_test(test_frmrevisioni)
 offertix_add_test(test_spiegazione ${CMAKE_CURRENT_LIST_DIR}/test_spiegazione.cpp LIBS history sheets summary)
+# A revision's calculation sheet in PDF, read back with poppler-utils.
+offertix_add_test(test_distintacalcolo ${CMAKE_CURRENT_LIST_DIR}/test_distintacalcolo.cpp LIBS history register sheets summary)

@@ -413,7 +413,8 @@ void TestFrmElenco::esportazioneAnnullata() {
         QCOMPARE(
             testi,
             QStringList{
-                QStringLiteral("Esportati %1 modelli in %2 !").arg(QLocale().toString(totali), percorso)});
+                QStringLiteral("Esportati %1 modelli in %2 !")
+                    .arg(QLocale().toString(totali), QDir::toNativeSeparators(percorso))});
         QCOMPARE(resto, QStringList{nome});
         QFile f(percorso);
         QVERIFY(f.open(QIODevice::ReadOnly));

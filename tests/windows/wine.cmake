@@ -8,7 +8,7 @@ endif()
 set(fuori_wine
   # The reader of the written file is a Linux program (poppler-utils, python3 with openpyxl):
   # wine starts it, but its output does not reach the Windows process through QProcess's pipes.
-  test_documentoofferta test_frmofferta test_esportazione
+  test_documentoofferta test_frmofferta test_esportazione test_distintacalcolo
   # The locations of a Linux installation (~/.local/share, $HOME, write permissions): the Windows
   # ones (%APPDATA%) are the installer test's (tests/windows/programma.sh).
   test_sedearchivio

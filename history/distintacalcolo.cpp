@@ -242,17 +242,7 @@ Esito<int> DistintaCalcolo::disegna(QPagedPaintDevice& dispositivo) const {
     for (int i = 0; i < pagine; ++i) {
         if (i > 0 && !dispositivo.newPage())
             return Errore{QStringLiteral("una nuova pagina non si può iniziare")};
-        pittore.save();
-        const QRectF taglio(0, i * altezzaCorpo, larghezza, altezzaCorpo);
-        pittore.translate(0, -taglio.top());
-        pittore.setClipRect(taglio);
-        QAbstractTextDocumentLayout::PaintContext contesto;
-        // A pixel inside the page at both ends, so that a line on the page's edge is drawn, and
-        // its text found, on its own page only.
-        contesto.clip = taglio.adjusted(0, 1, 0, -1);
-        contesto.palette.setColor(QPalette::Text, Qt::black);
-        corpo.documentLayout()->draw(&pittore, contesto);
-        pittore.restore();
+        ScritturaPdf::disegnaPagina(pittore, corpo, i, larghezza, altezzaCorpo);
 
         pittore.setFont(piede);
         pittore.setPen(Qt::black);

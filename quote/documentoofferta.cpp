@@ -350,20 +350,7 @@ Esito<int> DocumentoOfferta::disegna(QPagedPaintDevice& dispositivo) const {
     for (int i = 0; i < pagine; ++i) {
         if (i > 0 && !dispositivo.newPage())
             return Errore{QStringLiteral("una nuova pagina non si può iniziare")};
-        pittore.save();
-        const QRectF taglio(0, i * altezzaCorpo, larghezza, altezzaCorpo);
-        pittore.translate(0, -taglio.top());
-        pittore.setClipRect(taglio);
-        QAbstractTextDocumentLayout::PaintContext contesto;
-        // The layout moves a line that would cross a page's end to the next page, so each line
-        // lies wholly on one page, but its edge may lie exactly on the page's edge; the layout
-        // draws every line that touches its clip, and the painter's clip would hide the
-        // neighbour's line from the eye, not from the PDF's text. A clip a pixel inside the
-        // page at both ends takes each line on its own page only.
-        contesto.clip = taglio.adjusted(0, 1, 0, -1);
-        contesto.palette.setColor(QPalette::Text, Qt::black);
-        corpo.documentLayout()->draw(&pittore, contesto);
-        pittore.restore();
+        ScritturaPdf::disegnaPagina(pittore, corpo, i, larghezza, altezzaCorpo);
 
         pittore.save();
         pittore.translate(0, altezza - altezzaPiede);

@@ -5,6 +5,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFileInfo>
+#include <QPainter>
 #include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -141,6 +142,23 @@ Esito<void> consegna(const QString& percorso, const QByteArray& documento) {
     if (!file.commit())
         return Errore{motivoConsegna(file)};
     return {};
+}
+
+void disegnaPagina(QPainter& pittore, QTextDocument& doc, int pagina, double larghezza, double altezzaPagina) {
+    pittore.save();
+    const QRectF taglio(0, pagina * altezzaPagina, larghezza, altezzaPagina);
+    pittore.translate(0, -taglio.top());
+    pittore.setClipRect(taglio);
+    QAbstractTextDocumentLayout::PaintContext contesto;
+    // The layout moves a line that would cross a page's end to the next page, so each line
+    // lies wholly on one page, but its edge may lie exactly on the page's edge; the layout
+    // draws every line that touches its clip, and the painter's clip would hide the
+    // neighbour's line from the eye, not from the PDF's text. A clip a pixel inside the
+    // page at both ends takes each line on its own page only.
+    contesto.clip = taglio.adjusted(0, 1, 0, -1);
+    contesto.palette.setColor(QPalette::Text, Qt::black);
+    doc.documentLayout()->draw(&pittore, contesto);
+    pittore.restore();
 }
 
 } // namespace offertix::ScritturaPdf

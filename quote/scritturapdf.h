@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QString>
 
+class QPainter;
 class QTextDocument;
 
 namespace offertix::ScritturaPdf {
@@ -21,5 +22,9 @@ Esito<void> consegna(const QString& percorso, const QByteArray& documento);
 
 // Divides each block of the laid-out document that runs over a page's end where that page ends.
 void dividiAiSaltiPagina(QTextDocument& doc, double altezzaPagina);
+
+// Draws page pagina (from 0) of the laid-out document, each page altezzaPagina high and
+// larghezza wide, at the painter's origin, in black; the painter is left as it was.
+void disegnaPagina(QPainter& pittore, QTextDocument& doc, int pagina, double larghezza, double altezzaPagina);
 
 } // namespace offertix::ScritturaPdf

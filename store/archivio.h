@@ -46,6 +46,10 @@ struct LetturaElenco {
     std::function<void(qint32 codice, QStringView confermato)> conferma;
 };
 
+// How a revision came to be: a summary confirmed in its window, a quick quote made from a part
+// file, or a re-pricing of an earlier revision's frozen sheets at the current rates.
+enum class OrigineRevisione { Conferma = 0, PreventivoRapido = 1, Riprezzo = 2 };
+
 // One confirmed quote of a model, kept as it was: its number (1, 2, 3 ... per model), when and by
 // whom it was confirmed and the eleven amounts as the summary showed them (Totali's columns).
 struct Revisione {
@@ -57,6 +61,8 @@ struct Revisione {
                              // at migration
     Riga importi;            // "v1" .. "v11"
     bool migrazione = false; // made from a Totali row stored before revisions were kept
+    OrigineRevisione origine = OrigineRevisione::Conferma;
+    int daRevisione = 0; // a re-pricing: the revision whose frozen sheets it re-priced
 };
 
 // A revision with the frozen copies of what produced its amounts: the model's sheet rows and the
@@ -231,6 +237,13 @@ public:
     // Nothing of a revision changes afterwards, except its actual costs (Consuntivi).
     // The model's revisions, oldest first.
     Esito<QList<Revisione>> revisioni(qint32 codice) const;
+    // As salvaRiga(Foglio::Totali, ...), with the revision it keeps marked with its origin (a
+    // quick quote, a re-pricing). For a re-pricing, daRevisione is the revision it started from:
+    // false, and nothing written, when the model is gone or its last revision is no longer that
+    // one (another program confirmed or deleted it meanwhile). A code other than 0 must be a
+    // model's. Joins an outer inUnaTransazione, so the sheets' rows written before it in the same
+    // transaction are what its revision copies.
+    Esito<bool> salvaTotali(qint32 codice, const Riga& totali, OrigineRevisione origine, int daRevisione = 0);
     // One revision with its frozen copies; nullopt when the model has no such revision.
     Esito<std::optional<CopiaRevisione>> caricaRevisione(qint32 codice, int numero) const;
     // The actual costs typed for a revision (nullopt when none were stored).
@@ -316,7 +329,8 @@ private:
     Esito<bool> modelloEsiste(qint32 codice) const;
     // The confirm of a summary, inside its transaction: its moment (Conferme) and its revision.
     Esito<void> registraConferma(qint32 codice);
-    Esito<void> registraRevisione(qint32 codice, const Riga& importi);
+    Esito<void> registraRevisione(qint32 codice, const Riga& importi,
+                                  OrigineRevisione origine = OrigineRevisione::Conferma, int daRevisione = 0);
     // Who confirms: the system's login, and on a server the role the session runs as.
     QString utenteRevisione() const;
     // The tables of revisions, made when missing; models with a Totali row and no revision get

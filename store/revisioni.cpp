@@ -6,6 +6,9 @@
 //   RevLavorazioni  Lavorazioni's columns       RevMateriali  Materiali's columns
 //   RevCosti        Costi's columns              RevParametri  p1 .. p21
 //   Consuntivi      v1 .. v11, the actual cost of each summary line (NULL: not given)
+//   RevOrigine      origine, darevisione: how a revision not confirmed in the summary's window
+//                   came to be (a quick quote, a re-pricing of revision darevisione); none for a
+//                   confirm, so the registers of earlier versions need nothing more
 // The SQL here is plain enough for either engine: bound values, no engine's own functions, the
 // revision number computed as the largest plus one inside the write transaction; the tables are
 // made through the engine, in its types.
@@ -51,6 +54,7 @@ constexpr Copia Copie[] = {{Foglio::Lavorazioni, "RevLavorazioni"},
                            {Foglio::Materiali, "RevMateriali"},
                            {Foglio::Costi, "RevCosti"}};
 const char* const RevParametri = "RevParametri";
+const char* const RevOrigine = "RevOrigine";
 
 QStringList colonneImporti() {
     return Archivio::colonne(Foglio::Totali);
@@ -137,13 +141,31 @@ Revisione revisioneDa(const QSqlQuery& q, qint32 codice) {
     const QStringList importi = colonneImporti();
     for (int i = 0; i < importi.size(); ++i)
         r.importi.insert(importi[i], numero(q.value(3 + i)));
-    r.migrazione = q.value(3 + int(importi.size())).toInt() != 0;
+    const int dopo = 3 + int(importi.size());
+    r.migrazione = q.value(dopo).toInt() != 0;
+    switch (q.value(dopo + 1).toInt()) {
+    case int(OrigineRevisione::PreventivoRapido):
+        r.origine = OrigineRevisione::PreventivoRapido;
+        break;
+    case int(OrigineRevisione::Riprezzo):
+        r.origine = OrigineRevisione::Riprezzo;
+        r.daRevisione = q.value(dopo + 2).toInt();
+        break;
+    default: // no row (a confirm), or a kind this version does not know
+        break;
+    }
     return r;
 }
 
+// Followed by a condition on r.codice (and r.revisione).
 QString selezioneRevisione() {
-    return QStringLiteral("SELECT revisione, data, utente, %1, migrazione FROM Revisioni")
-        .arg(colonneImporti().join(QStringLiteral(", ")));
+    QStringList importi;
+    for (const QString& c : colonneImporti())
+        importi << QStringLiteral("r.") + c;
+    return QStringLiteral("SELECT r.revisione, r.data, r.utente, %1, r.migrazione, o.origine, o.darevisione "
+                          "FROM Revisioni r LEFT JOIN RevOrigine o ON o.codice = r.codice AND o.revisione = "
+                          "r.revisione")
+        .arg(importi.join(QStringLiteral(", ")));
 }
 
 } // namespace
@@ -165,6 +187,8 @@ const QList<TabellaRevisione>& tabelleRevisione() {
             t.append({c.tabella, delFoglio(c.foglio)});
         t.append({RevParametri, numerate("p", NumeroParametri, "REAL")});
         t.append({Consuntivi, numerate("v", 11, "REAL")});
+        t.append({RevOrigine, {{QStringLiteral("origine"), QStringLiteral("INTEGER"), {}},
+                               {QStringLiteral("darevisione"), QStringLiteral("INTEGER"), {}}}});
         return t;
     }();
     return elenco;
@@ -224,7 +248,50 @@ Esito<void> Archivio::controllaRevisioni() const {
     return {};
 }
 
-Esito<void> Archivio::registraRevisione(qint32 codice, const Riga& importi) {
+Esito<bool> Archivio::salvaTotali(qint32 codice, const Riga& totali, OrigineRevisione origine,
+                                  int daRevisione) {
+    bool salvati = false;
+    const auto esito = inTransazione([&]() -> Esito<void> {
+        if (codice != 0) {
+            const auto esiste = modelloEsiste(codice);
+            if (!esiste)
+                return Errore{esiste.errore()};
+            if (!*esiste)
+                return {};
+        }
+        if (origine == OrigineRevisione::Riprezzo) {
+            QSqlQuery q(QSqlDatabase::database(m_connessione, false));
+            q.setForwardOnly(true);
+            q.prepare(QStringLiteral("SELECT MAX(revisione) FROM Revisioni WHERE codice = ?"));
+            q.addBindValue(codice);
+            if (!q.exec() || !q.next())
+                return errore(q);
+            if (q.value(0).toInt() != daRevisione)
+                return {};
+        }
+        const QStringList nomi = colonne(Foglio::Totali);
+        QVariantList valori{codice};
+        for (const QString& c : nomi)
+            valori << valore(totali.value(c));
+        const auto scritto = scriviRiga(nomeTabella(Foglio::Totali), QStringLiteral("codice = ?"), {codice},
+                                        QStringList{QStringLiteral("codice")} + nomi, valori);
+        if (!scritto)
+            return Errore{scritto.errore()};
+        if (auto e = registraConferma(codice); !e)
+            return e;
+        if (codice != 0)
+            if (auto e = registraRevisione(codice, totali, origine, daRevisione); !e)
+                return e;
+        salvati = true;
+        return {};
+    });
+    if (!esito)
+        return Errore{esito.errore()};
+    return salvati;
+}
+
+Esito<void> Archivio::registraRevisione(qint32 codice, const Riga& importi, OrigineRevisione origine,
+                                        int daRevisione) {
     const QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
     QSqlQuery q(db);
     q.setForwardOnly(true);
@@ -268,10 +335,19 @@ Esito<void> Archivio::registraRevisione(qint32 codice, const Riga& importi) {
     for (const QString& col : colonneImporti())
         valori << valore(importi.value(col));
     valori << 0;
-    return inserisci(*m_motore, db, QLatin1String(Revisioni),
-                     chiave + QStringList{QStringLiteral("data"), QStringLiteral("utente")} +
-                         colonneImporti() + QStringList{QStringLiteral("migrazione")},
-                     valori);
+    if (auto e = inserisci(*m_motore, db, QLatin1String(Revisioni),
+                           chiave + QStringList{QStringLiteral("data"), QStringLiteral("utente")} +
+                               colonneImporti() + QStringList{QStringLiteral("migrazione")},
+                           valori);
+        !e)
+        return e;
+    if (origine == OrigineRevisione::Conferma)
+        return {};
+    return inserisci(*m_motore, db, QLatin1String(RevOrigine),
+                     chiave + QStringList{QStringLiteral("origine"), QStringLiteral("darevisione")},
+                     valoriChiave + QVariantList{int(origine), origine == OrigineRevisione::Riprezzo
+                                                                   ? QVariant(daRevisione)
+                                                                   : QVariant(QMetaType(QMetaType::Int))});
 }
 
 void Archivio::preparaRevisioni() {
@@ -371,7 +447,7 @@ Esito<QList<Revisione>> Archivio::revisioni(qint32 codice) const {
     attendiVerifica();
     QSqlQuery q(QSqlDatabase::database(m_connessione, false));
     q.setForwardOnly(true);
-    q.prepare(selezioneRevisione() + QStringLiteral(" WHERE codice = ? ORDER BY revisione"));
+    q.prepare(selezioneRevisione() + QStringLiteral(" WHERE r.codice = ? ORDER BY r.revisione"));
     q.addBindValue(codice);
     if (!q.exec())
         return errore(q);
@@ -389,7 +465,7 @@ Esito<std::optional<CopiaRevisione>> Archivio::caricaRevisione(qint32 codice, in
     const QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    q.prepare(selezioneRevisione() + QStringLiteral(" WHERE codice = ? AND revisione = ?"));
+    q.prepare(selezioneRevisione() + QStringLiteral(" WHERE r.codice = ? AND r.revisione = ?"));
     q.addBindValue(codice);
     q.addBindValue(numero);
     if (!q.exec())

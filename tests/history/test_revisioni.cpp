@@ -52,7 +52,8 @@ int revisioniIn(const ArchivioTemporaneo& db, const QString& tabella, qint32 cod
 
 const QStringList TabelleRevisione = {QStringLiteral("Revisioni"),    QStringLiteral("RevLavorazioni"),
                                       QStringLiteral("RevMateriali"), QStringLiteral("RevCosti"),
-                                      QStringLiteral("RevParametri"), QStringLiteral("Consuntivi")};
+                                      QStringLiteral("RevParametri"), QStringLiteral("Consuntivi"),
+                                      QStringLiteral("RevOrigine")};
 
 } // namespace
 
@@ -65,6 +66,7 @@ private slots:
     void treConferme();
     void codiceZeroNonTieneRevisioni();
     void eliminaECopiaPortanoLeRevisioni();
+    void origini();
     void migrazione();
     void migrazioneRinviata_data();
     void migrazioneRinviata();
@@ -211,6 +213,67 @@ void TestRevisioni::eliminaECopiaPortanoLeRevisioni() {
         QCOMPARE(revisioniIn(db, t, 3), 0);
     QCOMPARE(revisioniIn(db, QStringLiteral("Revisioni"), nuovo), 3);
     QCOMPARE(revisioniIn(db, QStringLiteral("Revisioni"), 4), 1);
+}
+
+// A quick quote and a re-pricing keep their origin with the revision; a re-pricing whose starting
+// revision is no longer the last, or whose model is gone, writes nothing.
+void TestRevisioni::origini() {
+    ArchivioTemporaneo db;
+    Archivio& a = db.archivio();
+    QVERIFY(a.salvaModello({3, QStringLiteral("Vaschetta")}));
+    QVERIFY(a.salvaParametri(Parametri::predefiniti()));
+    const auto p = Prova::calcola(Prova::lavorazioniTipiche(), Prova::materialiTipici(), Prova::costiTipici(),
+                                  Parametri::predefiniti());
+    QVERIFY(Prova::conferma(a, 3, p));
+    QCOMPARE(*a.salvaTotali(3, p.totali, OrigineRevisione::PreventivoRapido), true);
+    Riga altri = p.totali;
+    altri.insert(QStringLiteral("v11"), 1234.5);
+    QCOMPARE(*a.salvaTotali(3, altri, OrigineRevisione::Riprezzo, 2), true);
+    // Revision 2 is no longer the last: refused, nothing written.
+    QCOMPARE(*a.salvaTotali(3, p.totali, OrigineRevisione::Riprezzo, 2), false);
+    // No model 9: refused.
+    QCOMPARE(*a.salvaTotali(9, p.totali, OrigineRevisione::PreventivoRapido), false);
+    QCOMPARE(db.righe(QStringLiteral("Revisioni")), 3);
+    QCOMPARE(revisioniIn(db, QStringLiteral("Totali"), 9), 0);
+
+    const auto elenco = a.revisioni(3);
+    QVERIFY(elenco && elenco->size() == 3);
+    QCOMPARE(elenco->at(0).origine, OrigineRevisione::Conferma);
+    QCOMPARE(elenco->at(1).origine, OrigineRevisione::PreventivoRapido);
+    QCOMPARE(elenco->at(2).origine, OrigineRevisione::Riprezzo);
+    QCOMPARE(elenco->at(2).daRevisione, 2);
+    QCOMPARE(elenco->at(2).importi.value(QStringLiteral("v11")), std::optional<double>(1234.5));
+    QCOMPARE((*a.caricaRiga(Foglio::Totali, 3))->value(QStringLiteral("v11")), std::optional<double>(1234.5));
+    const auto terza = a.caricaRevisione(3, 3);
+    QVERIFY(terza && terza->has_value());
+    QCOMPARE((*terza)->revisione.origine, OrigineRevisione::Riprezzo);
+    QCOMPARE((*terza)->lavorazioni, std::optional<Riga>(**a.caricaRiga(Foglio::Lavorazioni, 3)));
+
+    // Inside an outer transaction a refusal leaves the rows written before it to the caller's
+    // rollback.
+    Riga lav = **a.caricaRiga(Foglio::Lavorazioni, 3);
+    const Riga primaLav = lav;
+    lav.insert(QStringLiteral("v1"), 99.0);
+    const auto fatto = a.inUnaTransazione([&]() -> Esito<void> {
+        if (auto e = a.salvaRiga(Foglio::Lavorazioni, 3, lav); !e)
+            return e;
+        const auto s = a.salvaTotali(3, p.totali, OrigineRevisione::Riprezzo, 2);
+        if (!s)
+            return Errore{s.errore()};
+        return *s ? Esito<void>() : Esito<void>(Errore{QStringLiteral("cambiato")});
+    });
+    QVERIFY(!fatto);
+    QCOMPARE(**a.caricaRiga(Foglio::Lavorazioni, 3), primaLav);
+    QCOMPARE(db.righe(QStringLiteral("Revisioni")), 3);
+
+    const auto copia = a.duplicaModello(3);
+    QVERIFY(copia && copia->has_value());
+    const auto copiate = a.revisioni(**copia);
+    QVERIFY(copiate && copiate->size() == 3);
+    QCOMPARE(copiate->at(2).origine, OrigineRevisione::Riprezzo);
+    QCOMPARE(copiate->at(2).daRevisione, 2);
+    QVERIFY(*a.eliminaModello(3));
+    QCOMPARE(revisioniIn(db, QStringLiteral("RevOrigine"), 3), 0);
 }
 
 void TestRevisioni::migrazione() {

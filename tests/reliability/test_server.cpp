@@ -195,7 +195,7 @@ void TestServer::tabelleNonDelProgramma() {
     ArchivioTemporaneo t;
     sulRegistro(t.percorso(), {QStringLiteral("DROP TABLE Modello, Parametri, Costi, Lavorazioni, Materiali, "
                                               "Totali, Offerta, Conferme, Azienda, Revisioni, RevLavorazioni, "
-                                              "RevMateriali, RevCosti, RevParametri, Consuntivi")});
+                                              "RevMateriali, RevCosti, RevParametri, Consuntivi, RevOrigine")});
     sulRegistro(t.percorso(), sql);
     const auto a = Archivio::apriServer(t.percorso(), QStringLiteral("x"));
     QVERIFY(!a.ok());

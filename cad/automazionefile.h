@@ -11,16 +11,15 @@
 // "Annulla" ends the reader at once and fails the attach with nothing told (annullata()).
 
 #include "cad/automazione.h"
+#include "cad/esecuzionelettore.h"
 
 #include <QString>
 #include <chrono>
-#include <memory>
 #include <optional>
 #include <vector>
 
 namespace offertix::cad {
 
-class Attesa;
 class Avanzamento;
 
 class AutomazioneFile : public Automazione {
@@ -34,10 +33,10 @@ public:
     AutomazioneFile(const AutomazioneFile&) = delete;
     AutomazioneFile& operator=(const AutomazioneFile&) = delete;
 
-    // The time limit for a file of that many bytes: two minutes plus one second per MB, at
-    // most fifteen minutes (a sound 1 GB STEP reads in about three).
+    // The time limit for a file of that many bytes, as for every part reading
+    // (EsecuzioneLettore::limitePer).
     static std::chrono::milliseconds limitePer(qint64 byte);
-    // Half of the machine's memory (MemTotal); 4 GiB when it cannot be told.
+    // EsecuzioneLettore::memoriaPredefinita().
     static quint64 memoriaPredefinita();
 
     // The window shown while the file is read; none by default. Not owned.
@@ -80,12 +79,9 @@ private:
     const std::vector<std::optional<double>>* areeMm2(qint32 indice);
 
     QString m_file;
-    QString m_lettore;
-    std::optional<std::chrono::milliseconds> m_limite;
-    quint64 m_memoria;
+    EsecuzioneLettore m_esecuzione;
     Avanzamento* m_avanzamento = nullptr;
     bool m_annullata = false;
-    std::unique_ptr<Attesa> m_attesa;
     bool m_letto = false;
     bool m_avvisato = false;
     QString m_errore;

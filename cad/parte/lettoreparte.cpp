@@ -1,5 +1,7 @@
 #include "cad/parte/lettoreparte.h"
 
+#include "cad/parte/formeparte.h"
+
 #include <BRepBndLib.hxx>
 #include <BRepGProp.hxx>
 #include <BRepLib.hxx>
@@ -243,7 +245,7 @@ bool vicinoAlLimite() {
     return kb * 1024 >= limite.rlim_cur / 4 * 3;
 }
 
-EsitoParte errore(std::string motivo) {
+EsitoForme errore(std::string motivo) {
     if (vicinoAlLimite())
         return {std::nullopt, {}, true};
     return {std::nullopt, std::move(motivo)};
@@ -251,14 +253,14 @@ EsitoParte errore(std::string motivo) {
 
 } // namespace
 
-EsitoParte leggiParte(const std::string& percorso) {
+EsitoForme leggiForme(const std::string& percorso) {
     if (auto errore = controlla(percorso))
         return {std::nullopt, *errore};
     // A damaged entity must end in an error, not a crash; and no statistics on the console.
     OSD::SetSignal(Standard_False);
     Message::DefaultMessenger()->RemovePrinters(STANDARD_TYPE(Message_PrinterOStream));
 
-    ParteLetta parte;
+    FormeLette parte;
     TopoDS_Shape forma;
     std::optional<STEPControl_Reader> step;
     try {
@@ -301,14 +303,14 @@ EsitoParte leggiParte(const std::string& percorso) {
         return errore("il file non contiene un solido");
     try {
         for (TopExp_Explorer esplora(forma, TopAbs_SOLID); esplora.More(); esplora.Next()) {
-            TopoDS_Shape solido = esplora.Current();
-            SolidoLetto letto;
+            SolidoForma letto;
+            letto.forma = esplora.Current();
             if (step)
-                letto.nome = nomeStep(*step, solido);
+                letto.nome = nomeStep(*step, letto.forma);
             std::string motivo;
             std::optional<double> volume;
             try {
-                volume = volumeOrientato(solido, motivo);
+                volume = volumeOrientato(letto.forma, motivo);
             } catch (const Standard_OutOfMemory&) {
                 throw;
             } catch (const Standard_Failure&) {
@@ -320,9 +322,30 @@ EsitoParte leggiParte(const std::string& percorso) {
                 return {std::nullopt, quale + " " + motivo};
             }
             letto.volumeMm3 = *volume;
-            letto.scatola = scatola(solido);
+            parte.solidi.push_back(std::move(letto));
+        }
+    } catch (const Standard_OutOfMemory&) {
+        return {std::nullopt, {}, true};
+    } catch (const std::bad_alloc&) {
+        return {std::nullopt, {}, true};
+    }
+    return {std::move(parte), {}};
+}
+
+EsitoParte leggiParte(const std::string& percorso) {
+    EsitoForme lette = leggiForme(percorso);
+    if (!lette.forme)
+        return {std::nullopt, std::move(lette.errore), lette.memoria};
+    ParteLetta parte;
+    parte.unita = std::move(lette.forme->unita);
+    try {
+        for (SolidoForma& s : lette.forme->solidi) {
+            SolidoLetto letto;
+            letto.nome = std::move(s.nome);
+            letto.volumeMm3 = s.volumeMm3;
+            letto.scatola = scatola(s.forma);
             TopTools_IndexedMapOfShape facce;
-            TopExp::MapShapes(solido, TopAbs_FACE, facce);
+            TopExp::MapShapes(s.forma, TopAbs_FACE, facce);
             letto.aree.reserve(size_t(facce.Extent()));
             for (int i = 1; i <= facce.Extent(); ++i) {
                 try {

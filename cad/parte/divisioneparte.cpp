@@ -115,7 +115,9 @@ struct SezioneMassima {
 // difference array) they give the exact section of the triangulation at every height.
 std::optional<SezioneMassima> sezioneMassimaSuMaglia(const TopoDS_Shape& solido, int asse, const Scatola& s) {
     const double d = diagonale(s);
-    BRepMesh_IncrementalMesh maglia(solido, std::max(d * 0.002, 1e-3), Standard_False, 0.35, Standard_True);
+    // On one thread: the mesher's threads cannot start under the reader's memory limit, which
+    // counts every thread's stack, and the triangulation only has to find the plane.
+    BRepMesh_IncrementalMesh maglia(solido, std::max(d * 0.002, 1e-3), Standard_False, 0.35, Standard_False);
     // The section's plane coordinates, cyclic with the axis, so that +axis is up.
     const int iu = (asse + 1) % 3, iv = (asse + 2) % 3;
     const double cu = (s.min[size_t(iu)] + s.max[size_t(iu)]) / 2, cv = (s.min[size_t(iv)] + s.max[size_t(iv)]) / 2;

@@ -32,8 +32,18 @@ if(UNIX)
   offertix_add_test(test_sceltasolido ${CMAKE_CURRENT_LIST_DIR}/test_sceltasolido.cpp LIBS sheets cad partiprova)
   target_compile_definitions(test_sceltasolido PRIVATE OFFERTIX_PARTE="$<TARGET_FILE:offertix-parte>")
   add_dependencies(test_sceltasolido offertix-parte)
+  # A quick quote's part split, with the parts it needs beside the ones above.
+  add_library(partirapide STATIC ${CMAKE_CURRENT_LIST_DIR}/partirapide.cpp ${CMAKE_CURRENT_LIST_DIR}/partirapide.h)
+  target_include_directories(partirapide SYSTEM PRIVATE ${OpenCASCADE_INCLUDE_DIR})
+  target_include_directories(partirapide PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(partirapide PRIVATE TKSTEP TKXSBase TKBO TKPrim TKTopAlgo TKBRep TKMath TKernel)
+  set_target_properties(partirapide PROPERTIES AUTOMOC OFF)
+  offertix_add_test(test_misuratoreparte ${CMAKE_CURRENT_LIST_DIR}/test_misuratoreparte.cpp
+    LIBS cad partiprova partirapide)
+  target_compile_definitions(test_misuratoreparte PRIVATE OFFERTIX_PARTE="$<TARGET_FILE:offertix-parte>")
+  add_dependencies(test_misuratoreparte offertix-parte)
   if(OFFERTIX_SANITIZERS)
-    set_property(TEST test_automazionefile test_letturadafile test_sceltasolido APPEND PROPERTY ENVIRONMENT
+    set_property(TEST test_automazionefile test_letturadafile test_sceltasolido test_misuratoreparte APPEND PROPERTY ENVIRONMENT
       "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/occt.supp:print_suppressions=0")
   endif()
 endif()

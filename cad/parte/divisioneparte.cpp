@@ -4,10 +4,12 @@
 
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Splitter.hxx>
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepGProp.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
+#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <GProp_GProps.hxx>
@@ -20,11 +22,13 @@
 #include <TopTools_ListOfShape.hxx>
 #include <TopTools_MapOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
 #include <TopoDS_Face.hxx>
 #include <gp_Pln.hxx>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -97,93 +101,135 @@ std::optional<double> sezioneEsatta(const TopoDS_Shape& solido, int asse, double
     return std::isfinite(area) ? std::optional(area) : std::nullopt;
 }
 
-// Where the largest section is, as found on the triangulation: the middle of the longest
-// stretch that holds it, or, when it is reached at one height only, that height and the
-// stretch around it to refine it in.
+// Where the largest section is: the middle of the longest stretch that holds it, or, when it
+// is reached at one height only, that height and the stretch around it to refine it in.
 struct SezioneMassima {
     double h = 0;
     bool puntuale = false;
     double da = 0, a = 0;
 };
 
-// The section area at height h (relative to the part's lowest point) of a closed triangulated
-// surface is, by Green's theorem, half the sum over the triangles the plane crosses of the
-// cross product of their section segment's ends, each segment oriented with the material on
-// its left seen from +axis. A segment's ends move linearly with h as long as the plane stays
-// between the same two nodes' heights, so each triangle adds a quadratic in h over each of its
-// two height spans; summed over the spans between consecutive node heights (a sweep with a
-// difference array) they give the exact section of the triangulation at every height.
-std::optional<SezioneMassima> sezioneMassimaSuMaglia(const TopoDS_Shape& solido, int asse, const Scatola& s) {
+// How a face changes the section as the plane rises past it.
+enum class Giacitura {
+    Parete,   // along the axis (a plane, a cylinder or an extrusion parallel to it): not at all
+    Piano,    // a plane square to the axis: by its whole area, at its height
+    Variabile // anything else: over its height, as its triangulation says
+};
+
+Giacitura giacitura(const BRepAdaptor_Surface& superficie, const gp_Dir& asse) {
+    const double tolleranza = 1e-9;
+    switch (superficie.GetType()) {
+    case GeomAbs_Plane: {
+        const double c = std::abs(superficie.Plane().Axis().Direction().Dot(asse));
+        return c < tolleranza ? Giacitura::Parete : c > 1 - tolleranza ? Giacitura::Piano : Giacitura::Variabile;
+    }
+    case GeomAbs_Cylinder:
+        return superficie.Cylinder().Axis().Direction().IsParallel(asse, tolleranza) ? Giacitura::Parete
+                                                                                      : Giacitura::Variabile;
+    case GeomAbs_SurfaceOfExtrusion:
+        return superficie.Direction().IsParallel(asse, tolleranza) ? Giacitura::Parete : Giacitura::Variabile;
+    default:
+        return Giacitura::Variabile;
+    }
+}
+
+// The section's area at height h is, by the divergence theorem on the part below the plane,
+// minus the integral of the outward normal's axial component over the part's faces below h:
+// the faces along the axis add nothing, a face square to the axis adds its whole signed area
+// once the plane is past it, and any other face the signed area across the axis of its part
+// below h, which on each of its triangles is a quadratic in h over each of the triangle's two
+// height spans. Summed over the spans between consecutive heights (a sweep with a difference
+// array), the section is exact at every height for faces of the first two kinds, whatever the
+// triangulation, and the triangulation's own for the rest: only those are triangulated.
+std::optional<SezioneMassima> sezioneMassima(const TopoDS_Shape& solido, int asse, const Scatola& s) {
     const double d = diagonale(s);
-    // On one thread: the mesher's threads cannot start under the reader's memory limit, which
-    // counts every thread's stack, and the triangulation only has to find the plane.
-    BRepMesh_IncrementalMesh maglia(solido, std::max(d * 0.002, 1e-3), Standard_False, 0.35, Standard_False);
-    // The section's plane coordinates, cyclic with the axis, so that +axis is up.
-    const int iu = (asse + 1) % 3, iv = (asse + 2) % 3;
-    const double cu = (s.min[size_t(iu)] + s.max[size_t(iu)]) / 2, cv = (s.min[size_t(iv)] + s.max[size_t(iv)]) / 2;
+    const gp_Dir direzione(asse == 0, asse == 1, asse == 2);
+    const int iu = (asse + 1) % 3, iv = (asse + 2) % 3; // u x v = axis
     const double w0 = s.min[size_t(asse)];
     const double eps = std::max(d, 1.0) * 1e-9;
 
-    struct Punto {
-        double u, v, w;
-    };
     struct Termine {
-        double w1, w2;        // the span
-        double c0, c1, c2;    // twice the area it adds: c0 + c1 h + c2 h^2
+        double da;         // from this height on
+        double c0, c1, c2; // the section changes by c0 + c1 h + c2 h^2
+        double a;          // up to this one (infinity: to the top)
     };
     std::vector<Termine> termini;
-    std::vector<double> livelli;
-    const auto lineare = [](const Punto& p, const Punto& q, double& u0, double& u1, double& v0, double& v1) {
-        const double k = 1 / (q.w - p.w);
-        u1 = (q.u - p.u) * k;
-        v1 = (q.v - p.v) * k;
-        u0 = p.u - p.w * u1;
-        v0 = p.v - p.w * v1;
-    };
-    for (TopExp_Explorer e(solido, TopAbs_FACE); e.More(); e.Next()) {
-        const TopoDS_Face& faccia = TopoDS::Face(e.Current());
-        TopLoc_Location luogo;
-        const Handle(Poly_Triangulation) t = BRep_Tool::Triangulation(faccia, luogo);
-        if (t.IsNull())
-            return std::nullopt;
-        const gp_Trsf via = luogo.Transformation();
-        const bool rovescia = faccia.Orientation() == TopAbs_REVERSED;
-        for (int i = 1; i <= t->NbTriangles(); ++i) {
-            int n[3];
-            t->Triangle(i).Get(n[0], n[1], n[2]);
-            if (rovescia)
-                std::swap(n[1], n[2]);
-            Punto p[3];
-            for (int k = 0; k < 3; ++k) {
-                const gp_Pnt q = t->Node(n[k]).Transformed(via);
-                p[k] = {q.Coord(iu + 1) - cu, q.Coord(iv + 1) - cv, q.Coord(asse + 1) - w0};
-            }
-            // The in-plane direction the section segment runs in: axis x normal.
-            const double nu = (p[1].v - p[0].v) * (p[2].w - p[0].w) - (p[1].w - p[0].w) * (p[2].v - p[0].v);
-            const double nv = (p[1].w - p[0].w) * (p[2].u - p[0].u) - (p[1].u - p[0].u) * (p[2].w - p[0].w);
-            const double du = -nv, dv = nu;
-            std::sort(p, p + 3, [](const Punto& x, const Punto& y) { return x.w < y.w; });
-            for (const Punto& q : p)
-                livelli.push_back(q.w);
-            if (p[2].w - p[0].w <= eps || (du == 0 && dv == 0))
-                continue;
-            for (int tratto = 0; tratto < 2; ++tratto) {
-                const Punto& da = tratto == 0 ? p[0] : p[1];
-                const Punto& a = tratto == 0 ? p[1] : p[2];
-                if (a.w - da.w <= eps)
-                    continue;
-                double e0u, e1u, e0v, e1v, f0u, f1u, f0v, f1v;
-                lineare(p[0], p[2], e0u, e1u, e0v, e1v);
-                lineare(da, a, f0u, f1u, f0v, f1v);
-                const double hm = (da.w + a.w) / 2;
-                if (((f0u + f1u * hm) - (e0u + e1u * hm)) * du + ((f0v + f1v * hm) - (e0v + e1v * hm)) * dv < 0) {
-                    std::swap(e0u, f0u);
-                    std::swap(e1u, f1u);
-                    std::swap(e0v, f0v);
-                    std::swap(e1v, f1v);
+    std::vector<double> livelli{0, s.max[size_t(asse)] - w0};
+    const double Sempre = std::numeric_limits<double>::infinity();
+    TopoDS_Compound variabili;
+    BRep_Builder costruttore;
+    costruttore.MakeCompound(variabili);
+    bool daTriangolare = false;
+    TopTools_IndexedMapOfShape facce;
+    TopExp::MapShapes(solido, TopAbs_FACE, facce);
+    for (int i = 1; i <= facce.Extent(); ++i) {
+        const TopoDS_Face& faccia = TopoDS::Face(facce(i));
+        const BRepAdaptor_Surface superficie(faccia);
+        switch (giacitura(superficie, direzione)) {
+        case Giacitura::Parete:
+            break;
+        case Giacitura::Piano: {
+            GProp_GProps p;
+            BRepGProp::SurfaceProperties(faccia, p);
+            const gp_Pln piano = superficie.Plane();
+            const bool fuori = (piano.Axis().Direction().Dot(direzione) > 0) == (faccia.Orientation() != TopAbs_REVERSED);
+            const double h = piano.Location().Coord(asse + 1) - w0;
+            // Facing +axis, the part ends there: the section shrinks by the face.
+            termini.push_back({h, fuori ? -p.Mass() : p.Mass(), 0, 0, Sempre});
+            livelli.push_back(h);
+            break;
+        }
+        case Giacitura::Variabile:
+            costruttore.Add(variabili, faccia);
+            daTriangolare = true;
+            break;
+        }
+    }
+    if (daTriangolare) {
+        // On one thread: the mesher's threads cannot start under the reader's memory limit,
+        // which counts every thread's stack.
+        BRepMesh_IncrementalMesh maglia(variabili, std::max(d * 0.001, 1e-3), Standard_False, 0.2, Standard_False);
+        for (TopExp_Explorer e(variabili, TopAbs_FACE); e.More(); e.Next()) {
+            const TopoDS_Face& faccia = TopoDS::Face(e.Current());
+            TopLoc_Location luogo;
+            const Handle(Poly_Triangulation) t = BRep_Tool::Triangulation(faccia, luogo);
+            if (t.IsNull())
+                return std::nullopt;
+            const gp_Trsf via = luogo.Transformation();
+            const bool rovescia = faccia.Orientation() == TopAbs_REVERSED;
+            for (int i = 1; i <= t->NbTriangles(); ++i) {
+                int n[3];
+                t->Triangle(i).Get(n[0], n[1], n[2]);
+                if (rovescia)
+                    std::swap(n[1], n[2]);
+                std::array<gp_XYZ, 3> p;
+                for (int k = 0; k < 3; ++k) {
+                    const gp_Pnt q = t->Node(n[k]).Transformed(via);
+                    p[size_t(k)] = {q.Coord(iu + 1), q.Coord(iv + 1), q.Coord(asse + 1) - w0};
                 }
-                termini.push_back({da.w, a.w, e0u * f0v - e0v * f0u,
-                                   e0u * f1v - e0v * f1u + e1u * f0v - e1v * f0u, e1u * f1v - e1v * f1u});
+                // The triangle's signed area across the axis: the integral of its normal's axial
+                // component; of the triangle below h, a share that grows as the square of the
+                // height over the lowest node, then shrinks likewise to the highest.
+                const double area = ((p[1].X() - p[0].X()) * (p[2].Y() - p[0].Y()) -
+                                     (p[1].Y() - p[0].Y()) * (p[2].X() - p[0].X())) / 2;
+                if (area == 0)
+                    continue;
+                std::sort(p.begin(), p.end(), [](const gp_XYZ& x, const gp_XYZ& y) { return x.Z() < y.Z(); });
+                const double a = p[0].Z(), b = p[1].Z(), c = p[2].Z();
+                livelli.insert(livelli.end(), {a, b, c});
+                if (c - a <= eps) {
+                    termini.push_back({a, -area, 0, 0, Sempre});
+                    continue;
+                }
+                if (b - a > eps) {
+                    const double k = -area / ((b - a) * (c - a)); // -area (h - a)^2 / ((b - a)(c - a))
+                    termini.push_back({a, k * a * a, -2 * k * a, k, b});
+                }
+                if (c - b > eps) {
+                    const double k = area / ((c - b) * (c - a)); // -area (1 - (c - h)^2 / ((c - b)(c - a)))
+                    termini.push_back({b, -area + k * c * c, -2 * k * c, k, c});
+                }
+                termini.push_back({c, -area, 0, 0, Sempre});
             }
         }
     }
@@ -197,10 +243,10 @@ std::optional<SezioneMassima> sezioneMassimaSuMaglia(const TopoDS_Shape& solido,
     const auto indice = [&](double w) {
         return size_t(std::lower_bound(unici.begin(), unici.end(), w - eps) - unici.begin());
     };
-    std::vector<std::array<double, 3>> differenze(unici.size(), {0, 0, 0});
+    std::vector<std::array<double, 3>> differenze(unici.size() + 1, {0, 0, 0});
     for (const Termine& t : termini) {
-        const size_t i = indice(t.w1), j = indice(t.w2);
-        if (j >= unici.size() || i >= j)
+        const size_t i = indice(t.da), j = std::isinf(t.a) ? unici.size() : indice(t.a);
+        if (i >= j)
             continue;
         differenze[i][0] += t.c0, differenze[i][1] += t.c1, differenze[i][2] += t.c2;
         differenze[j][0] -= t.c0, differenze[j][1] -= t.c1, differenze[j][2] -= t.c2;
@@ -213,7 +259,7 @@ std::optional<SezioneMassima> sezioneMassimaSuMaglia(const TopoDS_Shape& solido,
     double massimo = -1;
     for (size_t k = 0; k + 1 < unici.size(); ++k) {
         c[0] += differenze[k][0], c[1] += differenze[k][1], c[2] += differenze[k][2];
-        Intervallo i{unici[k], unici[k + 1], c[0] / 2, c[1] / 2, c[2] / 2, 0, 0};
+        Intervallo i{unici[k], unici[k + 1], c[0], c[1], c[2], 0, 0};
         const auto area = [&i](double h) { return i.c0 + (i.c1 + i.c2 * h) * h; };
         i.massimo = area(i.da), i.dove = i.da;
         if (area(i.a) > i.massimo)
@@ -270,6 +316,8 @@ double affina(const TopoDS_Shape& solido, int asse, const Scatola& s, double da,
     double passo = std::max(a - h, h - da) / 2;
     const double minimo = std::max(diagonale(s), 1.0) * 1e-5;
     auto centro = sezioneEsatta(solido, asse, h, s);
+    const double inizio = h;
+    const auto iniziale = centro;
     for (int giro = 0; giro < 8 && centro && passo > minimo; ++giro, passo /= 4) {
         const auto sotto = sezioneEsatta(solido, asse, h - passo, s);
         const auto sopra = sezioneEsatta(solido, asse, h + passo, s);
@@ -290,6 +338,10 @@ double affina(const TopoDS_Shape& solido, int asse, const Scatola& s, double da,
                 h = nuovo, centro = f;
         }
     }
+    // A maximum at an edge where two walls meet (a draft changing direction) is a kink, not a
+    // smooth top: there the triangulation's height is exact and every step leaves it.
+    if (iniziale && (!centro || *centro < *iniziale))
+        return inizio;
     return h;
 }
 
@@ -335,11 +387,15 @@ EsitoDivisione dividi(FormeLette& forme, int asse, std::optional<double> pianoMm
                           NomiAssi[asse] + " va da " + mm(lo) + " a " + mm(hi) + " mm");
         parte.pianoMm = *pianoMm;
     } else {
-        const auto sezione = sezioneMassimaSuMaglia(solido, asse, s);
+        const auto sezione = sezioneMassima(solido, asse, s);
         if (!sezione)
             return errore("non si è trovata la sezione più grande della parte: indicare il piano di divisione");
         parte.pianoMm = sezione->puntuale ? affina(solido, asse, s, sezione->da, sezione->a, sezione->h) : sezione->h;
         parte.pianoAutomatico = true;
+        // A part that only narrows from one end (a drafted cup) is widest at that end.
+        if (!(parte.pianoMm > lo + margine && parte.pianoMm < hi - margine))
+            return errore("la sezione più grande della parte è alla sua estremità, a " + mm(parte.pianoMm) +
+                          " mm lungo " + NomiAssi[asse] + ": un lato resterebbe vuoto, indicare il piano di divisione");
     }
 
     BRepAlgoAPI_Splitter divisore;

@@ -5,15 +5,17 @@
 // across the opening axis (X, Y or Z of the file), and each side measured: the die's towards
 // +axis, the punch's towards -axis.
 //
-// The parting plane, when it is not given, is at the part's largest section across the axis:
-// the section's area is followed exactly along the axis on the part's triangulation (between
-// two heights of its nodes it is a quadratic in the height, so each stretch's maximum is
-// exact), and where the largest section is reached at a single height (a curved wall, as a
-// cylinder's across its axis) that height is refined on the exact geometry by sectioning the
-// solid itself. Where the largest section holds over an interval (a box's along any axis, a
+// The parting plane, when it is not given, is at the part's largest section across the axis.
+// The section's area is followed along the axis through the part's faces (the divergence
+// theorem on the part below the plane): exactly for walls along the axis and faces square to
+// it, which need no triangulation, and on the triangulation of any other face (a draft, a
+// dome), between two of whose node heights it is a quadratic in the height, so that each
+// stretch's maximum is exact. Where the largest section is reached at a single height (a
+// curved wall, as a cylinder's across its axis) that height is refined on the exact geometry
+// by sectioning the solid itself. Where it holds over an interval (a box's along any axis, a
 // flange's thickness), the plane is at the middle of that interval: a box is parted at
-// mid-height. Should the largest section be reached over several separate stretches, the
-// longest one is taken, and of equal ones the lowest.
+// mid-height. Should the largest section hold over several separate stretches, the longest one
+// is taken, and of equal ones the lowest.
 //
 // For each side: the height from the plane to the part's furthest point on that side, the
 // part's volume there, the area of the part's own faces there (the cut faces on the plane are

@@ -2,6 +2,7 @@
 
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepTools.hxx>
 #include <Interface_Static.hxx>
@@ -27,6 +28,13 @@ TopoDS_Shape forma(Stampata f) {
                                 BRepPrimAPI_MakeBox(gp_Pnt(75, 75, 10), 50, 50, 30).Shape());
         return unione.Shape();
     }
+    case Stampata::Bicono: {
+        BRepAlgoAPI_Fuse unione(BRepPrimAPI_MakeCone(20, 30, 10).Shape(),
+                                BRepPrimAPI_MakeCone(gp_Ax2(gp_Pnt(0, 0, 10), gp_Dir(0, 0, 1)), 30, 20, 30).Shape());
+        return unione.Shape();
+    }
+    case Stampata::Tronco:
+        return BRepPrimAPI_MakeCone(30, 20, 40).Shape();
     }
     return {};
 }

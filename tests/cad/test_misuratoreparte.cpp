@@ -126,6 +126,8 @@ void TestMisuratoreParte::initTestCase() {
     QVERIFY(scrivi(Stampata::Scatola, Unita::Pollici, "scatola-pollici.step"));
     QVERIFY(scrivi(Stampata::Cilindro, Unita::Mm, "cilindro.brep"));
     QVERIFY(scrivi(Stampata::Flangia, Unita::Mm, "flangia.step"));
+    QVERIFY(scrivi(Stampata::Bicono, Unita::Mm, "bicono.step"));
+    QVERIFY(scrivi(Stampata::Tronco, Unita::Mm, "tronco.brep"));
     QVERIFY(scrivi(Forma::Solidi, Unita::Mm, "solidi.brep"));
     QVERIFY(scrivi(Forma::Assieme, Unita::Mm, "assieme.step"));
     QVERIFY(scrivi(Forma::Superficie, Unita::Mm, "superficie.step"));
@@ -214,6 +216,13 @@ void TestMisuratoreParte::misure_data() {
         << Lato{30, 50 * 50 * 30, 4 * 50 * 30 + 2500, 50, 50}
         << Lato{10, 200 * 200 * 10, 40000 + 4 * 200 * 10 + (40000 - 2500), 200, 200};
 
+    // Two frusta base to base: the widest section is the edge where their walls meet, at 10;
+    // each side a frustum, R 30, r 20, with its wall (pi (R + r) times the slant) and its end.
+    QTest::newRow("due tronchi di cono, sezione più grande su uno spigolo")
+        << "bicono.step" << 2 << Auto << 0 << 10.0 << 1 << 1 << false << QString()
+        << Lato{30, Pi * 30 / 3 * (900 + 600 + 400), Pi * 50 * std::sqrt(1000.0) + Pi * 400, 60, 60}
+        << Lato{10, Pi * 10 / 3 * (900 + 600 + 400), Pi * 50 * std::sqrt(200.0) + Pi * 400, 60, 60};
+
     // A 10 mm cube, then a 100 x 200 x 100 box: the box is the largest.
     const Lato box{50, 1000000, 20000 + 600 * 50, 100, 200};
     QTest::newRow("due solidi, il più grande") << "solidi.brep" << 2 << Auto << 0 << 50.0 << 2 << 2 << true
@@ -279,6 +288,14 @@ void TestMisuratoreParte::motivi_data() {
     QTest::newRow("piano sulla faccia in cima")
         << "scatola.brep" << 50.0 << 0
         << "il piano di divisione a 50 mm è fuori dalla parte, che lungo Z va da 0 a 50 mm" << false;
+    QTest::newRow("sezione più grande alla base")
+        << "tronco.brep" << Auto << 0
+        << "la sezione più grande della parte è alla sua estremità, a 0 mm lungo Z: un lato resterebbe vuoto, "
+           "indicare il piano di divisione"
+        << false;
+    QTest::newRow("piano dato sopra un tronco di cono")
+        << "tronco.brep" << 41.0 << 0
+        << "il piano di divisione a 41 mm è fuori dalla parte, che lungo Z va da 0 a 40 mm" << false;
     QTest::newRow("solido che non c'è") << "solidi.brep" << Auto << 3 << "il file contiene 2 solidi, non il solido 3"
                                         << false;
 }
@@ -345,7 +362,8 @@ void TestMisuratoreParte::limiteDiMemoria() {
     QVERIFY(prova::scriviParte(Forma::Molti, Unita::Mm, QFile::encodeName(molti).toStdString()));
     constexpr quint64 Limite = quint64(100) << 20;
     cad::MisuratoreParte misuratore(Lettore, std::nullopt, Limite);
-    const auto piccola = misuratore.misura(file(QStringLiteral("scatola.brep")), {});
+    // A curved wall, which the search for the largest section triangulates.
+    const auto piccola = misuratore.misura(file(QStringLiteral("cilindro.brep")), {cad::Asse::X});
     QVERIFY2(piccola.ok(), qPrintable(piccola.errore()));
     const auto m = misuratore.misura(molti, {});
     QVERIFY(!m.ok());

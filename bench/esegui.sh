@@ -114,6 +114,12 @@ if [ -x "$build/bench/bench_parte" ] && esegui bench_parte; then
   parte=("$risultati/bench_parte.json")
 fi
 
+# A quick quote's reading of a part beside a bare Open CASCADE split and measure of the same
+# file: its row, printed by the benchmark itself.
+if [ -x "$build/bench/bench_rapido" ]; then
+  righe bench_rapido --coppie "$coppie"
+fi
+
 # The CAD rows (tail: without the table's head, which is printed once below).
 "$build/bench/tabella_prestazioni" "${cad[@]:-/dev/null/nessuno}" "${parte[@]}" >"$risultati/cad.md" || esito=1
 tail -n +3 "$risultati/cad.md" >>"$tabella"

@@ -4,50 +4,57 @@
 // sheet's three choices. No widgets here: the window copies its fields in and out.
 
 #include "core/calcolo.h"
+#include "core/campofoglio.h"
 
 #include <optional>
 
 namespace offertix::Materiali {
 
-// The sheet's text fields: the one table that the calculation, the window (its layout, its
-// captions, its messages, its load and confirm) and the tests read.
-enum class Ruolo {
-    Dato,      // typed by the estimator
-    Acquisito, // copied from what the machining sheet published
-    Risultato, // written by the calculation
-};
-struct Campo {
-    const char* nome;       // objectName
-    const char* didascalia; // the caption beside it
-    const char* colonna;    // the stored column
-    Ruolo ruolo;
-};
+// The sheet's field table, which the calculation, the window (its layout, its captions, its
+// messages, its load and confirm), the export and the tests read.
+using Campo = CampoFoglio;
+using Ruolo = RuoloCampo;
+inline constexpr Pagina PaginaMatrice{"schedaMatrice", "Materiali matrice"};
+inline constexpr Pagina PaginaPunzone{"schedaPunzone", "Materiali punzone"};
+inline constexpr Pagina PaginaNormalizzati{"schedaNormalizzati", "Normalizzati"};
+inline constexpr Cornice GrezzoMatrice{"Frame9", "Grezzo matrice"};
+inline constexpr Cornice PortastampoMatrice{"Frame1", "Portastampo matrice"};
+inline constexpr Cornice SedeMatrice{"Frame2", "Lavorazione portastampo"};
+inline constexpr Cornice GrezzoPunzone{"Frame5", "Grezzo punzone"};
+inline constexpr Cornice PortastampoPunzone{"Frame3", "Portastampo punzone"};
+inline constexpr Cornice SedePunzone{"Frame4", "Lavorazione portastampo"};
+inline constexpr Cornice TipoIniezione{"Frame6", "Tipo di iniezione"};
+inline constexpr Cornice CorniceEstrattori{"Frame7", "Estrattori"};
+inline constexpr Cornice CorniceTrattamenti{"Frame8", "Trattamenti termici"};
+inline constexpr Cornice CorniceNormalizzati{"Frame10", "Normalizzati"};
+// clang-format off
 // The die.
-inline constexpr Campo VolumeMatrice{"txt1", "Volume", "v1", Ruolo::Acquisito};
-inline constexpr Campo CostoGrezzoMatrice{"txt2", "Costo materiale", "v2", Ruolo::Risultato};
-inline constexpr Campo VolumePortamatrice{"txt20", "Volume grezzo", "v20", Ruolo::Risultato};
-inline constexpr Campo CostoMaterialePortamatrice{"txt21", "Costo materiale", "v21", Ruolo::Risultato};
-inline constexpr Campo VolumeSedeMatrice{"txt3", "Volume", "v3", Ruolo::Risultato};
-inline constexpr Campo CostoSedeMatrice{"txt4", "Costo lavorazione", "v4", Ruolo::Risultato};
-inline constexpr Campo CostoPortamatrice{"txt5", "Costo portamatrice", "v5", Ruolo::Risultato};
-inline constexpr Campo TotaleMatrice{"txt6", "Costo materiali matrice", "v6", Ruolo::Risultato};
+inline constexpr Campo VolumeMatrice{"txt1", "v1", "Volume", &GrezzoMatrice, &PaginaMatrice, Ruolo::Acquisito};
+inline constexpr Campo CostoGrezzoMatrice{"txt2", "v2", "Costo materiale", &GrezzoMatrice, &PaginaMatrice, Ruolo::Risultato};
+inline constexpr Campo VolumePortamatrice{"txt20", "v20", "Volume grezzo", &PortastampoMatrice, &PaginaMatrice, Ruolo::Risultato};
+inline constexpr Campo CostoMaterialePortamatrice{"txt21", "v21", "Costo materiale", &PortastampoMatrice, &PaginaMatrice, Ruolo::Risultato};
+inline constexpr Campo VolumeSedeMatrice{"txt3", "v3", "Volume", &SedeMatrice, &PaginaMatrice, Ruolo::Risultato};
+inline constexpr Campo CostoSedeMatrice{"txt4", "v4", "Costo lavorazione", &SedeMatrice, &PaginaMatrice, Ruolo::Risultato};
+inline constexpr Campo CostoPortamatrice{"txt5", "v5", "Costo portamatrice", &PortastampoMatrice, &PaginaMatrice, Ruolo::Risultato};
+inline constexpr Campo TotaleMatrice{"txt6", "v6", "Costo materiali matrice", nullptr, &PaginaMatrice, Ruolo::Risultato};
 // The punch.
-inline constexpr Campo VolumePunzone{"txt7", "Volume", "v7", Ruolo::Acquisito};
-inline constexpr Campo CostoGrezzoPunzone{"txt8", "Costo materiale", "v8", Ruolo::Risultato};
-inline constexpr Campo VolumePortapunzone{"txt22", "Volume grezzo", "v22", Ruolo::Risultato};
-inline constexpr Campo CostoMaterialePortapunzone{"txt23", "Costo materiale", "v23", Ruolo::Risultato};
-inline constexpr Campo VolumeSedePunzone{"txt9", "Volume", "v9", Ruolo::Risultato};
-inline constexpr Campo CostoSedePunzone{"txt10", "Costo lavorazione", "v10", Ruolo::Risultato};
-inline constexpr Campo CostoPortapunzone{"txt11", "Costo portapunzone", "v11", Ruolo::Risultato};
-inline constexpr Campo TotalePunzone{"txt12", "Costo materiali punzone", "v12", Ruolo::Risultato};
+inline constexpr Campo VolumePunzone{"txt7", "v7", "Volume", &GrezzoPunzone, &PaginaPunzone, Ruolo::Acquisito};
+inline constexpr Campo CostoGrezzoPunzone{"txt8", "v8", "Costo materiale", &GrezzoPunzone, &PaginaPunzone, Ruolo::Risultato};
+inline constexpr Campo VolumePortapunzone{"txt22", "v22", "Volume grezzo", &PortastampoPunzone, &PaginaPunzone, Ruolo::Risultato};
+inline constexpr Campo CostoMaterialePortapunzone{"txt23", "v23", "Costo materiale", &PortastampoPunzone, &PaginaPunzone, Ruolo::Risultato};
+inline constexpr Campo VolumeSedePunzone{"txt9", "v9", "Volume", &SedePunzone, &PaginaPunzone, Ruolo::Risultato};
+inline constexpr Campo CostoSedePunzone{"txt10", "v10", "Costo lavorazione", &SedePunzone, &PaginaPunzone, Ruolo::Risultato};
+inline constexpr Campo CostoPortapunzone{"txt11", "v11", "Costo portapunzone", &PortastampoPunzone, &PaginaPunzone, Ruolo::Risultato};
+inline constexpr Campo TotalePunzone{"txt12", "v12", "Costo materiali punzone", nullptr, &PaginaPunzone, Ruolo::Risultato};
 // Injection, ejectors, treatments, standard parts and the sheet's total.
-inline constexpr Campo CostoIniezione{"txt13", "Costo iniezione", "v13", Ruolo::Risultato};
-inline constexpr Campo Estrattori{"txt14", "Numero di estrattori", "v14", Ruolo::Dato};
-inline constexpr Campo CostoEstrattori{"txt15", "Costo estrattori", "v15", Ruolo::Risultato};
-inline constexpr Campo CostoTrattamenti{"txt16", "Costo trattamenti termici", "v16", Ruolo::Dato};
-inline constexpr Campo CostoNormalizzati{"txt17", "Costo normalizzati", "v17", Ruolo::Dato};
-inline constexpr Campo TotaleNormalizzati{"txt18", "Costo totale normalizzati", "v18", Ruolo::Risultato};
-inline constexpr Campo TotaleMateriali{"txt19", "Costo totale materiali", "v19", Ruolo::Risultato};
+inline constexpr Campo CostoIniezione{"txt13", "v13", "Costo iniezione", &TipoIniezione, &PaginaNormalizzati, Ruolo::Risultato};
+inline constexpr Campo Estrattori{"txt14", "v14", "Numero di estrattori", &CorniceEstrattori, &PaginaNormalizzati, Ruolo::Dato};
+inline constexpr Campo CostoEstrattori{"txt15", "v15", "Costo estrattori", &CorniceEstrattori, &PaginaNormalizzati, Ruolo::Risultato};
+inline constexpr Campo CostoTrattamenti{"txt16", "v16", "Costo trattamenti termici", &CorniceTrattamenti, &PaginaNormalizzati, Ruolo::Dato};
+inline constexpr Campo CostoNormalizzati{"txt17", "v17", "Costo normalizzati", &CorniceNormalizzati, &PaginaNormalizzati, Ruolo::Dato};
+inline constexpr Campo TotaleNormalizzati{"txt18", "v18", "Costo totale normalizzati", nullptr, &PaginaNormalizzati, Ruolo::Risultato};
+inline constexpr Campo TotaleMateriali{"txt19", "v19", "Costo totale materiali", nullptr, nullptr, Ruolo::Risultato};
+// clang-format on
 inline constexpr const Campo* TuttiICampi[] = {
     &VolumeMatrice,     &CostoGrezzoMatrice, &VolumePortamatrice, &CostoMaterialePortamatrice,
     &VolumeSedeMatrice, &CostoSedeMatrice,   &CostoPortamatrice,  &TotaleMatrice,
@@ -55,6 +62,22 @@ inline constexpr const Campo* TuttiICampi[] = {
     &VolumeSedePunzone, &CostoSedePunzone,   &CostoPortapunzone,  &TotalePunzone,
     &CostoIniezione,    &Estrattori,         &CostoEstrattori,    &CostoTrattamenti,
     &CostoNormalizzati, &TotaleNormalizzati, &TotaleMateriali};
+
+// The sheet's three choices, each an option group stored as a whole number: the parting of the
+// die's and of the punch's mould-base seat (1 flat, 2 not flat), and the injection type.
+inline constexpr Opzione ChiusureMatrice[] = {{"Option1", "Chiusura piana", 1},
+                                              {"Option2", "Chiusura non piana", 2}};
+inline constexpr Opzione ChiusurePunzone[] = {{"Option4", "Chiusura piana", 1},
+                                              {"Option3", "Chiusura non piana", 2}};
+inline constexpr Opzione Iniezioni[] = {
+    {"Option5", "Materozza", 1}, {"Option6", "Ugello", 2}, {"Option7", "Camera calda", 3}};
+inline constexpr Scelta ChiusuraMatrice{"p1", &SedeMatrice, &PaginaMatrice, ChiusureMatrice};
+inline constexpr Scelta ChiusuraPunzone{"p2", &SedePunzone, &PaginaPunzone, ChiusurePunzone};
+inline constexpr Scelta Iniezione{"p3", &TipoIniezione, &PaginaNormalizzati, Iniezioni};
+inline constexpr const Scelta* TutteLeScelte[] = {&ChiusuraMatrice, &ChiusuraPunzone, &Iniezione};
+
+inline constexpr TabellaCampi Tabella{Foglio::Materiali, "Materiali", "Materiali", TuttiICampi,
+                                      TutteLeScelte};
 
 // The sheet's choices. P1 and P2 keep whatever the stored row held: only "equals 1" (flat
 // parting) matters, any other value, none included, is non-flat. P3 is the injection type

@@ -27,25 +27,51 @@ inline constexpr Cornice TipoIniezione{"Frame6", "Tipo di iniezione"};
 inline constexpr Cornice CorniceEstrattori{"Frame7", "Estrattori"};
 inline constexpr Cornice CorniceTrattamenti{"Frame8", "Trattamenti termici"};
 inline constexpr Cornice CorniceNormalizzati{"Frame10", "Normalizzati"};
+// The fields of the die's or the punch's tab: the same captions and frames on both, but for
+// the two that name their half.
+struct CampiBlocco {
+    Campo volume, costo;                       // the raw block
+    Campo volumePortastampo, costoPortastampo; // the mould base's own raw block
+    Campo volumeSede, costoSede;               // machining its seat
+    Campo totalePortastampo, totale;
+};
+
+// A tab's fields, given its page, its frames, the captions of its two totals and, in the order
+// of CampiBlocco, each field's objectName and stored column.
+constexpr CampiBlocco blocco(const Pagina& p, const Cornice& grezzo, const Cornice& portastampo,
+                             const Cornice& sede, const char* totalePortastampo, const char* totale,
+                             const char* const (&n)[8], const char* const (&v)[8]) {
+    constexpr auto Acquisito = Ruolo::Acquisito, Risultato = Ruolo::Risultato;
+    return {{n[0], v[0], "Volume", &grezzo, &p, Acquisito},
+            {n[1], v[1], "Costo materiale", &grezzo, &p, Risultato},
+            {n[2], v[2], "Volume grezzo", &portastampo, &p, Risultato},
+            {n[3], v[3], "Costo materiale", &portastampo, &p, Risultato},
+            {n[4], v[4], "Volume", &sede, &p, Risultato},
+            {n[5], v[5], "Costo lavorazione", &sede, &p, Risultato},
+            {n[6], v[6], totalePortastampo, &portastampo, &p, Risultato},
+            {n[7], v[7], totale, nullptr, &p, Risultato}};
+}
+
+inline constexpr CampiBlocco Matrice =
+    blocco(PaginaMatrice, GrezzoMatrice, PortastampoMatrice, SedeMatrice, "Costo portamatrice",
+           "Costo materiali matrice", {"txt1", "txt2", "txt20", "txt21", "txt3", "txt4", "txt5", "txt6"},
+           {"v1", "v2", "v20", "v21", "v3", "v4", "v5", "v6"});
+inline constexpr CampiBlocco Punzone =
+    blocco(PaginaPunzone, GrezzoPunzone, PortastampoPunzone, SedePunzone, "Costo portapunzone",
+           "Costo materiali punzone", {"txt7", "txt8", "txt22", "txt23", "txt9", "txt10", "txt11", "txt12"},
+           {"v7", "v8", "v22", "v23", "v9", "v10", "v11", "v12"});
+// The same fields by their own names, as the calculation reads them.
+inline constexpr const Campo &VolumeMatrice = Matrice.volume, &CostoGrezzoMatrice = Matrice.costo,
+                             &VolumePortamatrice = Matrice.volumePortastampo,
+                             &CostoMaterialePortamatrice = Matrice.costoPortastampo,
+                             &VolumeSedeMatrice = Matrice.volumeSede, &CostoSedeMatrice = Matrice.costoSede,
+                             &CostoPortamatrice = Matrice.totalePortastampo, &TotaleMatrice = Matrice.totale;
+inline constexpr const Campo &VolumePunzone = Punzone.volume, &CostoGrezzoPunzone = Punzone.costo,
+                             &VolumePortapunzone = Punzone.volumePortastampo,
+                             &CostoMaterialePortapunzone = Punzone.costoPortastampo,
+                             &VolumeSedePunzone = Punzone.volumeSede, &CostoSedePunzone = Punzone.costoSede,
+                             &CostoPortapunzone = Punzone.totalePortastampo, &TotalePunzone = Punzone.totale;
 // clang-format off
-// The die.
-inline constexpr Campo VolumeMatrice{"txt1", "v1", "Volume", &GrezzoMatrice, &PaginaMatrice, Ruolo::Acquisito};
-inline constexpr Campo CostoGrezzoMatrice{"txt2", "v2", "Costo materiale", &GrezzoMatrice, &PaginaMatrice, Ruolo::Risultato};
-inline constexpr Campo VolumePortamatrice{"txt20", "v20", "Volume grezzo", &PortastampoMatrice, &PaginaMatrice, Ruolo::Risultato};
-inline constexpr Campo CostoMaterialePortamatrice{"txt21", "v21", "Costo materiale", &PortastampoMatrice, &PaginaMatrice, Ruolo::Risultato};
-inline constexpr Campo VolumeSedeMatrice{"txt3", "v3", "Volume", &SedeMatrice, &PaginaMatrice, Ruolo::Risultato};
-inline constexpr Campo CostoSedeMatrice{"txt4", "v4", "Costo lavorazione", &SedeMatrice, &PaginaMatrice, Ruolo::Risultato};
-inline constexpr Campo CostoPortamatrice{"txt5", "v5", "Costo portamatrice", &PortastampoMatrice, &PaginaMatrice, Ruolo::Risultato};
-inline constexpr Campo TotaleMatrice{"txt6", "v6", "Costo materiali matrice", nullptr, &PaginaMatrice, Ruolo::Risultato};
-// The punch.
-inline constexpr Campo VolumePunzone{"txt7", "v7", "Volume", &GrezzoPunzone, &PaginaPunzone, Ruolo::Acquisito};
-inline constexpr Campo CostoGrezzoPunzone{"txt8", "v8", "Costo materiale", &GrezzoPunzone, &PaginaPunzone, Ruolo::Risultato};
-inline constexpr Campo VolumePortapunzone{"txt22", "v22", "Volume grezzo", &PortastampoPunzone, &PaginaPunzone, Ruolo::Risultato};
-inline constexpr Campo CostoMaterialePortapunzone{"txt23", "v23", "Costo materiale", &PortastampoPunzone, &PaginaPunzone, Ruolo::Risultato};
-inline constexpr Campo VolumeSedePunzone{"txt9", "v9", "Volume", &SedePunzone, &PaginaPunzone, Ruolo::Risultato};
-inline constexpr Campo CostoSedePunzone{"txt10", "v10", "Costo lavorazione", &SedePunzone, &PaginaPunzone, Ruolo::Risultato};
-inline constexpr Campo CostoPortapunzone{"txt11", "v11", "Costo portapunzone", &PortastampoPunzone, &PaginaPunzone, Ruolo::Risultato};
-inline constexpr Campo TotalePunzone{"txt12", "v12", "Costo materiali punzone", nullptr, &PaginaPunzone, Ruolo::Risultato};
 // Injection, ejectors, treatments, standard parts and the sheet's total.
 inline constexpr Campo CostoIniezione{"txt13", "v13", "Costo iniezione", &TipoIniezione, &PaginaNormalizzati, Ruolo::Risultato};
 inline constexpr Campo Estrattori{"txt14", "v14", "Numero di estrattori", &CorniceEstrattori, &PaginaNormalizzati, Ruolo::Dato};

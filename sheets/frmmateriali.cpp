@@ -32,44 +32,18 @@ QString txt(const Materiali::Campo& campo) {
 
 // Where the die's and the punch's tabs differ; the positions are the same on both.
 struct Blocco {
-    const Pagina& pagina;
+    const Materiali::CampiBlocco& campi;
     const Cornice& grezzo;
     const Cornice& portastampo;
     const Cornice& lavorazione;
     const Scelta& chiusura; // its options "Chiusura piana", "Chiusura non piana"
-    const Materiali::Campo *volume, *costo, *volumePortastampo, *costoPortastampo, *volumeSede, *costoSede,
-        *totalePortastampo, *totale;
     int sinistraPortastampo;
 };
 
-const Blocco Matrice{Materiali::PaginaMatrice,
-                     Materiali::GrezzoMatrice,
-                     Materiali::PortastampoMatrice,
-                     Materiali::SedeMatrice,
-                     Materiali::ChiusuraMatrice,
-                     &Materiali::VolumeMatrice,
-                     &Materiali::CostoGrezzoMatrice,
-                     &Materiali::VolumePortamatrice,
-                     &Materiali::CostoMaterialePortamatrice,
-                     &Materiali::VolumeSedeMatrice,
-                     &Materiali::CostoSedeMatrice,
-                     &Materiali::CostoPortamatrice,
-                     &Materiali::TotaleMatrice,
-                     1200};
-const Blocco Punzone{Materiali::PaginaPunzone,
-                     Materiali::GrezzoPunzone,
-                     Materiali::PortastampoPunzone,
-                     Materiali::SedePunzone,
-                     Materiali::ChiusuraPunzone,
-                     &Materiali::VolumePunzone,
-                     &Materiali::CostoGrezzoPunzone,
-                     &Materiali::VolumePortapunzone,
-                     &Materiali::CostoMaterialePortapunzone,
-                     &Materiali::VolumeSedePunzone,
-                     &Materiali::CostoSedePunzone,
-                     &Materiali::CostoPortapunzone,
-                     &Materiali::TotalePunzone,
-                     1080};
+const Blocco Matrice{Materiali::Matrice,     Materiali::GrezzoMatrice,   Materiali::PortastampoMatrice,
+                     Materiali::SedeMatrice, Materiali::ChiusuraMatrice, 1200};
+const Blocco Punzone{Materiali::Punzone,     Materiali::GrezzoPunzone,   Materiali::PortastampoPunzone,
+                     Materiali::SedePunzone, Materiali::ChiusuraPunzone, 1080};
 
 // The sheet's colours: grey marks what the calculation (or the opening) fills, red the costs.
 void coloraCampi(QWidget* finestra) {
@@ -162,12 +136,12 @@ void frmMateriali::costruisciBlocco(QWidget* pagina, bool matrice) {
     const QString euro = QStringLiteral("€"), dm3 = QStringLiteral("dm3");
 
     QGroupBox* grezzo = cornice(pagina, b.grezzo, 240, 720, 5055, 1575);
-    riga(grezzo, 360, 120, 1560, *b.volume, dm3);
-    riga(grezzo, 960, 120, 1560, *b.costo, euro);
+    riga(grezzo, 360, 120, 1560, b.campi.volume, dm3);
+    riga(grezzo, 960, 120, 1560, b.campi.costo, euro);
 
     QGroupBox* portastampo = cornice(pagina, b.portastampo, 240, 2640, 5055, 4335);
-    riga(portastampo, 600, 240, 1680, *b.volumePortastampo, dm3);
-    riga(portastampo, 960, 240, 1680, *b.costoPortastampo, euro);
+    riga(portastampo, 600, 240, 1680, b.campi.volumePortastampo, dm3);
+    riga(portastampo, 960, 240, 1680, b.campi.costoPortastampo, euro);
 
     QGroupBox* sede = cornice(portastampo, b.lavorazione, 240, 1680, 4335, 1815);
     const Opzione& opzionePiana = b.chiusura.opzioni[0];
@@ -176,11 +150,11 @@ void frmMateriali::costruisciBlocco(QWidget* pagina, bool matrice) {
     QRadioButton* nonPiana = opzione(sede, opzioneNonPiana, 2520, 360, 1695, 255);
     adattaOpzione(piana);
     adattaOpzione(nonPiana);
-    riga(sede, 960, 240, 1680, *b.volumeSede, dm3);
-    riga(sede, 1320, 240, 1680, *b.costoSede, euro);
+    riga(sede, 960, 240, 1680, b.campi.volumeSede, dm3);
+    riga(sede, 1320, 240, 1680, b.campi.costoSede, euro);
 
-    riga(portastampo, 3720, b.sinistraPortastampo, 2640, *b.totalePortastampo, euro);
-    riga(pagina, 7200, 1920, 3960, *b.totale, euro);
+    riga(portastampo, 3720, b.sinistraPortastampo, 2640, b.campi.totalePortastampo, euro);
+    riga(pagina, 7200, 1920, 3960, b.campi.totale, euro);
 
     // Each frame is its own group: the die's, the punch's and the injection choices are independent.
     auto* gruppo = new QButtonGroup(this);
@@ -235,8 +209,8 @@ void frmMateriali::costruisci() {
     m_schede = new QTabWidget(this);
     m_schede->setObjectName(QStringLiteral("SSTab1"));
     m_schede->setGeometry(rettangolo(240, 240, 6855, 7695));
-    costruisciBlocco(pagina(m_schede, Matrice.pagina), true);
-    costruisciBlocco(pagina(m_schede, Punzone.pagina), false);
+    costruisciBlocco(pagina(m_schede, Materiali::PaginaMatrice), true);
+    costruisciBlocco(pagina(m_schede, Materiali::PaginaPunzone), false);
     costruisciNormalizzati(pagina(m_schede, Materiali::PaginaNormalizzati));
     m_schede->setCurrentIndex(0);
 

@@ -177,6 +177,10 @@ void TestTabelleCampi::colonne() {
         colonne << QString::fromLatin1(c->colonna);
     for (const Scelta* s : tabella->scelte)
         colonne << QString::fromLatin1(s->colonna);
+    // Registers written before keep field txtN in column vN: a field moved to another column
+    // would load another field's value.
+    for (const CampoFoglio* c : tabella->campi)
+        QCOMPARE(QString::fromLatin1(c->colonna), QLatin1Char('v') + QString::fromLatin1(c->nome).mid(3));
     QStringList archivio = Archivio::colonne(tabella->foglio);
     archivio.sort();
     colonne.sort();

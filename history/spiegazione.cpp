@@ -52,9 +52,9 @@ Importi catena(const CopiaRevisione& copia, Tracce* tracce, Testi* testiRiepilog
     if (Lavorazioni::calcolaTracciato(lavorazioni, copia.parametri, tracce ? &tracce->lavorazioni : nullptr))
         return esito;
     raccogli(esito, QStringLiteral("Lavorazioni"), lavorazioni);
-    const auto costo = campo(lavorazioni, Lavorazioni::TotaleStampo);
-    const auto volMatrice = campo(lavorazioni, Lavorazioni::Matrice.calcolato);
-    const auto volPunzone = campo(lavorazioni, Lavorazioni::Punzone.calcolato);
+    const auto costo = campo(lavorazioni, Lavorazioni::TotaleStampo.nome);
+    const auto volMatrice = campo(lavorazioni, Lavorazioni::Matrice.calcolato.nome);
+    const auto volPunzone = campo(lavorazioni, Lavorazioni::Punzone.calcolato.nome);
     if (!costo || !volMatrice || !volPunzone)
         return esito;
     stato.CostoLavorazione = *costo;

@@ -1,9 +1,14 @@
 #include "register/esportazione.h"
 #include "register/scrittoreexcel.h"
 
+#include "core/campofoglio.h"
 #include "core/motivosistema.h"
 #include "core/numeri.h"
+#include "sheets/calcolocosti.h"
+#include "sheets/calcololavorazioni.h"
+#include "sheets/calcolomateriali.h"
 #include "store/archivio.h"
+#include "summary/riepilogo.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,128 +35,52 @@ namespace offertix {
 
 namespace {
 
-// The caption of every exported column: the window's page or frame, then the field's label.
+// A sheet's column as its header reads: where its field stands on the sheet's window (the page,
+// or the sheet itself outside the pages), the frame, then the field's caption, each as it reads
+// on the window: "Lavorazioni matrice: Sgrossatura, % Vol Fresato", "Materiali: Costo totale
+// materiali".
+QString intestazione(const TabellaCampi& t, const CampoFoglio& c) {
+    const QString dove = CampiFoglio::testoLetto(c.pagina ? c.pagina->titolo : t.nome) + QStringLiteral(": ");
+    const QString campo = CampiFoglio::testoLetto(c.didascalia);
+    return c.cornice ? dove + CampiFoglio::testoLetto(c.cornice->titolo) + QStringLiteral(", ") + campo
+                     : dove + campo;
+}
+
+// A group of options stored as one column: where it stands, then what each stored value means:
+// "Normalizzati: Tipo di iniezione (1 Materozza, 2 Ugello, 3 Camera calda)".
+QString intestazione(const TabellaCampi& t, const Scelta& s) {
+    QStringList valori;
+    for (const Opzione& o : s.opzioni)
+        valori << QStringLiteral("%1 %2").arg(o.valore).arg(CampiFoglio::testoLetto(o.didascalia));
+    return QStringLiteral("%1: %2 (%3)")
+        .arg(CampiFoglio::testoLetto(s.pagina ? s.pagina->titolo : t.nome),
+             CampiFoglio::testoLetto(s.cornice->titolo), valori.join(QStringLiteral(", ")));
+}
+
+// The header of every exported column: a sheet's from its field table, the model's and its
+// quote's from the captions of the main window and of the quote window.
 const QHash<QString, QString>& didascalie() {
     static const QHash<QString, QString> d = [] {
         QHash<QString, QString> h;
-        const auto metti = [&h](const char* tabella, const char* colonna, const char* testo) {
-            h.insert(QLatin1String(tabella) + QLatin1Char('.') + QLatin1String(colonna),
-                     QString::fromUtf8(testo));
+        const auto metti = [&h](const QString& tabella, const char* colonna, const QString& testo) {
+            h.insert(tabella + QLatin1Char('.') + QLatin1String(colonna), testo);
         };
-        metti("Modello", "codice", "Codice");
-        metti("Modello", "descr", "Descrizione");
-        metti("Offerta", "cliente", "Cliente");
-        metti("Offerta", "riferimento", "Riferimento offerta");
-        metti("Offerta", "data", "Data offerta");
-        metti("Offerta", "validita", "Validità offerta");
-        metti("Offerta", "note", "Note offerta");
-        metti("Conferme", "data", "Confermato il");
-
-        // Machining: the die's fields 1-17 and the punch's 18-34 share their frames and labels.
-        const char* const sgrossatura = "Sgrossatura";
-        struct Campo {
-            const char* cornice;
-            const char* etichetta;
-        };
-        const Campo matrice[] = {{sgrossatura, "% Vol Fresato"},
-                                 {sgrossatura, "% Vol Tornito"},
-                                 {sgrossatura, "Profondità di fresatura"},
-                                 {sgrossatura, "Vol del grezzo"},
-                                 {sgrossatura, "Vol lavorato"},
-                                 {sgrossatura, "Vol calcolato"},
-                                 {sgrossatura, "Costo lavorazione"},
-                                 {"Finitura", "% Sup da rilavorare"},
-                                 {"Finitura", "Superficie"},
-                                 {"Finitura", "Costo lavorazione"},
-                                 {"Trapanatura", "Vol del grezzo"},
-                                 {"Trapanatura", "Vol lavorato"},
-                                 {"Trapanatura", "Vol calcolato"},
-                                 {"Trapanatura", "Costo lavorazione"},
-                                 {"Elettroerosione", "Tempo (ore)"},
-                                 {"Elettroerosione", "Costo lavorazione"},
-                                 {nullptr, "Costo lavorazione matrice"}};
-        // The punch's milling depth is stored after its roughing cost.
-        const Campo punzone[] = {{sgrossatura, "% Vol Fresato"},
-                                 {sgrossatura, "% Vol Tornito"},
-                                 {sgrossatura, "Vol del grezzo"},
-                                 {sgrossatura, "Vol lavorato"},
-                                 {sgrossatura, "Vol calcolato"},
-                                 {sgrossatura, "Costo lavorazione"},
-                                 {sgrossatura, "Profondità di fresatura"},
-                                 {"Finitura", "% Sup da rilavorare"},
-                                 {"Finitura", "Superficie"},
-                                 {"Finitura", "Costo lavorazione"},
-                                 {"Trapanatura", "Vol del grezzo"},
-                                 {"Trapanatura", "Vol lavorato"},
-                                 {"Trapanatura", "Vol calcolato"},
-                                 {"Trapanatura", "Costo lavorazione"},
-                                 {"Elettroerosione", "Tempo (ore)"},
-                                 {"Elettroerosione", "Costo lavorazione"},
-                                 {nullptr, "Costo lavorazione punzone"}};
-        const auto lavorazione = [&](const char* pagina, const Campo& c, int n) {
-            const QString testo =
-                c.cornice
-                    ? QStringLiteral("%1: %2, %3")
-                          .arg(QString::fromUtf8(pagina), QString::fromUtf8(c.cornice),
-                               QString::fromUtf8(c.etichetta))
-                    : QStringLiteral("%1: %2").arg(QString::fromUtf8(pagina), QString::fromUtf8(c.etichetta));
-            h.insert(QStringLiteral("Lavorazioni.v%1").arg(n), testo);
-        };
-        for (int i = 0; i < 17; ++i)
-            lavorazione("Lavorazioni matrice", matrice[i], i + 1);
-        for (int i = 0; i < 17; ++i)
-            lavorazione("Lavorazioni punzone", punzone[i], i + 18);
-        metti("Lavorazioni", "v35", "Lavorazioni: Costo totale lavorazione stampo");
-
-        metti("Materiali", "v1", "Materiali matrice: Grezzo matrice, Volume");
-        metti("Materiali", "v2", "Materiali matrice: Grezzo matrice, Costo materiale");
-        metti("Materiali", "v3", "Materiali matrice: Lavorazione portastampo, Volume");
-        metti("Materiali", "v4", "Materiali matrice: Lavorazione portastampo, Costo lavorazione");
-        metti("Materiali", "v5", "Materiali matrice: Portastampo matrice, Costo portamatrice");
-        metti("Materiali", "v6", "Materiali matrice: Costo materiali matrice");
-        metti("Materiali", "v7", "Materiali punzone: Grezzo punzone, Volume");
-        metti("Materiali", "v8", "Materiali punzone: Grezzo punzone, Costo materiale");
-        metti("Materiali", "v9", "Materiali punzone: Lavorazione portastampo, Volume");
-        metti("Materiali", "v10", "Materiali punzone: Lavorazione portastampo, Costo lavorazione");
-        metti("Materiali", "v11", "Materiali punzone: Portastampo punzone, Costo portapunzone");
-        metti("Materiali", "v12", "Materiali punzone: Costo materiali punzone");
-        metti("Materiali", "v13", "Normalizzati: Tipo di iniezione, Costo iniezione");
-        metti("Materiali", "v14", "Normalizzati: Estrattori, Numero di estrattori");
-        metti("Materiali", "v15", "Normalizzati: Estrattori, Costo estrattori");
-        metti("Materiali", "v16", "Normalizzati: Trattamenti termici, Costo trattamenti termici");
-        metti("Materiali", "v17", "Normalizzati: Normalizzati, Costo normalizzati");
-        metti("Materiali", "v18", "Normalizzati: Costo totale normalizzati");
-        metti("Materiali", "v19", "Materiali: Costo totale materiali");
-        metti("Materiali", "v20", "Materiali matrice: Portastampo matrice, Volume grezzo");
-        metti("Materiali", "v21", "Materiali matrice: Portastampo matrice, Costo materiale");
-        metti("Materiali", "v22", "Materiali punzone: Portastampo punzone, Volume grezzo");
-        metti("Materiali", "v23", "Materiali punzone: Portastampo punzone, Costo materiale");
-        metti("Materiali", "p1",
-              "Materiali matrice: Lavorazione portastampo (1 Chiusura piana, 2 Chiusura non piana)");
-        metti("Materiali", "p2",
-              "Materiali punzone: Lavorazione portastampo (1 Chiusura piana, 2 Chiusura non piana)");
-        metti("Materiali", "p3", "Normalizzati: Tipo di iniezione (1 Materozza, 2 Ugello, 3 Camera calda)");
-
-        metti("Costi", "v1", "Costi aggiuntivi: Progettazione, Tempo (ore)");
-        metti("Costi", "v2", "Costi aggiuntivi: Progettazione, Costo progettazione");
-        metti("Costi", "v3", "Costi aggiuntivi: Costi aggiuntivi, Carrelli %");
-        metti("Costi", "v4", "Costi aggiuntivi: Costi aggiuntivi, Costi aggiuntivi %");
-        metti("Costi", "v5", "Costi aggiuntivi: Costi aggiuntivi totali");
-
-        const char* const totali[] = {"Costo lavorazione stampo",
-                                      "Costo progettazione stampo",
-                                      "Costo materiali stampo",
-                                      "Costo portastampo",
-                                      "Costo normalizzati",
-                                      "Costo tipo iniezione",
-                                      "Costo carrelli",
-                                      "Costo trattamenti termici",
-                                      "Costo totale stampo",
-                                      "Costo aggiuntivi",
-                                      "Costo totale compreso aggiuntivi"};
-        for (int i = 0; i < 11; ++i)
-            h.insert(QStringLiteral("Totali.v%1").arg(i + 1),
-                     QStringLiteral("Calcolo dei costi: ") + QString::fromUtf8(totali[i]));
+        metti(QStringLiteral("Modello"), "codice", QStringLiteral("Codice"));
+        metti(QStringLiteral("Modello"), "descr", QStringLiteral("Descrizione"));
+        metti(QStringLiteral("Offerta"), "cliente", QStringLiteral("Cliente"));
+        metti(QStringLiteral("Offerta"), "riferimento", QStringLiteral("Riferimento offerta"));
+        metti(QStringLiteral("Offerta"), "data", QStringLiteral("Data offerta"));
+        metti(QStringLiteral("Offerta"), "validita", QStringLiteral("Validità offerta"));
+        metti(QStringLiteral("Offerta"), "note", QStringLiteral("Note offerta"));
+        metti(QStringLiteral("Conferme"), "data", QStringLiteral("Confermato il"));
+        for (const TabellaCampi* t :
+             {&Lavorazioni::Tabella, &Materiali::Tabella, &Costi::Tabella, &Riepilogo::Tabella}) {
+            const QString tabella = Archivio::nomeTabella(t->foglio);
+            for (const CampoFoglio* c : t->campi)
+                metti(tabella, c->colonna, intestazione(*t, *c));
+            for (const Scelta* s : t->scelte)
+                metti(tabella, s->colonna, intestazione(*t, *s));
+        }
         return h;
     }();
     return d;

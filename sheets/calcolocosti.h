@@ -10,25 +10,27 @@
 // failure stops it, the texts written before it stay, and the state is left untouched.
 
 #include "core/calcolo.h"
+#include "core/campofoglio.h"
 #include "core/statopreventivo.h"
 
 #include <optional>
 
 namespace offertix::Costi {
 
-// The sheet's text fields: the one table that the calculation, the window (its layout, its
-// messages, its confirm) and the tests read.
-struct Campo {
-    const char* nome;       // objectName
-    const char* didascalia; // the caption beside it
-    const char* cornice;    // the frame that holds it; nullptr on the window itself
-};
-inline constexpr Campo Ore{"txt1", "Tempo (ore)", "Progettazione"};
-inline constexpr Campo Progettazione{"txt2", "Costo progettazione", "Progettazione"};
-inline constexpr Campo Carrelli{"txt3", "Carrelli %", "Costi aggiuntivi"};
-inline constexpr Campo Aggiuntivi{"txt4", "Costi aggiuntivi %", "Costi aggiuntivi"};
-inline constexpr Campo Totale{"txt5", "Costi aggiuntivi totali", nullptr};
+// The sheet's field table, which the calculation, the window (its layout, its messages, its
+// load and confirm), the export and the tests read.
+using Campo = CampoFoglio;
+inline constexpr Cornice CorniceProgettazione{"Frame9", "Progettazione"};
+inline constexpr Cornice CorniceAggiuntivi{"Frame1", "Costi aggiuntivi"};
+// clang-format off
+inline constexpr Campo Ore{"txt1", "v1", "Tempo (ore)", &CorniceProgettazione, nullptr};
+inline constexpr Campo Progettazione{"txt2", "v2", "Costo progettazione", &CorniceProgettazione, nullptr, RuoloCampo::Risultato};
+inline constexpr Campo Carrelli{"txt3", "v3", "Carrelli %", &CorniceAggiuntivi, nullptr};
+inline constexpr Campo Aggiuntivi{"txt4", "v4", "Costi aggiuntivi %", &CorniceAggiuntivi, nullptr};
+inline constexpr Campo Totale{"txt5", "v5", "Costi aggiuntivi totali", nullptr, nullptr, RuoloCampo::Risultato};
+// clang-format on
 inline constexpr const Campo* TuttiICampi[] = {&Ore, &Progettazione, &Carrelli, &Aggiuntivi, &Totale};
+inline constexpr TabellaCampi Tabella{Foglio::Costi, "Costi aggiuntivi", "Costi aggiuntivi", TuttiICampi};
 
 std::optional<Guasto> calcola(Testi& testi, const std::optional<RigaParametri>& parametri,
                               StatoPreventivo& stato);

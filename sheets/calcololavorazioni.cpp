@@ -16,8 +16,8 @@ struct Tariffe {
     Quantita p7;
 };
 
-QString n(const char* nome) {
-    return QString::fromLatin1(nome);
+QString n(const Campo& campo) {
+    return QString::fromLatin1(campo.nome);
 }
 
 const QString Euro = QStringLiteral("€");
@@ -98,10 +98,10 @@ bool erosione(Calcolo& c, const Meta& m) {
 }
 
 // ((a + b) + c) + d, left to right, from the texts as shown.
-bool somma(Calcolo& c, std::initializer_list<const char*> addendi, const char* risultato) {
+bool somma(Calcolo& c, std::initializer_list<const Campo*> addendi, const Campo& risultato) {
     std::optional<Formula> totale;
-    for (const char* a : addendi) {
-        const auto v = c.leggi(n(a), Euro);
+    for (const Campo* a : addendi) {
+        const auto v = c.leggi(n(*a), Euro);
         if (!v)
             return false;
         if (totale)
@@ -113,7 +113,7 @@ bool somma(Calcolo& c, std::initializer_list<const char*> addendi, const char* r
 }
 
 bool totale(Calcolo& c, const Meta& m) {
-    return somma(c, {m.costoSgrossatura, m.costoFinitura, m.costoForatura, m.costoErosione}, m.totale);
+    return somma(c, {&m.costoSgrossatura, &m.costoFinitura, &m.costoForatura, &m.costoErosione}, m.totale);
 }
 
 } // namespace
@@ -151,7 +151,7 @@ std::optional<Guasto> calcolaTracciato(Testi& testi, const std::optional<RigaPar
         !erosione(c, Punzone))
         return fallito();
     if (!totale(c, Matrice) || !totale(c, Punzone) ||
-        !somma(c, {Matrice.totale, Punzone.totale}, TotaleStampo))
+        !somma(c, {&Matrice.totale, &Punzone.totale}, TotaleStampo))
         return fallito();
     return std::nullopt;
 }

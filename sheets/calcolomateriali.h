@@ -4,50 +4,83 @@
 // sheet's three choices. No widgets here: the window copies its fields in and out.
 
 #include "core/calcolo.h"
+#include "core/campofoglio.h"
 
 #include <optional>
 
 namespace offertix::Materiali {
 
-// The sheet's text fields: the one table that the calculation, the window (its layout, its
-// captions, its messages, its load and confirm) and the tests read.
-enum class Ruolo {
-    Dato,      // typed by the estimator
-    Acquisito, // copied from what the machining sheet published
-    Risultato, // written by the calculation
+// The sheet's field table, which the calculation, the window (its layout, its captions, its
+// messages, its load and confirm), the export and the tests read.
+using Campo = CampoFoglio;
+using Ruolo = RuoloCampo;
+inline constexpr Pagina PaginaMatrice{"schedaMatrice", "Materiali matrice"};
+inline constexpr Pagina PaginaPunzone{"schedaPunzone", "Materiali punzone"};
+inline constexpr Pagina PaginaNormalizzati{"schedaNormalizzati", "Normalizzati"};
+inline constexpr Cornice GrezzoMatrice{"Frame9", "Grezzo matrice"};
+inline constexpr Cornice PortastampoMatrice{"Frame1", "Portastampo matrice"};
+inline constexpr Cornice SedeMatrice{"Frame2", "Lavorazione portastampo"};
+inline constexpr Cornice GrezzoPunzone{"Frame5", "Grezzo punzone"};
+inline constexpr Cornice PortastampoPunzone{"Frame3", "Portastampo punzone"};
+inline constexpr Cornice SedePunzone{"Frame4", "Lavorazione portastampo"};
+inline constexpr Cornice TipoIniezione{"Frame6", "Tipo di iniezione"};
+inline constexpr Cornice CorniceEstrattori{"Frame7", "Estrattori"};
+inline constexpr Cornice CorniceTrattamenti{"Frame8", "Trattamenti termici"};
+inline constexpr Cornice CorniceNormalizzati{"Frame10", "Normalizzati"};
+// The fields of the die's or the punch's tab: the same captions and frames on both, but for
+// the two that name their half.
+struct CampiBlocco {
+    Campo volume, costo;                       // the raw block
+    Campo volumePortastampo, costoPortastampo; // the mould base's own raw block
+    Campo volumeSede, costoSede;               // machining its seat
+    Campo totalePortastampo, totale;
 };
-struct Campo {
-    const char* nome;       // objectName
-    const char* didascalia; // the caption beside it
-    const char* colonna;    // the stored column
-    Ruolo ruolo;
-};
-// The die.
-inline constexpr Campo VolumeMatrice{"txt1", "Volume", "v1", Ruolo::Acquisito};
-inline constexpr Campo CostoGrezzoMatrice{"txt2", "Costo materiale", "v2", Ruolo::Risultato};
-inline constexpr Campo VolumePortamatrice{"txt20", "Volume grezzo", "v20", Ruolo::Risultato};
-inline constexpr Campo CostoMaterialePortamatrice{"txt21", "Costo materiale", "v21", Ruolo::Risultato};
-inline constexpr Campo VolumeSedeMatrice{"txt3", "Volume", "v3", Ruolo::Risultato};
-inline constexpr Campo CostoSedeMatrice{"txt4", "Costo lavorazione", "v4", Ruolo::Risultato};
-inline constexpr Campo CostoPortamatrice{"txt5", "Costo portamatrice", "v5", Ruolo::Risultato};
-inline constexpr Campo TotaleMatrice{"txt6", "Costo materiali matrice", "v6", Ruolo::Risultato};
-// The punch.
-inline constexpr Campo VolumePunzone{"txt7", "Volume", "v7", Ruolo::Acquisito};
-inline constexpr Campo CostoGrezzoPunzone{"txt8", "Costo materiale", "v8", Ruolo::Risultato};
-inline constexpr Campo VolumePortapunzone{"txt22", "Volume grezzo", "v22", Ruolo::Risultato};
-inline constexpr Campo CostoMaterialePortapunzone{"txt23", "Costo materiale", "v23", Ruolo::Risultato};
-inline constexpr Campo VolumeSedePunzone{"txt9", "Volume", "v9", Ruolo::Risultato};
-inline constexpr Campo CostoSedePunzone{"txt10", "Costo lavorazione", "v10", Ruolo::Risultato};
-inline constexpr Campo CostoPortapunzone{"txt11", "Costo portapunzone", "v11", Ruolo::Risultato};
-inline constexpr Campo TotalePunzone{"txt12", "Costo materiali punzone", "v12", Ruolo::Risultato};
+
+// A tab's fields, given its page, its frames, the captions of its two totals and, in the order
+// of CampiBlocco, each field's objectName and stored column.
+constexpr CampiBlocco blocco(const Pagina& p, const Cornice& grezzo, const Cornice& portastampo,
+                             const Cornice& sede, const char* totalePortastampo, const char* totale,
+                             const char* const (&n)[8], const char* const (&v)[8]) {
+    constexpr auto Acquisito = Ruolo::Acquisito, Risultato = Ruolo::Risultato;
+    return {{n[0], v[0], "Volume", &grezzo, &p, Acquisito},
+            {n[1], v[1], "Costo materiale", &grezzo, &p, Risultato},
+            {n[2], v[2], "Volume grezzo", &portastampo, &p, Risultato},
+            {n[3], v[3], "Costo materiale", &portastampo, &p, Risultato},
+            {n[4], v[4], "Volume", &sede, &p, Risultato},
+            {n[5], v[5], "Costo lavorazione", &sede, &p, Risultato},
+            {n[6], v[6], totalePortastampo, &portastampo, &p, Risultato},
+            {n[7], v[7], totale, nullptr, &p, Risultato}};
+}
+
+inline constexpr CampiBlocco Matrice =
+    blocco(PaginaMatrice, GrezzoMatrice, PortastampoMatrice, SedeMatrice, "Costo portamatrice",
+           "Costo materiali matrice", {"txt1", "txt2", "txt20", "txt21", "txt3", "txt4", "txt5", "txt6"},
+           {"v1", "v2", "v20", "v21", "v3", "v4", "v5", "v6"});
+inline constexpr CampiBlocco Punzone =
+    blocco(PaginaPunzone, GrezzoPunzone, PortastampoPunzone, SedePunzone, "Costo portapunzone",
+           "Costo materiali punzone", {"txt7", "txt8", "txt22", "txt23", "txt9", "txt10", "txt11", "txt12"},
+           {"v7", "v8", "v22", "v23", "v9", "v10", "v11", "v12"});
+// The same fields by their own names, as the calculation reads them.
+inline constexpr const Campo &VolumeMatrice = Matrice.volume, &CostoGrezzoMatrice = Matrice.costo,
+                             &VolumePortamatrice = Matrice.volumePortastampo,
+                             &CostoMaterialePortamatrice = Matrice.costoPortastampo,
+                             &VolumeSedeMatrice = Matrice.volumeSede, &CostoSedeMatrice = Matrice.costoSede,
+                             &CostoPortamatrice = Matrice.totalePortastampo, &TotaleMatrice = Matrice.totale;
+inline constexpr const Campo &VolumePunzone = Punzone.volume, &CostoGrezzoPunzone = Punzone.costo,
+                             &VolumePortapunzone = Punzone.volumePortastampo,
+                             &CostoMaterialePortapunzone = Punzone.costoPortastampo,
+                             &VolumeSedePunzone = Punzone.volumeSede, &CostoSedePunzone = Punzone.costoSede,
+                             &CostoPortapunzone = Punzone.totalePortastampo, &TotalePunzone = Punzone.totale;
+// clang-format off
 // Injection, ejectors, treatments, standard parts and the sheet's total.
-inline constexpr Campo CostoIniezione{"txt13", "Costo iniezione", "v13", Ruolo::Risultato};
-inline constexpr Campo Estrattori{"txt14", "Numero di estrattori", "v14", Ruolo::Dato};
-inline constexpr Campo CostoEstrattori{"txt15", "Costo estrattori", "v15", Ruolo::Risultato};
-inline constexpr Campo CostoTrattamenti{"txt16", "Costo trattamenti termici", "v16", Ruolo::Dato};
-inline constexpr Campo CostoNormalizzati{"txt17", "Costo normalizzati", "v17", Ruolo::Dato};
-inline constexpr Campo TotaleNormalizzati{"txt18", "Costo totale normalizzati", "v18", Ruolo::Risultato};
-inline constexpr Campo TotaleMateriali{"txt19", "Costo totale materiali", "v19", Ruolo::Risultato};
+inline constexpr Campo CostoIniezione{"txt13", "v13", "Costo iniezione", &TipoIniezione, &PaginaNormalizzati, Ruolo::Risultato};
+inline constexpr Campo Estrattori{"txt14", "v14", "Numero di estrattori", &CorniceEstrattori, &PaginaNormalizzati, Ruolo::Dato};
+inline constexpr Campo CostoEstrattori{"txt15", "v15", "Costo estrattori", &CorniceEstrattori, &PaginaNormalizzati, Ruolo::Risultato};
+inline constexpr Campo CostoTrattamenti{"txt16", "v16", "Costo trattamenti termici", &CorniceTrattamenti, &PaginaNormalizzati, Ruolo::Dato};
+inline constexpr Campo CostoNormalizzati{"txt17", "v17", "Costo normalizzati", &CorniceNormalizzati, &PaginaNormalizzati, Ruolo::Dato};
+inline constexpr Campo TotaleNormalizzati{"txt18", "v18", "Costo totale normalizzati", nullptr, &PaginaNormalizzati, Ruolo::Risultato};
+inline constexpr Campo TotaleMateriali{"txt19", "v19", "Costo totale materiali", nullptr, nullptr, Ruolo::Risultato};
+// clang-format on
 inline constexpr const Campo* TuttiICampi[] = {
     &VolumeMatrice,     &CostoGrezzoMatrice, &VolumePortamatrice, &CostoMaterialePortamatrice,
     &VolumeSedeMatrice, &CostoSedeMatrice,   &CostoPortamatrice,  &TotaleMatrice,
@@ -55,6 +88,22 @@ inline constexpr const Campo* TuttiICampi[] = {
     &VolumeSedePunzone, &CostoSedePunzone,   &CostoPortapunzone,  &TotalePunzone,
     &CostoIniezione,    &Estrattori,         &CostoEstrattori,    &CostoTrattamenti,
     &CostoNormalizzati, &TotaleNormalizzati, &TotaleMateriali};
+
+// The sheet's three choices, each an option group stored as a whole number: the parting of the
+// die's and of the punch's mould-base seat (1 flat, 2 not flat), and the injection type.
+inline constexpr Opzione ChiusureMatrice[] = {{"Option1", "Chiusura piana", 1},
+                                              {"Option2", "Chiusura non piana", 2}};
+inline constexpr Opzione ChiusurePunzone[] = {{"Option4", "Chiusura piana", 1},
+                                              {"Option3", "Chiusura non piana", 2}};
+inline constexpr Opzione Iniezioni[] = {
+    {"Option5", "Materozza", 1}, {"Option6", "Ugello", 2}, {"Option7", "Camera calda", 3}};
+inline constexpr Scelta ChiusuraMatrice{"p1", &SedeMatrice, &PaginaMatrice, ChiusureMatrice};
+inline constexpr Scelta ChiusuraPunzone{"p2", &SedePunzone, &PaginaPunzone, ChiusurePunzone};
+inline constexpr Scelta Iniezione{"p3", &TipoIniezione, &PaginaNormalizzati, Iniezioni};
+inline constexpr const Scelta* TutteLeScelte[] = {&ChiusuraMatrice, &ChiusuraPunzone, &Iniezione};
+
+inline constexpr TabellaCampi Tabella{Foglio::Materiali, "Materiali", "Materiali", TuttiICampi,
+                                      TutteLeScelte};
 
 // The sheet's choices. P1 and P2 keep whatever the stored row held: only "equals 1" (flat
 // parting) matters, any other value, none included, is non-flat. P3 is the injection type

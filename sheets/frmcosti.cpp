@@ -43,7 +43,7 @@ frmCosti::~frmCosti() = default;
 
 void frmCosti::costruisci() {
     setObjectName(QStringLiteral("frmCosti"));
-    setWindowTitle(QStringLiteral("Costi aggiuntivi"));
+    setWindowTitle(QString::fromUtf8(Costi::Tabella.titolo));
     finestraFissa(this, 6600, 5205);
     // The captions were sized for the classic 8-point dialog font; a larger default would cut them.
     setFont(carattere(8.25));
@@ -57,8 +57,7 @@ void frmCosti::costruisci() {
         return campo(genitore, QLatin1String(c.nome), sinistraCampo, t, 1695, 285);
     };
 
-    QGroupBox* frame9 =
-        cornice(this, QStringLiteral("Frame9"), QString::fromUtf8(Costi::Ore.cornice), 240, 240, 4215, 1695);
+    QGroupBox* frame9 = cornice(this, Costi::CorniceProgettazione, 240, 240, 4215, 1695);
     riga(frame9, "Label1", Costi::Ore, 120, 360, 1455, 1560);
     QLineEdit* txt2 = riga(frame9, "Label2", Costi::Progettazione, 120, 1080, 1455, 1560);
     colora(txt2, Rosso, Grigio);
@@ -67,8 +66,7 @@ void frmCosti::costruisci() {
                                     "parametri."));
     etichetta(frame9, QStringLiteral("Label3"), QStringLiteral("€"), 3360, 1080, 615, 255)->setFont(euro);
 
-    QGroupBox* frame1 = cornice(this, QStringLiteral("Frame1"), QString::fromUtf8(Costi::Carrelli.cornice),
-                                240, 2280, 4215, 1695);
+    QGroupBox* frame1 = cornice(this, Costi::CorniceAggiuntivi, 240, 2280, 4215, 1695);
     QLineEdit* txt3 = riga(frame1, "Label4", Costi::Carrelli, 120, 360, 1455, 1560);
     txt3->setToolTip(
         QStringLiteral("Indicare una percentuale di influenza dei carrelli sul costo totale dello stampo"));
@@ -94,18 +92,12 @@ void frmCosti::costruisci() {
 void frmCosti::carica() {
     AzzeraCampiVuoti(this);
     if (const auto riga = leggiRiga())
-        Campi::mostra(this, *riga);
+        Campi::mostra(this, Costi::Tabella, *riga);
 }
 
 QString frmCosti::nomeCampo(const QString& campo) const {
     // «Carrelli %» ("Costi aggiuntivi"): the caption, then the frame that holds the field.
-    for (const Costi::Campo* c : Costi::TuttiICampi) {
-        if (campo != QLatin1String(c->nome))
-            continue;
-        const QString nome = QStringLiteral("«%1»").arg(QString::fromUtf8(c->didascalia));
-        return c->cornice ? nome + QStringLiteral(" (\"%1\")").arg(QString::fromUtf8(c->cornice)) : nome;
-    }
-    return campo;
+    return CampiFoglio::nomeCampo(Costi::Tabella, campo);
 }
 
 bool frmCosti::calcolaIn(StatoPreventivo& stato) {
@@ -143,7 +135,7 @@ std::optional<FinestraFoglio::DaSalvare> frmCosti::prepara() {
     }
     DaSalvare daSalvare;
     if (m_stato.CodiceModello > 0) {
-        if (const auto guasto = Campi::riga(testi, Archivio::colonne(Foglio::Costi), daSalvare.riga)) {
+        if (const auto guasto = Campi::riga(testi, Costi::Tabella, daSalvare.riga)) {
             segnala(*guasto);
             return std::nullopt;
         }

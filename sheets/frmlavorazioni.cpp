@@ -23,17 +23,12 @@ namespace offertix {
 
 using namespace Aspetto;
 
-// One mould half: its page, frames, fields, buttons and the members its acquisitions publish.
+// One mould half: its fields, page and frames, its buttons and the members its acquisitions
+// publish.
 struct frmLavorazioni::Meta {
-    const char* pagina;      // objectName of the tab page
-    const char* titolo;      // tab caption
-    const char* nomePagina;  // the page as a message names it
-    const char* totaleTesto; // caption of the page total
-    const char* frameSgrossatura;
-    const char* frameTrapanatura;
-    const char* frameFinitura;
-    const char* frameElettroerosione;
-    const Lavorazioni::CampiMezzo& campi; // its text fields
+    const Lavorazioni::CampiMezzo& campi;
+    const Pagina& pagina;
+    const Lavorazioni::CorniciMezzo& cornici;
     const char* acquisisciGrezzo;
     const char* acquisisciLavorato;
     const char* acquisisciForatura;
@@ -47,23 +42,29 @@ QString s(const char* testo) {
     return QString::fromUtf8(testo);
 }
 
+QString s(const Lavorazioni::Campo& campo) {
+    return QString::fromUtf8(campo.nome);
+}
+
 } // namespace
 
-// clang-format off
-const frmLavorazioni::Meta frmLavorazioni::Matrice{
-    "paginaMatrice", "&Lavorazioni matrice", "Lavorazioni matrice", "Costo lavorazione matrice",
-    "Frame6", "Frame10", "Frame8", "Frame9",
-    Lavorazioni::Matrice,
-    "Command7", "Command6", "Command12",
-    &StatoPreventivo::VolGrezzoMatrice, &StatoPreventivo::VolCalcMatrice};
+const frmLavorazioni::Meta frmLavorazioni::Matrice{Lavorazioni::Matrice,
+                                                   Lavorazioni::PaginaMatrice,
+                                                   Lavorazioni::CorniciMatrice,
+                                                   "Command7",
+                                                   "Command6",
+                                                   "Command12",
+                                                   &StatoPreventivo::VolGrezzoMatrice,
+                                                   &StatoPreventivo::VolCalcMatrice};
 
-const frmLavorazioni::Meta frmLavorazioni::Punzone{
-    "paginaPunzone", "&Lavorazioni punzone", "Lavorazioni punzone", "Costo lavorazione punzone",
-    "Frame4", "Frame1", "Frame3", "Frame2",
-    Lavorazioni::Punzone,
-    "Command4", "Command5", "Command1",
-    &StatoPreventivo::VolGrezzoPunzone, &StatoPreventivo::VolCalcPunzone};
-// clang-format on
+const frmLavorazioni::Meta frmLavorazioni::Punzone{Lavorazioni::Punzone,
+                                                   Lavorazioni::PaginaPunzone,
+                                                   Lavorazioni::CorniciPunzone,
+                                                   "Command4",
+                                                   "Command5",
+                                                   "Command1",
+                                                   &StatoPreventivo::VolGrezzoPunzone,
+                                                   &StatoPreventivo::VolCalcPunzone};
 
 frmLavorazioni::frmLavorazioni(Archivio& archivio, StatoPreventivo& stato, Messaggi& messaggi,
                                cad::Automazione& cad, AperturaParametri& parametri, QWidget* principale)
@@ -90,15 +91,18 @@ QString frmLavorazioni::etichettaSuccessiva() {
     return QStringLiteral("Label%1").arg(++m_etichette);
 }
 
-QLineEdit* frmLavorazioni::campo(QWidget* genitore, const char* nome, int l, int t, int w,
-                                 const QString& descrizione) {
-    m_nomi.insert(s(nome), descrizione);
-    return Aspetto::campo(genitore, s(nome), l, t, w, 285);
+QLabel* frmLavorazioni::didascalia(QWidget* genitore, const Lavorazioni::Campo& c, int l, int t, int w,
+                                   int h) {
+    return etichetta(genitore, etichettaSuccessiva(), s(c.didascalia), l, t, w, h);
+}
+
+QLineEdit* frmLavorazioni::campo(QWidget* genitore, const Lavorazioni::Campo& c, int l, int t, int w) {
+    return Aspetto::campo(genitore, s(c), l, t, w, 285);
 }
 
 void frmLavorazioni::costruisci() {
     setObjectName(QStringLiteral("frmLavorazioni"));
-    setWindowTitle(QStringLiteral("Lavorazioni su matrice e punzone"));
+    setWindowTitle(s(Lavorazioni::Tabella.titolo));
     setFont(carattere(8.25));
     finestraFissa(this, 12540, 8280);
 
@@ -106,16 +110,12 @@ void frmLavorazioni::costruisci() {
     schede->setObjectName(QStringLiteral("SSTab1"));
     schede->setGeometry(rettangolo(120, 240, 10455, 7335));
     for (const Meta* m : {&Matrice, &Punzone}) {
-        costruisciPagina(pagina(schede, s(m->pagina), s(m->titolo)), *m);
+        costruisciPagina(pagina(schede, m->pagina), *m);
     }
     schede->setCurrentIndex(0);
 
-    QLabel* totale = etichetta(this, etichettaSuccessiva(), QStringLiteral("Costo totale lavorazione stampo"),
-                               5280, 7920, 2895, 255);
-    totale->setFont(carattere(8.25, true));
-    colora(campo(this, Lavorazioni::TotaleStampo, 8280, 7920, 1815,
-                 QStringLiteral("«Costo totale lavorazione stampo»")),
-           Rosso);
+    didascalia(this, Lavorazioni::TotaleStampo, 5280, 7920, 2895, 255)->setFont(carattere(8.25, true));
+    colora(campo(this, Lavorazioni::TotaleStampo, 8280, 7920, 1815), Rosso);
     etichetta(this, etichettaSuccessiva(), QStringLiteral("€"), 10320, 7920, 255, 255)
         ->setFont(carattere(9.75));
 
@@ -126,10 +126,7 @@ void frmLavorazioni::costruisci() {
 }
 
 void frmLavorazioni::costruisciPagina(QWidget* p, const Meta& m) {
-    const QString pag = s(m.nomePagina);
-    const auto descrivi = [&pag](const char* didascalia, const char* cornice) {
-        return QStringLiteral("«%1» (\"%2\", \"%3\")").arg(s(didascalia), s(cornice), pag);
-    };
+    const Lavorazioni::CampiMezzo& c = m.campi;
     const auto unita = [this](QWidget* genitore, const char* testo, int l, int t) {
         const bool euro = qstrcmp(testo, "€") == 0;
         QLabel* u = etichetta(genitore, etichettaSuccessiva(), s(testo), l, t, euro ? 255 : 495, 255);
@@ -141,93 +138,81 @@ void frmLavorazioni::costruisciPagina(QWidget* p, const Meta& m) {
     };
 
     // Roughing: the shares and the depth above the line, the volumes and the cost below.
-    QGroupBox* f = cornice(p, s(m.frameSgrossatura), QStringLiteral("Sgrossatura"), 240, 720, 4935, 3135);
-    etichetta(f, etichettaSuccessiva(), QStringLiteral("% Vol Fresato"), 240, 360, 1155, 255);
-    campo(f, m.campi.fresato, 1440, 360, 1815, descrivi("% Vol Fresato", "Sgrossatura"));
-    etichetta(f, etichettaSuccessiva(), QStringLiteral("% Vol Tornito"), 240, 720, 1155, 255);
-    campo(f, m.campi.tornito, 1440, 720, 1815, descrivi("% Vol Tornito", "Sgrossatura"));
+    QGroupBox* f = cornice(p, m.cornici.sgrossatura, 240, 720, 4935, 3135);
+    didascalia(f, c.fresato, 240, 360, 1155, 255);
+    campo(f, c.fresato, 1440, 360, 1815);
+    didascalia(f, c.tornito, 240, 720, 1155, 255);
+    campo(f, c.tornito, 1440, 720, 1815);
     linea(f, QStringLiteral("Line%1").arg(++m_linee), 3600, 240, 3600, 1080);
-    QLabel* prof =
-        etichetta(f, etichettaSuccessiva(), QStringLiteral("Profondità di fresatura"), 3720, 240, 1065, 435);
+    QLabel* prof = didascalia(f, c.profondita, 3720, 240, 1065, 435);
     prof->setWordWrap(true);
-    campo(f, m.campi.profondita, 3720, 720, 1095, descrivi("Profondità di fresatura", "Sgrossatura"));
-    etichetta(f, etichettaSuccessiva(), QStringLiteral("Vol del grezzo"), 120, 1320, 1275, 255);
-    campo(f, m.campi.grezzo, 1440, 1320, 1815, descrivi("Vol del grezzo", "Sgrossatura"));
+    campo(f, c.profondita, 3720, 720, 1095);
+    didascalia(f, c.grezzo, 120, 1320, 1275, 255);
+    campo(f, c.grezzo, 1440, 1320, 1815);
     unita(f, "dm3", 3360, 1320);
     QPushButton* grezzo = acquisisci(f, m.acquisisciGrezzo, 1320);
-    etichetta(f, etichettaSuccessiva(), QStringLiteral("Vol lavorato"), 120, 1680, 1275, 255);
-    campo(f, m.campi.lavorato, 1440, 1680, 1815, descrivi("Vol lavorato", "Sgrossatura"));
+    didascalia(f, c.lavorato, 120, 1680, 1275, 255);
+    campo(f, c.lavorato, 1440, 1680, 1815);
     unita(f, "dm3", 3360, 1680);
     QPushButton* lavorato = acquisisci(f, m.acquisisciLavorato, 1680);
-    colora(etichetta(f, etichettaSuccessiva(), QStringLiteral("Vol calcolato"), 120, 2040, 1275, 255), Blu);
-    QLineEdit* calcolato =
-        campo(f, m.campi.calcolato, 1440, 2040, 1815, descrivi("Vol calcolato", "Sgrossatura"));
+    colora(didascalia(f, c.calcolato, 120, 2040, 1275, 255), Blu);
+    QLineEdit* calcolato = campo(f, c.calcolato, 1440, 2040, 1815);
     colora(calcolato, Blu, Grigio);
     calcolato->setToolTip(
         QStringLiteral("Lo scrivono i pulsanti «Acquisisci»: volume del grezzo meno volume "
                        "lavorato. Senza CAD scriverlo a mano: «Calcola» non lo ricalcola."));
     unita(f, "dm3", 3360, 2040);
-    etichetta(f, etichettaSuccessiva(), QStringLiteral("Costo lavorazione"), 120, 2640, 1275, 255);
-    colora(campo(f, m.campi.costoSgrossatura, 1440, 2640, 1815, descrivi("Costo lavorazione", "Sgrossatura")),
-           Rosso, Grigio);
+    didascalia(f, c.costoSgrossatura, 120, 2640, 1275, 255);
+    colora(campo(f, c.costoSgrossatura, 1440, 2640, 1815), Rosso, Grigio);
     unita(f, "€", 3360, 2640);
 
     // Drilling: the volume before drilling is the machined volume of the roughing frame.
-    f = cornice(p, s(m.frameTrapanatura), QStringLiteral("Trapanatura"), 5280, 720, 4935, 3135);
-    etichetta(f, etichettaSuccessiva(), QStringLiteral("Vol del grezzo"), 120, 360, 1275, 255);
-    QLineEdit* grezzoForatura =
-        campo(f, m.campi.grezzoForatura, 1440, 360, 1815, descrivi("Vol del grezzo", "Trapanatura"));
+    f = cornice(p, m.cornici.trapanatura, 5280, 720, 4935, 3135);
+    didascalia(f, c.grezzoForatura, 120, 360, 1275, 255);
+    QLineEdit* grezzoForatura = campo(f, c.grezzoForatura, 1440, 360, 1815);
     colora(grezzoForatura, QColor(), Grigio);
     grezzoForatura->setToolTip(
         QStringLiteral("Lo scrive «Acquisisci» del volume lavorato (Sgrossatura). Senza "
                        "CAD scriverlo a mano."));
     unita(f, "dm3", 3360, 360);
-    etichetta(f, etichettaSuccessiva(), QStringLiteral("Vol lavorato"), 120, 840, 1275, 255);
-    campo(f, m.campi.lavoratoForatura, 1440, 840, 1815, descrivi("Vol lavorato", "Trapanatura"));
+    didascalia(f, c.lavoratoForatura, 120, 840, 1275, 255);
+    campo(f, c.lavoratoForatura, 1440, 840, 1815);
     unita(f, "dm3", 3360, 840);
     QPushButton* foratura = acquisisci(f, m.acquisisciForatura, 840);
-    colora(etichetta(f, etichettaSuccessiva(), QStringLiteral("Vol calcolato"), 120, 1440, 1275, 255), Blu);
-    QLineEdit* volForatura =
-        campo(f, m.campi.volForatura, 1440, 1440, 1815, descrivi("Vol calcolato", "Trapanatura"));
+    colora(didascalia(f, c.volForatura, 120, 1440, 1275, 255), Blu);
+    QLineEdit* volForatura = campo(f, c.volForatura, 1440, 1440, 1815);
     colora(volForatura, Blu, Grigio);
     volForatura->setToolTip(
         QStringLiteral("Calcolato da «Calcola»: volume del grezzo meno volume lavorato."));
     unita(f, "dm3", 3360, 1440);
-    etichetta(f, etichettaSuccessiva(), QStringLiteral("Costo lavorazione"), 120, 2640, 1275, 255);
-    colora(campo(f, m.campi.costoForatura, 1440, 2640, 1815, descrivi("Costo lavorazione", "Trapanatura")),
-           Rosso, Grigio);
+    didascalia(f, c.costoForatura, 120, 2640, 1275, 255);
+    colora(campo(f, c.costoForatura, 1440, 2640, 1815), Rosso, Grigio);
     unita(f, "€", 3360, 2640);
 
-    f = cornice(p, s(m.frameFinitura), QStringLiteral("Finitura"), 240, 4080, 4935, 1935);
-    etichetta(f, etichettaSuccessiva(), QStringLiteral("% Sup da rilavorare"), 120, 360, 1395, 255);
-    campo(f, m.campi.supRilavorare, 1560, 360, 1695, descrivi("% Sup da rilavorare", "Finitura"));
-    etichetta(f, etichettaSuccessiva(), QStringLiteral("Superficie"), 120, 840, 1395, 255);
-    campo(f, m.campi.superficie, 1560, 840, 1695, descrivi("Superficie", "Finitura"));
+    f = cornice(p, m.cornici.finitura, 240, 4080, 4935, 1935);
+    didascalia(f, c.supRilavorare, 120, 360, 1395, 255);
+    campo(f, c.supRilavorare, 1560, 360, 1695);
+    didascalia(f, c.superficie, 120, 840, 1395, 255);
+    campo(f, c.superficie, 1560, 840, 1695);
     unita(f, "dm2", 3240, 840);
-    etichetta(f, etichettaSuccessiva(), QStringLiteral("Costo lavorazione"), 120, 1440, 1395, 255);
-    colora(campo(f, m.campi.costoFinitura, 1560, 1440, 1695, descrivi("Costo lavorazione", "Finitura")),
-           Rosso, Grigio);
+    didascalia(f, c.costoFinitura, 120, 1440, 1395, 255);
+    colora(campo(f, c.costoFinitura, 1560, 1440, 1695), Rosso, Grigio);
     unita(f, "€", 3360, 1440);
 
-    f = cornice(p, s(m.frameElettroerosione), QStringLiteral("Elettroerosione"), 5280, 4080, 4935, 1935);
-    etichetta(f, etichettaSuccessiva(), QStringLiteral("Tempo (ore)"), 120, 360, 1395, 255);
-    campo(f, m.campi.tempo, 1560, 360, 1695, descrivi("Tempo (ore)", "Elettroerosione"));
-    etichetta(f, etichettaSuccessiva(), QStringLiteral("Costo lavorazione"), 120, 1440, 1395, 255);
-    colora(
-        campo(f, m.campi.costoErosione, 1560, 1440, 1695, descrivi("Costo lavorazione", "Elettroerosione")),
-        Rosso, Grigio);
+    f = cornice(p, m.cornici.elettroerosione, 5280, 4080, 4935, 1935);
+    didascalia(f, c.tempo, 120, 360, 1395, 255);
+    campo(f, c.tempo, 1560, 360, 1695);
+    didascalia(f, c.costoErosione, 120, 1440, 1395, 255);
+    colora(campo(f, c.costoErosione, 1560, 1440, 1695), Rosso, Grigio);
     unita(f, "€", 3360, 1440);
 
-    etichetta(p, etichettaSuccessiva(), s(m.totaleTesto), 5280, 6720, 2535, 255)
-        ->setFont(carattere(8.25, true));
-    colora(campo(p, m.campi.totale, 8160, 6720, 1815,
-                 QStringLiteral("«%1» (\"%2\")").arg(s(m.totaleTesto), pag)),
-           Rosso);
+    didascalia(p, c.totale, 5280, 6720, 2535, 255)->setFont(carattere(8.25, true));
+    colora(campo(p, c.totale, 8160, 6720, 1815), Rosso);
     unita(p, "€", 10080, 6720);
 
-    for (const char* costo :
-         {m.campi.costoSgrossatura, m.campi.costoForatura, m.campi.costoFinitura, m.campi.costoErosione})
-        p->findChild<QLineEdit*>(s(costo))->setToolTip(QStringLiteral("Calcolato da «Calcola»."));
+    for (const Lavorazioni::Campo* costo :
+         {&c.costoSgrossatura, &c.costoForatura, &c.costoFinitura, &c.costoErosione})
+        p->findChild<QLineEdit*>(s(*costo))->setToolTip(QStringLiteral("Calcolato da «Calcola»."));
 
     connect(grezzo, &QPushButton::clicked, this, [this, &m] { acquisisciGrezzo(m); });
     connect(lavorato, &QPushButton::clicked, this, [this, &m] { acquisisciLavorato(m); });
@@ -237,7 +222,8 @@ void frmLavorazioni::costruisciPagina(QWidget* p, const Meta& m) {
 }
 
 QString frmLavorazioni::nomeCampo(const QString& campo) const {
-    return m_nomi.value(campo, campo);
+    // «% Vol Fresato» ("Sgrossatura", "Lavorazioni punzone"): the caption, its frame, its page.
+    return CampiFoglio::nomeCampo(Lavorazioni::Tabella, campo);
 }
 
 bool frmLavorazioni::passo(const std::function<void(Calcolo&)>& passi) {
@@ -255,14 +241,15 @@ bool frmLavorazioni::passo(const std::function<void(Calcolo&)>& passi) {
 namespace {
 
 // risultato := minuendo - sottraendo, from the texts as they stand.
-bool sottrai(Calcolo& c, const char* risultato, const char* minuendo, const char* sottraendo) {
+bool sottrai(Calcolo& c, const Lavorazioni::Campo& risultato, const Lavorazioni::Campo& minuendo,
+             const Lavorazioni::Campo& sottraendo) {
     const auto a = c.campo(s(minuendo));
     const auto b = a ? c.campo(s(sottraendo)) : std::nullopt;
     return b && c.scrivi(s(risultato), *a - *b);
 }
 
 // What a published member receives: the number read back from the text just written.
-bool pubblica(Calcolo& c, const char* campo, double& membro) {
+bool pubblica(Calcolo& c, const Lavorazioni::Campo& campo, double& membro) {
     const auto v = c.campo(s(campo));
     if (v)
         membro = *v;

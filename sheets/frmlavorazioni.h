@@ -9,12 +9,13 @@
 // large, the store) is told in a message that names the field, with the field focused on its
 // page; a confirm that fails stores and publishes nothing and leaves the sheet open.
 
+#include "sheets/calcololavorazioni.h"
 #include "ui/finestrafoglio.h"
 
-#include <QHash>
 #include <QString>
 #include <functional>
 
+class QLabel;
 class QLineEdit;
 
 namespace offertix {
@@ -42,7 +43,9 @@ private:
 
     void costruisci();
     void costruisciPagina(QWidget* pagina, const Meta& m);
-    QLineEdit* campo(QWidget* genitore, const char* nome, int l, int t, int w, const QString& descrizione);
+    // A field's caption, named in turn (Label1, Label2 ...), and the field, at their places.
+    QLabel* didascalia(QWidget* genitore, const Lavorazioni::Campo& campo, int l, int t, int w, int h);
+    QLineEdit* campo(QWidget* genitore, const Lavorazioni::Campo& campo, int l, int t, int w);
     QString etichettaSuccessiva();
 
     // Zero-fills, reads the parameter row and runs the calculation; false after a failure.
@@ -57,7 +60,6 @@ private:
 
     cad::Automazione& m_cad;
     AperturaParametri& m_parametri;
-    QHash<QString, QString> m_nomi; // field objectName to how a message names it
     int m_etichette = 0;
     int m_linee = 0;
 };

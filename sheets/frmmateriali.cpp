@@ -32,56 +32,18 @@ QString txt(const Materiali::Campo& campo) {
 
 // Where the die's and the punch's tabs differ; the positions are the same on both.
 struct Blocco {
-    const char* pagina;
-    const char* titolo;
-    const char* cornice; // the raw block
-    const char* grezzo;  // its caption
-    const char* portastampo;
-    const char* titoloPortastampo;
-    const char* lavorazione;
-    const char* piana;    // option "Chiusura piana"
-    const char* nonPiana; // option "Chiusura non piana"
-    const Materiali::Campo *volume, *costo, *volumePortastampo, *costoPortastampo, *volumeSede, *costoSede,
-        *totalePortastampo, *totale;
+    const Materiali::CampiBlocco& campi;
+    const Cornice& grezzo;
+    const Cornice& portastampo;
+    const Cornice& lavorazione;
+    const Scelta& chiusura; // its options "Chiusura piana", "Chiusura non piana"
     int sinistraPortastampo;
 };
 
-const Blocco Matrice{"schedaMatrice",
-                     "Materiali matrice",
-                     "Frame9",
-                     "Grezzo matrice",
-                     "Frame1",
-                     "Portastampo matrice",
-                     "Frame2",
-                     "Option1",
-                     "Option2",
-                     &Materiali::VolumeMatrice,
-                     &Materiali::CostoGrezzoMatrice,
-                     &Materiali::VolumePortamatrice,
-                     &Materiali::CostoMaterialePortamatrice,
-                     &Materiali::VolumeSedeMatrice,
-                     &Materiali::CostoSedeMatrice,
-                     &Materiali::CostoPortamatrice,
-                     &Materiali::TotaleMatrice,
-                     1200};
-const Blocco Punzone{"schedaPunzone",
-                     "Materiali punzone",
-                     "Frame5",
-                     "Grezzo punzone",
-                     "Frame3",
-                     "Portastampo punzone",
-                     "Frame4",
-                     "Option4",
-                     "Option3",
-                     &Materiali::VolumePunzone,
-                     &Materiali::CostoGrezzoPunzone,
-                     &Materiali::VolumePortapunzone,
-                     &Materiali::CostoMaterialePortapunzone,
-                     &Materiali::VolumeSedePunzone,
-                     &Materiali::CostoSedePunzone,
-                     &Materiali::CostoPortapunzone,
-                     &Materiali::TotalePunzone,
-                     1080};
+const Blocco Matrice{Materiali::Matrice,     Materiali::GrezzoMatrice,   Materiali::PortastampoMatrice,
+                     Materiali::SedeMatrice, Materiali::ChiusuraMatrice, 1200};
+const Blocco Punzone{Materiali::Punzone,     Materiali::GrezzoPunzone,   Materiali::PortastampoPunzone,
+                     Materiali::SedePunzone, Materiali::ChiusuraPunzone, 1080};
 
 // The sheet's colours: grey marks what the calculation (or the opening) fills, red the costs.
 void coloraCampi(QWidget* finestra) {
@@ -159,7 +121,6 @@ QLineEdit* frmMateriali::riga(QWidget* genitore, int alto, int sinistraDidascali
     etichetta(genitore, QStringLiteral("Label%1").arg(++m_etichette), didascalia, sinistraDidascalia, alto,
               sinistraCampo - sinistraDidascalia - 60, 285);
     QLineEdit* c = campo(genitore, txt(dati), sinistraCampo, alto, 1695, 285);
-    m_didascalie.insert(txt(dati), didascalia);
     if (!unita.isEmpty()) {
         const bool euro = unita == QStringLiteral("€");
         QLabel* u = etichetta(genitore, QStringLiteral("Label%1").arg(++m_etichette), unita,
@@ -174,75 +135,64 @@ void frmMateriali::costruisciBlocco(QWidget* pagina, bool matrice) {
     const Blocco& b = matrice ? Matrice : Punzone;
     const QString euro = QStringLiteral("€"), dm3 = QStringLiteral("dm3");
 
-    QGroupBox* grezzo =
-        cornice(pagina, QLatin1String(b.cornice), QString::fromUtf8(b.grezzo), 240, 720, 5055, 1575);
-    riga(grezzo, 360, 120, 1560, *b.volume, dm3);
-    riga(grezzo, 960, 120, 1560, *b.costo, euro);
+    QGroupBox* grezzo = cornice(pagina, b.grezzo, 240, 720, 5055, 1575);
+    riga(grezzo, 360, 120, 1560, b.campi.volume, dm3);
+    riga(grezzo, 960, 120, 1560, b.campi.costo, euro);
 
-    QGroupBox* portastampo = cornice(pagina, QLatin1String(b.portastampo),
-                                     QString::fromUtf8(b.titoloPortastampo), 240, 2640, 5055, 4335);
-    riga(portastampo, 600, 240, 1680, *b.volumePortastampo, dm3);
-    riga(portastampo, 960, 240, 1680, *b.costoPortastampo, euro);
+    QGroupBox* portastampo = cornice(pagina, b.portastampo, 240, 2640, 5055, 4335);
+    riga(portastampo, 600, 240, 1680, b.campi.volumePortastampo, dm3);
+    riga(portastampo, 960, 240, 1680, b.campi.costoPortastampo, euro);
 
-    QGroupBox* sede = cornice(portastampo, QLatin1String(b.lavorazione),
-                              QStringLiteral("Lavorazione portastampo"), 240, 1680, 4335, 1815);
-    QRadioButton* piana =
-        opzione(sede, QLatin1String(b.piana), QStringLiteral("Chiusura piana"), 360, 360, 2040, 255);
-    QRadioButton* nonPiana =
-        opzione(sede, QLatin1String(b.nonPiana), QStringLiteral("Chiusura non piana"), 2520, 360, 1695, 255);
+    QGroupBox* sede = cornice(portastampo, b.lavorazione, 240, 1680, 4335, 1815);
+    const Opzione& opzionePiana = b.chiusura.opzioni[0];
+    const Opzione& opzioneNonPiana = b.chiusura.opzioni[1];
+    QRadioButton* piana = opzione(sede, opzionePiana, 360, 360, 2040, 255);
+    QRadioButton* nonPiana = opzione(sede, opzioneNonPiana, 2520, 360, 1695, 255);
     adattaOpzione(piana);
     adattaOpzione(nonPiana);
-    riga(sede, 960, 240, 1680, *b.volumeSede, dm3);
-    riga(sede, 1320, 240, 1680, *b.costoSede, euro);
+    riga(sede, 960, 240, 1680, b.campi.volumeSede, dm3);
+    riga(sede, 1320, 240, 1680, b.campi.costoSede, euro);
 
-    riga(portastampo, 3720, b.sinistraPortastampo, 2640, *b.totalePortastampo, euro);
-    riga(pagina, 7200, 1920, 3960, *b.totale, euro);
+    riga(portastampo, 3720, b.sinistraPortastampo, 2640, b.campi.totalePortastampo, euro);
+    riga(pagina, 7200, 1920, 3960, b.campi.totale, euro);
 
     // Each frame is its own group: the die's, the punch's and the injection choices are independent.
     auto* gruppo = new QButtonGroup(this);
-    gruppo->setObjectName(QStringLiteral("%1Gruppo").arg(QLatin1String(b.lavorazione)));
-    gruppo->addButton(piana, 1);
-    gruppo->addButton(nonPiana, 2);
+    gruppo->setObjectName(QStringLiteral("%1Gruppo").arg(QLatin1String(b.lavorazione.nome)));
+    gruppo->addButton(piana, opzionePiana.valore);
+    gruppo->addButton(nonPiana, opzioneNonPiana.valore);
     piana->setChecked(true);
-    connect(piana, &QAbstractButton::clicked, this, [this, matrice] { sceltaChiusura(matrice, 1); });
-    connect(nonPiana, &QAbstractButton::clicked, this, [this, matrice] { sceltaChiusura(matrice, 2); });
+    for (const Opzione& o : b.chiusura.opzioni)
+        connect(gruppo->button(o.valore), &QAbstractButton::clicked, this,
+                [this, matrice, valore = o.valore] { sceltaChiusura(matrice, valore); });
     (matrice ? m_chiusuraMatrice : m_chiusuraPunzone) = gruppo;
 }
 
 void frmMateriali::costruisciNormalizzati(QWidget* pagina) {
     const QString euro = QStringLiteral("€");
 
-    QGroupBox* tipo =
-        cornice(pagina, QStringLiteral("Frame6"), QStringLiteral("Tipo di iniezione"), 360, 840, 5895, 2175);
+    QGroupBox* tipo = cornice(pagina, Materiali::TipoIniezione, 360, 840, 5895, 2175);
     m_iniezione = new QButtonGroup(this);
-    m_iniezione->setObjectName(QStringLiteral("Frame6Gruppo"));
-    const struct {
-        const char* nome;
-        const char* testo;
-        int alto;
-    } opzioni[] = {
-        {"Option5", "Materozza", 360}, {"Option6", "Ugello", 840}, {"Option7", "Camera calda", 1320}};
-    qint32 valore = 0;
-    for (const auto& o : opzioni) {
-        QRadioButton* b =
-            opzione(tipo, QLatin1String(o.nome), QLatin1String(o.testo), 360, o.alto, 2415, 255);
-        m_iniezione->addButton(b, ++valore);
-        connect(b, &QAbstractButton::clicked, this, [this, valore] { sceltaIniezione(valore); });
+    m_iniezione->setObjectName(QStringLiteral("%1Gruppo").arg(QLatin1String(Materiali::TipoIniezione.nome)));
+    // One under the other, top to bottom.
+    int alto = 360;
+    for (const Opzione& o : Materiali::Iniezione.opzioni) {
+        QRadioButton* b = opzione(tipo, o, 360, alto, 2415, 255);
+        alto += 480;
+        m_iniezione->addButton(b, o.valore);
+        connect(b, &QAbstractButton::clicked, this, [this, valore = o.valore] { sceltaIniezione(valore); });
     }
     m_iniezione->button(1)->setChecked(true);
     riga(tipo, 1800, 2400, 3720, Materiali::CostoIniezione, euro);
 
-    QGroupBox* estrattori =
-        cornice(pagina, QStringLiteral("Frame7"), QStringLiteral("Estrattori"), 360, 3240, 5895, 1335);
+    QGroupBox* estrattori = cornice(pagina, Materiali::CorniceEstrattori, 360, 3240, 5895, 1335);
     riga(estrattori, 360, 360, 1800, Materiali::Estrattori, QString());
     riga(estrattori, 960, 2280, 3720, Materiali::CostoEstrattori, euro);
 
-    QGroupBox* trattamenti = cornice(pagina, QStringLiteral("Frame8"), QStringLiteral("Trattamenti termici"),
-                                     360, 4800, 5895, 1095);
+    QGroupBox* trattamenti = cornice(pagina, Materiali::CorniceTrattamenti, 360, 4800, 5895, 1095);
     riga(trattamenti, 480, 1800, 3720, Materiali::CostoTrattamenti, euro);
 
-    QGroupBox* normalizzati =
-        cornice(pagina, QStringLiteral("Frame10"), QStringLiteral("Normalizzati"), 360, 6120, 5895, 855);
+    QGroupBox* normalizzati = cornice(pagina, Materiali::CorniceNormalizzati, 360, 6120, 5895, 855);
     riga(normalizzati, 480, 2280, 3720, Materiali::CostoNormalizzati, euro);
 
     riga(pagina, 7200, 2160, 4080, Materiali::TotaleNormalizzati, euro);
@@ -250,7 +200,7 @@ void frmMateriali::costruisciNormalizzati(QWidget* pagina) {
 
 void frmMateriali::costruisci() {
     setObjectName(QStringLiteral("frmMateriali"));
-    setWindowTitle(QStringLiteral("Materiali"));
+    setWindowTitle(QString::fromUtf8(Materiali::Tabella.titolo));
     // The layout's twips were measured against this font: with a larger one captions would
     // not fit between their left edge and their field.
     setFont(carattere(8.25));
@@ -259,12 +209,9 @@ void frmMateriali::costruisci() {
     m_schede = new QTabWidget(this);
     m_schede->setObjectName(QStringLiteral("SSTab1"));
     m_schede->setGeometry(rettangolo(240, 240, 6855, 7695));
-    costruisciBlocco(pagina(m_schede, QLatin1String(Matrice.pagina), QString::fromUtf8(Matrice.titolo)),
-                     true);
-    costruisciBlocco(pagina(m_schede, QLatin1String(Punzone.pagina), QString::fromUtf8(Punzone.titolo)),
-                     false);
-    costruisciNormalizzati(
-        pagina(m_schede, QStringLiteral("schedaNormalizzati"), QStringLiteral("Normalizzati")));
+    costruisciBlocco(pagina(m_schede, Materiali::PaginaMatrice), true);
+    costruisciBlocco(pagina(m_schede, Materiali::PaginaPunzone), false);
+    costruisciNormalizzati(pagina(m_schede, Materiali::PaginaNormalizzati));
     m_schede->setCurrentIndex(0);
 
     // Confirmed or cancelled, the parameter sheet has closed: recalculate with what is stored now.
@@ -277,7 +224,6 @@ void frmMateriali::costruisci() {
     const QString totale = QString::fromUtf8(Materiali::TotaleMateriali.didascalia);
     etichetta(this, QStringLiteral("Label%1").arg(++m_etichette), totale, 2880, 8280, 4560 - 2880 - 60, 285);
     campo(this, txt(Materiali::TotaleMateriali), 4560, 8280, 1695, 285);
-    m_didascalie.insert(txt(Materiali::TotaleMateriali), totale);
     etichetta(this, QStringLiteral("Label%1").arg(++m_etichette), QStringLiteral("€"), 6360, 8280, 255, 255)
         ->setFont(carattere(9.75));
 
@@ -285,23 +231,8 @@ void frmMateriali::costruisci() {
 }
 
 QString frmMateriali::nomeCampo(const QString& campo) const {
-    const QWidget* controllo = findChild<QWidget*>(campo);
-    QStringList dove;
     // The innermost frame, then the tab: «Volume» ("Grezzo matrice", "Materiali matrice").
-    for (const QWidget* w = controllo ? controllo->parentWidget() : nullptr; w && w != this;
-         w = w->parentWidget()) {
-        if (const auto* cornice = qobject_cast<const QGroupBox*>(w)) {
-            dove << cornice->title();
-            break;
-        }
-    }
-    for (int i = 0; controllo && i < m_schede->count(); ++i)
-        if (m_schede->widget(i)->isAncestorOf(controllo))
-            dove << m_schede->tabText(i);
-    QString nome = QStringLiteral("«%1»").arg(m_didascalie.value(campo, campo));
-    if (!dove.isEmpty())
-        nome += QStringLiteral(" (\"%1\")").arg(dove.join(QStringLiteral("\", \"")));
-    return nome;
+    return CampiFoglio::nomeCampo(Materiali::Tabella, campo);
 }
 
 bool frmMateriali::calcola() {
@@ -337,14 +268,12 @@ void frmMateriali::carica() {
         const Riga& salvata = *trovata;
         // The mould bases' volumes and material costs (v20 to v23) are results that the
         // calculation below rewrites; they are not shown back.
-        Riga mostrata;
-        const Materiali::Campo* const nonMostrati[] = {
-            &Materiali::VolumePortamatrice, &Materiali::CostoMaterialePortamatrice,
-            &Materiali::VolumePortapunzone, &Materiali::CostoMaterialePortapunzone};
-        for (const Materiali::Campo* c : Materiali::TuttiICampi)
-            if (std::find(std::begin(nonMostrati), std::end(nonMostrati), c) == std::end(nonMostrati))
-                mostrata.insert(QLatin1String(c->colonna), salvata.value(QLatin1String(c->colonna)));
-        Campi::mostra(this, mostrata);
+        Riga mostrata = salvata;
+        for (const Materiali::Campo* c :
+             {&Materiali::VolumePortamatrice, &Materiali::CostoMaterialePortamatrice,
+              &Materiali::VolumePortapunzone, &Materiali::CostoMaterialePortapunzone})
+            mostrata.remove(QLatin1String(c->colonna));
+        Campi::mostra(this, Materiali::Tabella, mostrata);
 
         // A value with no button of its own (an empty column, a row edited elsewhere) selects
         // none, and counts as non-flat parting or as no injection type.
@@ -353,11 +282,11 @@ void frmMateriali::carica() {
                 return gruppo->button(int(*valore));
             return nullptr;
         };
-        P1 = salvata.value(QStringLiteral("p1"));
+        P1 = salvata.value(QLatin1String(Materiali::ChiusuraMatrice.colonna));
         seleziona(m_chiusuraMatrice, chiusura(m_chiusuraMatrice, P1));
-        P2 = salvata.value(QStringLiteral("p2"));
+        P2 = salvata.value(QLatin1String(Materiali::ChiusuraPunzone.colonna));
         seleziona(m_chiusuraPunzone, chiusura(m_chiusuraPunzone, P2));
-        P3 = intero(salvata.value(QStringLiteral("p3")));
+        P3 = intero(salvata.value(QLatin1String(Materiali::Iniezione.colonna)));
         seleziona(m_iniezione, P3 ? m_iniezione->button(*P3) : nullptr);
     }
 
@@ -380,16 +309,14 @@ std::optional<FinestraFoglio::DaSalvare> frmMateriali::prepara() {
     }
     DaSalvare daSalvare;
     if (m_stato.CodiceModello > 0) {
-        QStringList valori;
-        for (const Materiali::Campo* c : Materiali::TuttiICampi)
-            valori << QLatin1String(c->colonna);
-        if (const auto guasto = Campi::riga(testi, valori, daSalvare.riga)) {
+        if (const auto guasto = Campi::riga(testi, Materiali::Tabella, daSalvare.riga)) {
             segnala(*guasto);
             return std::nullopt;
         }
-        daSalvare.riga.insert(QStringLiteral("p1"), P1);
-        daSalvare.riga.insert(QStringLiteral("p2"), P2);
-        daSalvare.riga.insert(QStringLiteral("p3"), P3 ? std::optional<double>(*P3) : std::nullopt);
+        daSalvare.riga.insert(QLatin1String(Materiali::ChiusuraMatrice.colonna), P1);
+        daSalvare.riga.insert(QLatin1String(Materiali::ChiusuraPunzone.colonna), P2);
+        daSalvare.riga.insert(QLatin1String(Materiali::Iniezione.colonna),
+                              P3 ? std::optional<double>(*P3) : std::nullopt);
     }
     daSalvare.pubblica = [this, totali] {
         m_stato.CostoTotMateriali = totali.CostoTotMateriali;

@@ -12,8 +12,6 @@
 #include "sheets/calcolomateriali.h"
 #include "ui/finestrafoglio.h"
 
-#include <QHash>
-
 class QAbstractButton;
 class QButtonGroup;
 class QLineEdit;
@@ -64,8 +62,7 @@ private:
     QButtonGroup* m_chiusuraMatrice = nullptr;
     QButtonGroup* m_chiusuraPunzone = nullptr;
     QButtonGroup* m_iniezione = nullptr;
-    QHash<QString, QString> m_didascalie; // field objectName to the caption beside it
-    int m_etichette = 0;                  // labels numbered in creation order
+    int m_etichette = 0; // labels numbered in creation order
 };
 
 } // namespace offertix

@@ -22,23 +22,22 @@ namespace {
 struct RigaRiepilogo {
     int alto; // twips
     const char* etichetta;
-    const char* didascalia;
     const char* euro;
 };
 
-// The eleven rows, top to bottom; row N holds field txtN.
-constexpr std::array<RigaRiepilogo, 11> Righe = {{
-    {960, "Label38", "Costo lavorazione stampo", "Label33"},
-    {1320, "Label37", "Costo progettazione stampo", "Label32"},
-    {1680, "Label1", "Costo materiali stampo", "Label3"},
-    {2040, "Label5", "Costo portastampo", "Label4"},
-    {2400, "Label6", "Costo normalizzati", "Label7"},
-    {2760, "Label9", "Costo tipo iniezione", "Label8"},
-    {3120, "Label10", "Costo carrelli", "Label11"},
-    {3480, "Label2", "Costo trattamenti termici", "Label12"},
-    {4440, "Label13", "Costo totale stampo", "Label15"},
-    {5280, "Label14", "Costo aggiuntivi", "Label16"},
-    {5640, "Label17", "Costo totale compreso aggiuntivi", "Label19"},
+// Where the rows of the field table stand, top to bottom, and the names of their captions.
+constexpr std::array<RigaRiepilogo, std::size(Riepilogo::CampiRiepilogo)> Righe = {{
+    {960, "Label38", "Label33"},
+    {1320, "Label37", "Label32"},
+    {1680, "Label1", "Label3"},
+    {2040, "Label5", "Label4"},
+    {2400, "Label6", "Label7"},
+    {2760, "Label9", "Label8"},
+    {3120, "Label10", "Label11"},
+    {3480, "Label2", "Label12"},
+    {4440, "Label13", "Label15"},
+    {5280, "Label14", "Label16"},
+    {5640, "Label17", "Label19"},
 }};
 
 // Every caption of the window shares the design's font. A fallback family runs wider than
@@ -78,20 +77,17 @@ frmCalcolo::frmCalcolo(Archivio& archivio, StatoPreventivo& stato, Messaggi& mes
 
 // A field named in a message by its row's caption, e.g. «Costo aggiuntivi».
 QString frmCalcolo::nomeCampo(const QString& campo) const {
-    return QStringLiteral("«%1»").arg(didascalia(campo));
+    return CampiFoglio::nomeCampo(Riepilogo::Tabella, campo);
 }
 
 QString frmCalcolo::didascalia(const QString& campo) {
-    bool ok = false;
-    const int n = campo.startsWith(QLatin1String("txt")) ? campo.mid(3).toInt(&ok) : 0;
-    if (!ok || n < 1 || n > int(Righe.size()))
-        return campo;
-    return QString::fromUtf8(Righe[size_t(n - 1)].didascalia);
+    const CampoFoglio* c = Riepilogo::Tabella.campo(campo);
+    return c ? QString::fromUtf8(c->didascalia) : campo;
 }
 
 void frmCalcolo::costruisci() {
     setObjectName(QStringLiteral("frmCalcolo"));
-    setWindowTitle(QStringLiteral("Calcolo dei costi"));
+    setWindowTitle(QString::fromUtf8(Riepilogo::Tabella.titolo));
     finestraFissa(this, 7050, 8235);
 
     QLabel* modello =
@@ -105,9 +101,10 @@ void frmCalcolo::costruisci() {
     QList<QLabel*> didascalie, altre{modello};
     for (size_t i = 0; i < Righe.size(); ++i) {
         const RigaRiepilogo& r = Righe[i];
-        didascalie << etichetta(this, QLatin1String(r.etichetta), QString::fromUtf8(r.didascalia), 360,
+        const CampoFoglio& c = Riepilogo::CampiRiepilogo[i];
+        didascalie << etichetta(this, QLatin1String(r.etichetta), QString::fromUtf8(c.didascalia), 360,
                                 r.alto, 2580, 255);
-        campo(this, QStringLiteral("txt%1").arg(i + 1), 3000, r.alto, 1815, 285);
+        campo(this, QLatin1String(c.nome), 3000, r.alto, 1815, 285);
         altre << etichetta(this, QLatin1String(r.euro), QStringLiteral("€"), 4920, r.alto, 495, 255);
     }
     adattaDidascalie(didascalie, altre);
@@ -128,7 +125,7 @@ void frmCalcolo::carica() {
     m_aggiorna->setEnabled(m_stato.TotaliValidi);
 
     if (const auto riga = leggiRiga())
-        Campi::mostra(this, *riga);
+        Campi::mostra(this, Riepilogo::Tabella, *riga);
 
     m_titolo->setText(m_stato.DescrModello);
     m_titolo->adjustSize();
@@ -151,8 +148,7 @@ void frmCalcolo::aggiorna() {
 std::optional<FinestraFoglio::DaSalvare> frmCalcolo::prepara() {
     DaSalvare daSalvare;
     // Every amount is checked before anything is written: a row is stored whole or not at all.
-    if (const auto guasto =
-            Campi::riga(Campi::leggi(this), Archivio::colonne(Foglio::Totali), daSalvare.riga)) {
+    if (const auto guasto = Campi::riga(Campi::leggi(this), Riepilogo::Tabella, daSalvare.riga)) {
         segnala(*guasto);
         return std::nullopt;
     }

@@ -1,5 +1,7 @@
 #include "ui/aspetto.h"
 
+#include "core/campofoglio.h"
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -116,6 +118,18 @@ QWidget* pagina(QTabWidget* schede, const QString& nome, const QString& titolo) 
     p->setProperty(ProprietaPagina, true);
     schede->addTab(p, titolo);
     return p;
+}
+
+QGroupBox* cornice(QWidget* genitore, const Cornice& c, int l, int t, int w, int h) {
+    return cornice(genitore, QLatin1String(c.nome), QString::fromUtf8(c.titolo), l, t, w, h);
+}
+
+QRadioButton* opzione(QWidget* genitore, const Opzione& o, int l, int t, int w, int h) {
+    return opzione(genitore, QLatin1String(o.nome), QString::fromUtf8(o.didascalia), l, t, w, h);
+}
+
+QWidget* pagina(QTabWidget* schede, const Pagina& p) {
+    return pagina(schede, QLatin1String(p.nome), QString::fromUtf8(p.titolo));
 }
 
 void finestraFissa(QWidget* finestra, int larghezza, int altezza) {

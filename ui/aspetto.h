@@ -18,6 +18,12 @@ class QRadioButton;
 class QTabWidget;
 class QWidget;
 
+namespace offertix {
+struct Cornice;
+struct Opzione;
+struct Pagina;
+} // namespace offertix
+
 namespace offertix::Aspetto {
 
 inline constexpr int TwipsPerPixel = 15;
@@ -51,6 +57,10 @@ QFrame* linea(QWidget* genitore, const QString& nome, int x1, int y1, int x2, in
 // (tab row included), as the design gives them: the builders subtract the tab row's height
 // when their parent is a page made here.
 QWidget* pagina(QTabWidget* schede, const QString& nome, const QString& titolo);
+// The same from a sheet's field table: the name and caption it gives.
+QGroupBox* cornice(QWidget* genitore, const Cornice& cornice, int l, int t, int w, int h);
+QRadioButton* opzione(QWidget* genitore, const Opzione& opzione, int l, int t, int w, int h);
+QWidget* pagina(QTabWidget* schede, const Pagina& pagina);
 
 // A fixed-size top-level dialog with no minimise or maximise button and no taskbar entry;
 // its client area is the size given in twips.

@@ -26,10 +26,16 @@ void scrivi(QWidget* finestra, const Testi& testi) {
     }
 }
 
-std::optional<Guasto> riga(const Testi& testi, const QStringList& colonne, Riga& riga) {
+namespace {
+
+QString campoDellaColonna(const QString& colonna) {
+    return QStringLiteral("txt") + colonna.mid(1);
+}
+
+// The row from the fields, one (field, column) pair at a time.
+template <class Coppie> std::optional<Guasto> rigaDa(const Testi& testi, const Coppie& coppie, Riga& riga) {
     Riga risultato;
-    for (const QString& colonna : colonne) {
-        const QString nome = QStringLiteral("txt") + colonna.mid(1);
+    for (const auto& [nome, colonna] : coppie) {
         const QString t = testi.value(nome);
         if (t.isEmpty()) {
             risultato.insert(colonna, std::nullopt);
@@ -44,12 +50,40 @@ std::optional<Guasto> riga(const Testi& testi, const QStringList& colonne, Riga&
     return std::nullopt;
 }
 
+void mostraIn(QWidget* finestra, const QString& nome, const std::optional<double>& valore) {
+    if (auto* c = finestra->findChild<QLineEdit*>(nome))
+        c->setText(valore ? Numeri::mostra(*valore).value_or(QString()) : QString());
+}
+
+QList<std::pair<QString, QString>> coppie(const TabellaCampi& tabella) {
+    QList<std::pair<QString, QString>> c;
+    for (const CampoFoglio* campo : tabella.campi)
+        c.append({QLatin1String(campo->nome), QLatin1String(campo->colonna)});
+    return c;
+}
+
+} // namespace
+
+std::optional<Guasto> riga(const Testi& testi, const QStringList& colonne, Riga& riga) {
+    QList<std::pair<QString, QString>> c;
+    for (const QString& colonna : colonne)
+        c.append({campoDellaColonna(colonna), colonna});
+    return rigaDa(testi, c, riga);
+}
+
+std::optional<Guasto> riga(const Testi& testi, const TabellaCampi& tabella, Riga& riga) {
+    return rigaDa(testi, coppie(tabella), riga);
+}
+
 void mostra(QWidget* finestra, const Riga& riga) {
-    for (auto it = riga.cbegin(); it != riga.cend(); ++it) {
-        auto* c = finestra->findChild<QLineEdit*>(QStringLiteral("txt") + it.key().mid(1));
-        if (c)
-            c->setText(it.value() ? Numeri::mostra(*it.value()).value_or(QString()) : QString());
-    }
+    for (auto it = riga.cbegin(); it != riga.cend(); ++it)
+        mostraIn(finestra, campoDellaColonna(it.key()), it.value());
+}
+
+void mostra(QWidget* finestra, const TabellaCampi& tabella, const Riga& riga) {
+    for (const auto& [nome, colonna] : coppie(tabella))
+        if (const auto it = riga.constFind(colonna); it != riga.cend())
+            mostraIn(finestra, nome, *it);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // and telling the user about a failure: the message, the field's tab in front, the focus.
 
 #include "core/calcolo.h"
+#include "core/campofoglio.h"
 #include "core/righe.h"
 
 #include <QString>
@@ -29,6 +30,10 @@ std::optional<Guasto> riga(const Testi& testi, const QStringList& colonne, Riga&
 // Shows a stored row: each column's number, in the general form, into field txtN; an empty
 // column shows an empty field.
 void mostra(QWidget* finestra, const Riga& riga);
+// The same for a sheet, by its field table: each field's column. A column the row does not hold
+// leaves its field as it is.
+std::optional<Guasto> riga(const Testi& testi, const TabellaCampi& tabella, Riga& riga);
+void mostra(QWidget* finestra, const TabellaCampi& tabella, const Riga& riga);
 
 // How a window names its field in a message, e.g. «% Vol Fresato» ("Sgrossatura", "Lavorazioni
 // punzone"); given the field's objectName.

@@ -323,13 +323,13 @@ void TestFinestre::campiGrigiSpiegati() {
 
 // The machining sheet's field table names each of the window's text fields once, and no other.
 void TestFinestre::tabellaDeiCampiLavorazioni() {
-    QStringList tabella{QString::fromLatin1(Lavorazioni::TotaleStampo)};
+    QStringList tabella{QString::fromLatin1(Lavorazioni::TotaleStampo.nome)};
     for (const Lavorazioni::CampiMezzo* m : {&Lavorazioni::Matrice, &Lavorazioni::Punzone})
-        for (const char* nome :
-             {m->fresato, m->tornito, m->profondita, m->grezzo, m->lavorato, m->calcolato,
-              m->costoSgrossatura, m->supRilavorare, m->superficie, m->costoFinitura, m->grezzoForatura,
-              m->lavoratoForatura, m->volForatura, m->costoForatura, m->tempo, m->costoErosione, m->totale})
-            tabella << QString::fromLatin1(nome);
+        for (const Lavorazioni::Campo* c :
+             {&m->fresato, &m->tornito, &m->profondita, &m->grezzo, &m->lavorato, &m->calcolato,
+              &m->costoSgrossatura, &m->supRilavorare, &m->superficie, &m->costoFinitura, &m->grezzoForatura,
+              &m->lavoratoForatura, &m->volForatura, &m->costoForatura, &m->tempo, &m->costoErosione, &m->totale})
+            tabella << QString::fromLatin1(c->nome);
     tabella.sort();
     m_banco->apri(Finestra::Lavorazioni);
     QStringList finestra = m_banco->campi();

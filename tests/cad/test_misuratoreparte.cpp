@@ -363,7 +363,7 @@ void TestMisuratoreParte::limiteDiMemoria() {
     constexpr quint64 Limite = quint64(100) << 20;
     cad::MisuratoreParte misuratore(Lettore, std::nullopt, Limite);
     // A curved wall, which the search for the largest section triangulates.
-    const auto piccola = misuratore.misura(file(QStringLiteral("cilindro.brep")), {cad::Asse::X});
+    const auto piccola = misuratore.misura(file(QStringLiteral("cilindro.brep")), cad::SceltaRapida{cad::Asse::X, std::nullopt, 0});
     QVERIFY2(piccola.ok(), qPrintable(piccola.errore()));
     const auto m = misuratore.misura(molti, {});
     QVERIFY(!m.ok());

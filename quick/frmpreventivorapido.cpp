@@ -188,6 +188,7 @@ void frmPreventivoRapido::costruisci() {
         ++r;
     }
     griglia->setColumnStretch(0, 1);
+    griglia->setHorizontalSpacing(16);
 
     // The summary's eleven amounts, captioned as the summary shows them.
     auto* riepilogo = new QGroupBox(QStringLiteral("Riepilogo"), this);

@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
@@ -170,7 +171,10 @@ void frmPreventiviRapidi::creaModelli() {
     std::optional<qint32> ultimo;
     for (size_t k = 0; k < daCreare.size(); ++k) {
         // "Annulla" is heard between two files, never inside one's transaction.
+        const QPointer<frmPreventiviRapidi> vivo(this);
         QApplication::processEvents();
+        if (!vivo)
+            return; // gone with the program
         if (m_annullato)
             break;
         Voce& v = m_voci[daCreare[k]];

@@ -195,6 +195,8 @@ private slots:
     void annullaNonSalva();
     void pezzoSenzaSolido();
     void apriNeiFogli();
+    void latiDiversi();
+    void senzaParametri();
     void regoleRicalcolano();
     void scelteAlLettore();
     void piuSolidi();
@@ -377,6 +379,52 @@ void TestPreventivoRapido::apriNeiFogli() {
     QTRY_VERIFY(foglio.isNull());
     QCOMPARE(b.db.archivio().caricaRiga(Foglio::Lavorazioni, 1)->value().value(QStringLiteral("v4")),
              std::optional<double>(2.772));
+}
+
+void TestPreventivoRapido::latiDiversi() {
+    // A part taller on the die's side, with a smaller footprint on the punch's: each half gets
+    // its own side's figures, the punch's depth in its own field.
+    Banco b;
+    const QString file = b.file("pezzo.step");
+    cad::MisureRapide m = scatola();
+    m.matrice = cad::LatoParte{30, 600000, 40000, {100, 200}};
+    m.punzone = cad::LatoParte{20, 400000, 30000, {90, 190}};
+    b.misuratore.risposte.insert(file, m);
+    frmPreventivoRapido* w = b.daMenu(file);
+    QVERIFY(w);
+    QCOMPARE(etichetta(w, "matrice.blocco"), QStringLiteral("180 × 280 × 60"));
+    QCOMPARE(etichetta(w, "punzone.blocco"), QStringLiteral("170 × 270 × 50"));
+    const Testi& t = w->preventivo()->lavorazioni;
+    const QList<QPair<const char*, const char*>> attesi = {
+        {"txt3", "30"},     {"txt4", "3.024"},  {"txt5", "2.424"}, {"txt6", "0.6"}, {"txt9", "4"},
+        {"txt11", "2.424"}, {"txt12", "2.424"}, {"txt13", "0"},    {"txt15", "0"},  {"txt24", "20"},
+        {"txt20", "2.295"}, {"txt21", "1.895"}, {"txt22", "0.4"},  {"txt26", "3"},  {"txt28", "1.895"},
+        {"txt29", "1.895"}, {"txt30", "0"},     {"txt32", "0"}};
+    for (const auto& [campo, atteso] : attesi)
+        QVERIFY2(
+            t.value(QLatin1String(campo)) == n(atteso),
+            qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(campo), t.value(QLatin1String(campo)))));
+    // The materials sheet opens on the two raw blocks the machining published.
+    QCOMPARE(w->preventivo()->materiali.value(QStringLiteral("txt1")), n("3.024"));
+    QCOMPARE(w->preventivo()->materiali.value(QStringLiteral("txt7")), n("2.295"));
+    w->close();
+}
+
+void TestPreventivoRapido::senzaParametri() {
+    // No rates stored: the reason is shown, and nothing can be stored.
+    Banco b;
+    b.db.sql(QStringLiteral("DELETE FROM Parametri"));
+    const QString file = b.file("scatola.step");
+    b.misuratore.risposte.insert(file, scatola());
+    frmPreventivoRapido* w = b.daMenu(file);
+    QVERIFY(w);
+    QVERIFY(!w->preventivo());
+    QCOMPARE(etichetta(w, "lblMotivo"),
+             QStringLiteral("Parametri non impostati: aprire «Parametri» e confermare !"));
+    QCOMPARE(etichetta(w, "matrice.altezza"), QStringLiteral("25"));
+    QVERIFY(!w->findChild<QPushButton*>(QStringLiteral("cmdCreaModello"))->isEnabled());
+    w->close();
+    QCOMPARE(b.tutteLeRighe(), 0);
 }
 
 void TestPreventivoRapido::regoleRicalcolano() {

@@ -10,16 +10,22 @@
 #include "ui/aspetto.h"
 #include "register/duplicazione.h"
 #include "register/frmelenco.h"
+#include "quick/avviorapido.h"
+#include "ui/campi.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
+#include <QTimer>
 #include <initializer_list>
 #include <limits>
 #include <utility>
@@ -99,6 +105,7 @@ frmMain::~frmMain() {
     delete m_azienda.data();
     delete m_offerta.data();
     delete m_elenco.data();
+    delete m_rapido.data();
 }
 
 void frmMain::costruisci() {
@@ -154,6 +161,8 @@ void frmMain::costruisci() {
     QAction* offerta =
         voce(file, QStringLiteral("StampaPreventivo"), QStringLiteral("Stampa pre&ventivo..."));
     offerta->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    QAction* rapido =
+        voce(file, QStringLiteral("PreventivoRapido"), QStringLiteral("Preventivo &rapido da file..."));
     QAction* informazioni =
         voce(file, QStringLiteral("Informazioni"), QStringLiteral("&Informazioni su Offertix"));
     QMenu* lavorazioni = menuBar()->addMenu(QStringLiteral("&Lavorazioni"));
@@ -203,6 +212,8 @@ void frmMain::costruisci() {
             m_finestre.informazioni(this);
     });
     connect(elenco, &QAction::triggered, this, &frmMain::apriElenco);
+    connect(rapido, &QAction::triggered, this, [this] { preventivoRapido({}); });
+    setAcceptDrops(true);
     // F5 reads the lists again, as in any list of files; in no menu, whose items are fixed.
     auto* rileggi = new QAction(this);
     rileggi->setObjectName(QStringLiteral("RileggiElenco"));
@@ -581,6 +592,62 @@ void frmMain::duplicaCorrente() {
         return;
     CaricaTutto();
     scegliCodice(*nuovo);
+}
+
+void frmMain::preventivoRapido(const QStringList& file) {
+    if (!m_finestre.rapido)
+        return;
+    SeguitoRapido seguito;
+    seguito.creato = [this](qint32 codice) {
+        CaricaTutto();
+        scegliCodice(codice);
+    };
+    seguito.impedimentoFogli = [this]() -> std::optional<QString> {
+        if (!m_aperte[int(Tipo::Lavorazioni)])
+            return std::nullopt;
+        return QStringLiteral("Le lavorazioni sono già aperte: confermarle o chiuderle, poi riprovare !");
+    };
+    seguito.apriNeiFogli = [this](qint32 codice, const Testi& lavorazioni) {
+        CaricaTutto();
+        scegliCodice(codice);
+        if (m_stato.CodiceModello != codice)
+            return;
+        apri(Tipo::Lavorazioni);
+        // The sheet as loaded for the new model (no row), then the quick quote's figures in
+        // its fields: nothing is stored until the estimator confirms.
+        if (QWidget* foglio = m_aperte[int(Tipo::Lavorazioni)])
+            Campi::scrivi(foglio, lavorazioni);
+    };
+    QWidget* finestra = m_finestre.rapido(this, file, seguito);
+    if (!finestra)
+        return;
+    // One quick quote at a time: the one still open has stored nothing.
+    if (m_rapido)
+        m_rapido->close();
+    finestra->setAttribute(Qt::WA_DeleteOnClose);
+    m_rapido = finestra;
+    finestra->show();
+    finestra->raise();
+    finestra->activateWindow();
+}
+
+void frmMain::dragEnterEvent(QDragEnterEvent* evento) {
+    if (evento->mimeData()->hasUrls() && !AvvioRapido::fileDiParti(evento->mimeData()->urls()).isEmpty())
+        evento->acceptProposedAction();
+    else
+        evento->ignore();
+}
+
+void frmMain::dropEvent(QDropEvent* evento) {
+    const QStringList file =
+        evento->mimeData()->hasUrls() ? AvvioRapido::fileDiParti(evento->mimeData()->urls()) : QStringList();
+    if (file.isEmpty()) {
+        evento->ignore();
+        return;
+    }
+    evento->acceptProposedAction();
+    // Read from the event loop, not inside the drop: the reading takes its time.
+    QTimer::singleShot(0, this, [this, file] { preventivoRapido(file); });
 }
 
 void frmMain::closeEvent(QCloseEvent* evento) {

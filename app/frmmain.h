@@ -6,6 +6,8 @@
 // read again when the window becomes active again (only if another program wrote since, when
 // the file can tell) and on F5, each box keeping what is chosen or typed in it.
 
+#include "quick/seguitorapido.h"
+
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
@@ -37,6 +39,10 @@ struct FinestreMain {
     // The shop's details and the quote for the customer, from the "&File" menu.
     std::function<QWidget*(QWidget* principale)> azienda{};
     std::function<QWidget*(QWidget* principale)> offerta{};
+    // A quick quote of part files (none: the estimator chooses them), from the "&File" menu or
+    // dropped on the window; what it stores comes back through the SeguitoRapido.
+    std::function<QWidget*(QWidget* principale, const QStringList& file, const SeguitoRapido& seguito)>
+        rapido{};
 };
 
 class frmMain : public QMainWindow {
@@ -67,6 +73,9 @@ signals:
 protected:
     bool event(QEvent* evento) override;
     void closeEvent(QCloseEvent* evento) override;
+    // Part files dropped on the window start a quick quote of them.
+    void dragEnterEvent(QDragEnterEvent* evento) override;
+    void dropEvent(QDropEvent* evento) override;
     // While the lists wait: the user's first key or click fills them before it is handled.
     bool eventFilter(QObject* oggetto, QEvent* evento) override;
 
@@ -99,6 +108,8 @@ private:
     void duplicaCorrente();
     void scegliCodice(qint32 codice);
     void dopoEliminazione(qint32 codice);
+    // The quick quote of the files, or of those the estimator chooses when none are given.
+    void preventivoRapido(const QStringList& file);
 
     frmMain(Archivio& archivio, Apertura* apertura, StatoPreventivo& stato, Messaggi& messaggi,
             FinestreMain finestre, QWidget* parent);
@@ -119,6 +130,7 @@ private:
     QPointer<QWidget> m_azienda;
     QPointer<QWidget> m_offerta;
     QPointer<QWidget> m_elenco;
+    QPointer<QWidget> m_rapido;
     QByteArray m_geometriaElenco;
     // The code "&Nuovo" proposed, until the lists are refilled or a model is chosen.
     std::optional<qint32> m_proposto;

@@ -7,12 +7,15 @@
 #include "app/frminformazioni.h"
 #include "app/frmmain.h"
 #include "app/icona.h"
+#include "app/misuratore.h"
 #include "app/rigacomando.h"
 #include "app/sedearchivio.h"
 #include "app/stile.h"
 #include "app/traduzioniqt.h"
+#include "cad/misurerapide.h"
 #include "core/statopreventivo.h"
 #include "params/gestoreparametri.h"
+#include "quick/avviorapido.h"
 #include "quote/frmazienda.h"
 #include "quote/frmofferta.h"
 #include "sheets/frmcosti.h"
@@ -198,6 +201,13 @@ int main(int argc, char* argv[]) {
             return finestra;
         delete finestra;
         return nullptr;
+    };
+    // A quick quote of part files, read by the same reader beside the program.
+    const std::unique_ptr<cad::MisuratoreRapido> misuratore = creaMisuratoreParte(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("offertix-parte")));
+    finestre.rapido = [&](QWidget* principale, const QStringList& file, const SeguitoRapido& seguito) {
+        return AvvioRapido::apri(file.isEmpty() ? AvvioRapido::scegli(principale) : file, db, messaggi,
+                                 misuratore.get(), seguito);
     };
 
     impostazioneCaratteri.attendi();

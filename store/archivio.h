@@ -10,6 +10,7 @@
 
 #include "core/datiofferta.h"
 #include "core/esito.h"
+#include "core/regolerapido.h"
 #include "core/righe.h"
 
 #include <QHash>
@@ -209,6 +210,10 @@ public:
     Esito<void> salvaOfferta(const RigaOfferta& riga);
     Esito<std::optional<RigaAzienda>> leggiAzienda() const;
     Esito<void> salvaAzienda(const RigaAzienda& riga);
+    // The rules of a quick quote from a part file, the first row of RegoleRapido; nullopt when
+    // none is stored (the defaults of RegoleRapido then stand).
+    Esito<std::optional<RegoleRapido>> leggiRegoleRapido() const;
+    Esito<void> salvaRegoleRapido(const RegoleRapido& regole);
 
     // The register for its window, as LetturaElenco says, table by table (a large register
     // is never held twice).

@@ -59,6 +59,9 @@ const QList<TabellaAggiunta>& tabelleAggiunte() {
     const auto intero = [](const char* nome) {
         return Colonna{QLatin1String(nome), QStringLiteral("INTEGER"), {}};
     };
+    const auto reale = [](const char* nome) {
+        return Colonna{QLatin1String(nome), QStringLiteral("REAL"), {}};
+    };
     const Colonna codice{QStringLiteral("codice"), QStringLiteral("INTEGER"),
                          QStringLiteral("NOT NULL UNIQUE")};
     static const QList<TabellaAggiunta> elenco = {
@@ -77,6 +80,9 @@ const QList<TabellaAggiunta>& tabelleAggiunte() {
         {"Conferme",
          {codice, {QStringLiteral("data"), QStringLiteral("TEXT"), QStringLiteral("NOT NULL")}},
          false},
+        // The rules of a quick quote from a part file, one row.
+        {"RegoleRapido",
+         {reale("muro"), reale("fondo"), reale("fresato"), reale("tornito"), reale("rilavorare")}},
     };
     return elenco;
 }

@@ -49,7 +49,7 @@ struct TabellaAggiunta {
     bool controllata = true;
 };
 // Offerta (a model's quote), Azienda (the shop, one row), Conferme (when a summary was last
-// confirmed).
+// confirmed), RegoleRapido (the rules of a quick quote, one row).
 const QList<TabellaAggiunta>& tabelleAggiunte();
 QString creaTabella(const Motore& motore, const TabellaAggiunta& t);
 

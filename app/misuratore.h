@@ -11,7 +11,7 @@ class MisuratoreRapido;
 namespace offertix {
 
 // The measures of a part file read by the reader at lettore (offertix-parte), as the part-file
-// chain reads a file; nullptr when this build has no such reader.
+// chain reads a file, under the same limits.
 std::unique_ptr<cad::MisuratoreRapido> creaMisuratoreParte(const QString& lettore);
 
 } // namespace offertix

@@ -31,21 +31,21 @@ bool riempiMezzo(Calcolo& c, const Lavorazioni::CampiMezzo& campi, const cad::La
     // mm3 to the sheet's dm3, after the products in mm so that whole millimetres stay exact.
     const double grezzoMm3 = (b[0] * b[1]) * b[2];
     const double lavoratoMm3 = grezzoMm3 - lato.volumeMm3;
-    if (!c.scrivi(s(campi.fresato), regole.fresato) || !c.scrivi(s(campi.tornito), regole.tornito) ||
-        !c.scrivi(s(campi.profondita), lato.altezzaMm) || !c.scrivi(s(campi.grezzo), grezzoMm3 / 1e6) ||
-        !c.scrivi(s(campi.lavorato), lavoratoMm3 / 1e6))
+    if (!c.scrivi(s(campi.fresato.nome), regole.fresato) || !c.scrivi(s(campi.tornito.nome), regole.tornito) ||
+        !c.scrivi(s(campi.profondita.nome), lato.altezzaMm) || !c.scrivi(s(campi.grezzo.nome), grezzoMm3 / 1e6) ||
+        !c.scrivi(s(campi.lavorato.nome), lavoratoMm3 / 1e6))
         return false;
-    const auto grezzo = c.campo(s(campi.grezzo));
-    const auto lavorato = grezzo ? c.campo(s(campi.lavorato)) : std::nullopt;
-    if (!lavorato || !c.scrivi(s(campi.calcolato), *grezzo - *lavorato))
+    const auto grezzo = c.campo(s(campi.grezzo.nome));
+    const auto lavorato = grezzo ? c.campo(s(campi.lavorato.nome)) : std::nullopt;
+    if (!lavorato || !c.scrivi(s(campi.calcolato.nome), *grezzo - *lavorato))
         return false;
     // mm2 to dm2.
-    if (!c.scrivi(s(campi.supRilavorare), regole.rilavorare) ||
-        !c.scrivi(s(campi.superficie), lato.areaMm2 / 1e4))
+    if (!c.scrivi(s(campi.supRilavorare.nome), regole.rilavorare) ||
+        !c.scrivi(s(campi.superficie.nome), lato.areaMm2 / 1e4))
         return false;
     // Nothing drilled: before and after drilling the machined volume, as its acquisition copies it.
-    c.testi()[s(campi.grezzoForatura)] = c.testi().value(s(campi.lavorato));
-    c.testi()[s(campi.lavoratoForatura)] = c.testi().value(s(campi.lavorato));
+    c.testi()[s(campi.grezzoForatura.nome)] = c.testi().value(s(campi.lavorato.nome));
+    c.testi()[s(campi.lavoratoForatura.nome)] = c.testi().value(s(campi.lavorato.nome));
     return true;
 }
 
@@ -85,11 +85,11 @@ std::optional<Fallimento> calcola(const cad::MisureRapide& misure, const RegoleR
         return Fallimento{Foglio::Lavorazioni, *g};
     {
         Calcolo c(e.lavorazioni);
-        if (!leggi(c, Lavorazioni::TotaleStampo, stato.CostoLavorazione) ||
-            !leggi(c, Lavorazioni::Matrice.calcolato, stato.VolCalcMatrice) ||
-            !leggi(c, Lavorazioni::Punzone.calcolato, stato.VolCalcPunzone) ||
-            !leggi(c, Lavorazioni::Punzone.grezzo, stato.VolGrezzoPunzone) ||
-            !leggi(c, Lavorazioni::Matrice.grezzo, stato.VolGrezzoMatrice))
+        if (!leggi(c, Lavorazioni::TotaleStampo.nome, stato.CostoLavorazione) ||
+            !leggi(c, Lavorazioni::Matrice.calcolato.nome, stato.VolCalcMatrice) ||
+            !leggi(c, Lavorazioni::Punzone.calcolato.nome, stato.VolCalcPunzone) ||
+            !leggi(c, Lavorazioni::Punzone.grezzo.nome, stato.VolGrezzoPunzone) ||
+            !leggi(c, Lavorazioni::Matrice.grezzo.nome, stato.VolGrezzoMatrice))
             return Fallimento{Foglio::Lavorazioni, *c.guasto()};
     }
 

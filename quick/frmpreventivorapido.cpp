@@ -77,17 +77,17 @@ const std::vector<RigaMezzo>& righeMezzo() {
          [](L, B b, C, T) {
              return b ? dimensioni({(*b)[0], (*b)[1], (*b)[2]}) : QString();
          }},
-        {"grezzo", "Vol del grezzo", "dm3", [](L, B, C c, T t) { return campo(t, c.grezzo); }},
-        {"lavorato", "Vol lavorato", "dm3", [](L, B, C c, T t) { return campo(t, c.lavorato); }},
-        {"calcolato", "Vol calcolato", "dm3", [](L, B, C c, T t) { return campo(t, c.calcolato); }},
+        {"grezzo", "Vol del grezzo", "dm3", [](L, B, C c, T t) { return campo(t, c.grezzo.nome); }},
+        {"lavorato", "Vol lavorato", "dm3", [](L, B, C c, T t) { return campo(t, c.lavorato.nome); }},
+        {"calcolato", "Vol calcolato", "dm3", [](L, B, C c, T t) { return campo(t, c.calcolato.nome); }},
         {"profondita", "Profondità di fresatura", "mm",
-         [](L, B, C c, T t) { return campo(t, c.profondita); }},
-        {"superficie", "Superficie", "dm2", [](L, B, C c, T t) { return campo(t, c.superficie); }},
-        {"fresato", "% Vol Fresato", "%", [](L, B, C c, T t) { return campo(t, c.fresato); }},
-        {"tornito", "% Vol Tornito", "%", [](L, B, C c, T t) { return campo(t, c.tornito); }},
-        {"rilavorare", "% Sup da rilavorare", "%", [](L, B, C c, T t) { return campo(t, c.supRilavorare); }},
+         [](L, B, C c, T t) { return campo(t, c.profondita.nome); }},
+        {"superficie", "Superficie", "dm2", [](L, B, C c, T t) { return campo(t, c.superficie.nome); }},
+        {"fresato", "% Vol Fresato", "%", [](L, B, C c, T t) { return campo(t, c.fresato.nome); }},
+        {"tornito", "% Vol Tornito", "%", [](L, B, C c, T t) { return campo(t, c.tornito.nome); }},
+        {"rilavorare", "% Sup da rilavorare", "%", [](L, B, C c, T t) { return campo(t, c.supRilavorare.nome); }},
         {"costo", "Costo lavorazione", "€",
-         [](L, B, C c, T t) { return t ? euro(campo(t, c.totale)) : QString(); }},
+         [](L, B, C c, T t) { return t ? euro(campo(t, c.totale.nome)) : QString(); }},
     };
     return righe;
 }

@@ -4,3 +4,10 @@ offertix_add_test(test_frmregolepreventivorapido ${CMAKE_CURRENT_LIST_DIR}/test_
   LIBS quick)
 offertix_add_server_test(test_preventivorapido)
 offertix_add_server_test(test_frmregolepreventivorapido)
+# The same quote from part files written by Open CASCADE and read by the real offertix-parte.
+if(TARGET partirapide)
+  offertix_add_test(test_rapidodalfile ${CMAKE_CURRENT_LIST_DIR}/test_rapidodalfile.cpp
+    LIBS quick cad partiprova partirapide)
+  target_compile_definitions(test_rapidodalfile PRIVATE OFFERTIX_PARTE="$<TARGET_FILE:offertix-parte>")
+  add_dependencies(test_rapidodalfile offertix-parte)
+endif()

@@ -8,9 +8,11 @@ namespace offertix {
 struct RegoleRapido {
     double muro = 40;      // side wall, mm on each side of the part's footprint
     double fondo = 30;     // floor under each cavity, mm
-    double fresato = 0;    // "% Vol Fresato" of both halves
-    double tornito = 0;    // "% Vol Tornito" of both halves
-    double rilavorare = 0; // "% Sup da rilavorare" of both halves
+    // A mould half's cavity is milled out of its block and its whole surface finished: the
+    // shares a first price starts from, until the shop sets its own practice.
+    double fresato = 100;    // "% Vol Fresato" of both halves
+    double tornito = 0;      // "% Vol Tornito" of both halves
+    double rilavorare = 100; // "% Sup da rilavorare" of both halves
 
     bool operator==(const RegoleRapido&) const = default;
 };

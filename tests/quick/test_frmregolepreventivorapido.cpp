@@ -54,7 +54,7 @@ void TestFrmRegolePreventivoRapido::predefinitePoiMemorizzate() {
         QStringList testi;
         for (const char* c : Campi)
             testi << campo(&w, c)->text();
-        QCOMPARE(testi, (QStringList{"40", "30", "0", "0", "0"}));
+        QCOMPARE(testi, (QStringList{"40", "30", "100", "0", "100"}));
         const QStringList nuovi = {"45,5", "25", "70", "30", "12,5"};
         for (int i = 0; i < 5; ++i)
             campo(&w, Campi[i])->setText(nuovi[i]);

@@ -435,7 +435,7 @@ void TestPreventivoRapido::regoleRicalcolano() {
     QVERIFY(w);
     // The defaults while none are stored.
     QCOMPARE(etichetta(w, "matrice.blocco"), QStringLiteral("180 × 280 × 55"));
-    QCOMPARE(etichetta(w, "matrice.fresato"), QStringLiteral("0"));
+    QCOMPARE(etichetta(w, "matrice.fresato"), QStringLiteral("100"));
     bool vista = false;
     QTimer::singleShot(0, this, [&] {
         auto* regole = finestraAperta<QDialog>("frmRegolePreventivoRapido");
@@ -444,16 +444,16 @@ void TestPreventivoRapido::regoleRicalcolano() {
         QCOMPARE(regole->findChild<QLineEdit*>(QStringLiteral("txtMuro"))->text(), QStringLiteral("40"));
         regole->findChild<QLineEdit*>(QStringLiteral("txtMuro"))->setText(QStringLiteral("50"));
         regole->findChild<QLineEdit*>(QStringLiteral("txtFondo"))->setText(QStringLiteral("10"));
-        regole->findChild<QLineEdit*>(QStringLiteral("txtFresato"))->setText(QStringLiteral("100"));
+        regole->findChild<QLineEdit*>(QStringLiteral("txtFresato"))->setText(QStringLiteral("70"));
         premi(regole, "cmdConferma");
     });
     premi(w, "cmdRegole");
     QVERIFY(vista);
     QCOMPARE(etichetta(w, "punzone.blocco"), QStringLiteral("200 × 300 × 35"));
     QCOMPARE(etichetta(w, "punzone.grezzo"), n("2.1"));
-    QCOMPARE(etichetta(w, "punzone.fresato"), QStringLiteral("100"));
+    QCOMPARE(etichetta(w, "punzone.fresato"), QStringLiteral("70"));
     QCOMPARE(b.misuratore.chiamate.size(), 1); // the rules need no new reading
-    QCOMPARE(b.db.archivio().leggiRegoleRapido()->value(), (RegoleRapido{50, 10, 100, 0, 0}));
+    QCOMPARE(b.db.archivio().leggiRegoleRapido()->value(), (RegoleRapido{50, 10, 70, 0, 100}));
     w->close();
 }
 

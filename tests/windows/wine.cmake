@@ -17,8 +17,6 @@ set(fuori_wine
   # The four programs of the Linux package: offertix-import and offertix-parte are not built for
   # Windows (no libmdb, no Open CASCADE there).
   test_programmi
-  # Qt's own translations, which the Windows build does not carry yet.
-  test_traduzioniqt
   # The folders of a Linux home ($HOME/Documents, $HOME/Pictures); Windows' known folders are
   # the shell's, which the test's wine prefix does not lay out as the test expects.
   test_cartelle)

@@ -62,6 +62,8 @@ elseif(CMAKE_CROSSCOMPILING AND MINGW)
 else()
   message(FATAL_ERROR "windeployqt not found beside ${qmake}")
 endif()
+# The licence, readable with Notepad.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/../packaging/copyright DESTINATION . RENAME copyright.txt)
 set(OFFERTIX_CARATTERI "" CACHE PATH "A folder of .ttf fonts to ship in fonts\\ (Liberation Sans)")
 set(caratteri "")
 if(OFFERTIX_CARATTERI)

@@ -107,7 +107,7 @@ cartella="$lavoro/con spazio/Offertix"
 verifica "cmake --install ends with 0" [ $? -eq 0 ]
 for f in offertix.exe offertix-import.exe Qt6Core.dll Qt6Widgets.dll platforms/qwindows.dll \
   sqldrivers/qsqlite.dll fonts/LiberationSans-Regular.ttf fonts/LiberationSans-Bold.ttf \
-  translations/qtbase_it.qm; do
+  translations/qtbase_it.qm copyright.txt; do
   verifica "cmake --install gives $f" [ -f "$cartella/$f" ]
 done
 verifica "windeployqt is given both programs, whole" \
@@ -137,6 +137,7 @@ for inglese in "is already installed" "Uninstall failed" "Install Options" "Unin
   "Set install registry entry" "Nullsoft"; do
   verifica "no English in the installer's script: \"$inglese\"" bash -c '! grep -qF "$2" "$1"' - "$script" "$inglese"
 done
+verifica "no licence page (CPack's would be its English placeholder)" bash -c '! grep -q "MUI_PAGE_LICENSE" "$1"' - "$script"
 verifica "the \"already installed\" question is Italian" \
   grep -qF 'LangString TestoGiaInstallato ${LANG_ITALIAN} "Offertix è già installato.' "$script"
 

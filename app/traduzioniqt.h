@@ -1,7 +1,8 @@
 #pragma once
 // Qt's own words in the user's language: the file, print and colour dialogs and the text
 // fields' context menus come from Qt, whose translations the system keeps beside Qt
-// (Debian's qt6-translations-l10n). Owns the translator for as long as it is installed.
+// (Debian's qt6-translations-l10n), or that travel with the program in translations\ beside
+// it (the Windows program). Owns the translator for as long as it is installed.
 
 #include <QLocale>
 #include <QTranslator>

@@ -62,6 +62,8 @@ elseif(CMAKE_CROSSCOMPILING AND MINGW)
 else()
   message(FATAL_ERROR "windeployqt not found beside ${qmake}")
 endif()
+# The licence, readable with Notepad.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/../packaging/copyright DESTINATION . RENAME copyright.txt)
 set(OFFERTIX_CARATTERI "" CACHE PATH "A folder of .ttf fonts to ship in fonts\\ (Liberation Sans)")
 set(caratteri "")
 if(OFFERTIX_CARATTERI)
@@ -72,4 +74,24 @@ if(caratteri)
   install(FILES ${caratteri} DESTINATION fonts)
 else()
   message(WARNING "No fonts in OFFERTIX_CARATTERI: the installed program relies on the system's")
+endif()
+
+# Qt's own words in Italian (the file, print and message dialogs, the fields' context menus), in
+# translations\ beside the program, where app/traduzioniqt.cpp looks first. The .qm files do not
+# depend on the platform: a cross build takes Debian's (qt6-translations-l10n), a Qt for Windows
+# has them in its own translations folder. qtbase_it.qm holds every text of the modules the
+# program uses and pulls in no other catalogue (qt_it.qm is only a list naming it and Qt
+# Multimedia's).
+set(traduzioni_qt "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_TRANSLATIONS}")
+if(NOT EXISTS "${traduzioni_qt}/qtbase_it.qm")
+  set(traduzioni_qt /usr/share/qt6/translations)
+endif()
+set(OFFERTIX_TRADUZIONI_QT "${traduzioni_qt}" CACHE PATH "The folder of Qt's .qm files (qtbase_it.qm)")
+set(OFFERTIX_QM_WINDOWS "" CACHE INTERNAL "Qt's translations the Windows program carries")
+if(EXISTS "${OFFERTIX_TRADUZIONI_QT}/qtbase_it.qm")
+  set(OFFERTIX_QM_WINDOWS "${OFFERTIX_TRADUZIONI_QT}/qtbase_it.qm" CACHE INTERNAL "")
+  install(FILES ${OFFERTIX_QM_WINDOWS} DESTINATION translations)
+else()
+  message(WARNING "No qtbase_it.qm in OFFERTIX_TRADUZIONI_QT (${OFFERTIX_TRADUZIONI_QT}): Qt's "
+                  "dialogs stay English (Debian's qt6-translations-l10n has it)")
 endif()

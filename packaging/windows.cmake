@@ -31,6 +31,9 @@ set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 set(CPACK_NSIS_MODIFY_PATH OFF)
 set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
 set(CPACK_NSIS_MUI_FINISHPAGE_RUN "offertix.exe")
+# The installer and the uninstaller speak Italian, as the program does: CPack's script with its
+# own words in Italian and NSIS's Italian as the only language (packaging/windows/).
+set(CPACK_MODULE_PATH "${CMAKE_CURRENT_LIST_DIR}/windows")
 # Apps & features shows the program's own icon (the executable carries it as a resource).
 set(CPACK_NSIS_INSTALLED_ICON_NAME "offertix.exe")
 if(EXISTS "${OFFERTIX_ICONA_WINDOWS}")

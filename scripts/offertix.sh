@@ -67,10 +67,12 @@ pacchetti_prove=(
 # The Windows build's own: Debian's source packages of Qt, SQLite, PostgreSQL and libxlsxwriter
 # (apt-get source, dpkg-dev), what their builds need, mingw-w64 with zlib, wine and NSIS; for
 # its tests an Xvfb, xdotool and xwininfo to drive the installed program, ImageMagick for its
-# screenshot, sqlite3 to read its register, poppler-utils to read its PDF.
+# screenshot, sqlite3 to read its register, poppler-utils to read its PDF; Qt's Italian
+# (qtbase_it.qm from qt6-translations-l10n: the .qm files serve every platform), shipped with it.
 pacchetti_windows=(dpkg-dev ninja-build cmake make tcl bison flex g++-mingw-w64-x86-64
   libz-mingw-w64-dev binutils-mingw-w64-x86-64 wine64 nsis xvfb x11-utils xdotool imagemagick
-  sqlite3 poppler-utils fonts-liberation2 fonts-dejavu-core qt6-base-dev qt6-base-dev-tools)
+  sqlite3 poppler-utils fonts-liberation2 fonts-dejavu-core qt6-base-dev qt6-base-dev-tools
+  qt6-translations-l10n)
 
 come_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <memory>
@@ -44,8 +45,15 @@ private slots:
         QTest::addColumn<QString>("cercaIn");
         QTest::newRow("italiano") << QStringLiteral("it_IT") << true << QStringLiteral("Annulla")
                                   << QStringLiteral("Cerca in:");
+#ifdef Q_OS_WIN
+        // The Windows program carries Qt's Italian only: another language leaves Qt's English,
+        // not the Italian file beside it.
+        QTest::newRow("tedesco") << QStringLiteral("de_DE") << false << QStringLiteral("Cancel")
+                                 << QStringLiteral("Look in:");
+#else
         QTest::newRow("tedesco") << QStringLiteral("de_DE") << true << QStringLiteral("Abbrechen")
                                  << QStringLiteral("Suchen in:");
+#endif
         // Qt's own words where there is no language, with no file looked for.
         QTest::newRow("C") << QStringLiteral("C") << false << QStringLiteral("Cancel")
                            << QStringLiteral("Look in:");
@@ -76,14 +84,36 @@ private slots:
         QVERIFY(!dopo.contains(QStringLiteral("Annulla")));
     }
 
-    // The program's language is the default locale: set to German, Qt speaks German.
+    // The program's language is the default locale: set to German, Qt speaks German. (The
+    // Windows program carries only Italian: set to English in the Italian session, Qt stays
+    // English.)
     void seguonoLaLinguaDelProgramma() {
+#ifdef Q_OS_WIN
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        const QString atteso = QStringLiteral("Cancel");
+#else
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const QString atteso = QStringLiteral("Abbrechen");
+#endif
         {
             const TraduzioniQt traduzioni;
-            QVERIFY(testi(*dialogo()).contains(QStringLiteral("Abbrechen")));
+            const QStringList mostrati = testi(*dialogo());
+            QVERIFY2(mostrati.contains(atteso), qPrintable(mostrati.join(QLatin1String(" | "))));
+            QVERIFY(!mostrati.contains(QStringLiteral("Annulla")));
         }
         QLocale::setDefault(QLocale::system());
+    }
+
+    // A Qt message box's standard buttons, as Qt names them (the program's own boxes name
+    // theirs; a box Qt shows by itself does not).
+    void pulsantiDelMessaggio() {
+        const TraduzioniQt traduzioni{QLocale(QStringLiteral("it_IT"))};
+        QVERIFY(traduzioni.installate());
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Offertix"), QStringLiteral("?"),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        QCOMPARE(box.button(QMessageBox::Yes)->text(), QStringLiteral("&Sì"));
+        QCOMPARE(box.button(QMessageBox::No)->text(), QStringLiteral("&No"));
+        QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Annulla"));
     }
 };
 

@@ -106,7 +106,8 @@ cartella="$lavoro/con spazio/Offertix"
 "$cmake" --install "$progetto/build" --prefix "$cartella" >"$lavoro/install.txt" 2>&1
 verifica "cmake --install ends with 0" [ $? -eq 0 ]
 for f in offertix.exe offertix-import.exe Qt6Core.dll Qt6Widgets.dll platforms/qwindows.dll \
-  sqldrivers/qsqlite.dll fonts/LiberationSans-Regular.ttf fonts/LiberationSans-Bold.ttf; do
+  sqldrivers/qsqlite.dll fonts/LiberationSans-Regular.ttf fonts/LiberationSans-Bold.ttf \
+  translations/qtbase_it.qm copyright.txt; do
   verifica "cmake --install gives $f" [ -f "$cartella/$f" ]
 done
 verifica "windeployqt is given both programs, whole" \
@@ -114,7 +115,7 @@ verifica "windeployqt is given both programs, whole" \
   "$qt/bin/argomenti.txt" "$cartella"
 verifica "windeployqt deploys into the folder" grep -qxF "$cartella" "$qt/bin/argomenti.txt"
 file_finti=(offertix.exe offertix-import.exe Qt6Core.dll Qt6Sql.dll platforms/qwindows.dll
-  sqldrivers/qsqlite.dll fonts/LiberationSans-Regular.ttf)
+  sqldrivers/qsqlite.dll fonts/LiberationSans-Regular.ttf translations/qtbase_it.qm)
 
 (cd "$progetto/build" && "$cpack" -G NSIS) >"$lavoro/cpack.txt" 2>&1
 esito=$?
@@ -128,6 +129,17 @@ verifica "the installer and uninstaller carry the icon" \
   bash -c 'grep -qF "!define MUI_ICON \"$2\"" "$1" && grep -qF "!define MUI_UNICON \"$2\"" "$1"' - "$script" "$icona"
 verifica "the Start-menu entry Offertix starts offertix.exe" \
   grep -qF 'CreateShortCut "$SMPROGRAMS\$STARTMENU_FOLDER\Offertix.lnk" "$INSTDIR\.\offertix.exe"' "$script"
+# The installer speaks Italian alone: NSIS's Italian is its only language, and none of the
+# English words of CPack's own script is left (the "already installed" question among them).
+verifica "the installer's only language is Italian" \
+  bash -c '[ "$(grep -c "^ *!insertmacro MUI_LANGUAGE" "$1")" = 1 ] && grep -qx " *!insertmacro MUI_LANGUAGE \"Italian\"" "$1"' - "$script"
+for inglese in "is already installed" "Uninstall failed" "Install Options" "Uninstall.lnk" \
+  "Set install registry entry" "Nullsoft"; do
+  verifica "no English in the installer's script: \"$inglese\"" bash -c '! grep -qF "$2" "$1"' - "$script" "$inglese"
+done
+verifica "no licence page (CPack's would be its English placeholder)" bash -c '! grep -q "MUI_PAGE_LICENSE" "$1"' - "$script"
+verifica "the \"already installed\" question is Italian" \
+  grep -qF 'LangString TestoGiaInstallato ${LANG_ITALIAN} "Offertix è già installato.' "$script"
 
 # The installer, silent, into Program Files as an administrator's installation does.
 timeout -k 10 300 "$wine" "$installatore" /S >"$lavoro/wine.txt" 2>&1
@@ -139,6 +151,7 @@ done
 verifica "installed files are the folder's" cmp -s "$installata/offertix.exe" "$progetto/build/offertix.exe"
 menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Offertix"
 verifica "the Start menu has Offertix" [ -f "$menu/Offertix.lnk" ]
+verifica "the Start menu has \"Disinstalla Offertix\"" [ -f "$menu/Disinstalla Offertix.lnk" ]
 # A shell link holds its target's path; NSIS writes it in the system's code page.
 verifica "the entry points at the installed offertix.exe" \
   grep -aqF 'C:\Program Files\Offertix\offertix.exe' "$menu/Offertix.lnk"
@@ -152,6 +165,7 @@ timeout -k 10 300 "$wineserver" -w
 verifica "uninstalled: the program" [ ! -e "$installata/offertix.exe" ]
 verifica "uninstalled: the SQLite driver" [ ! -e "$installata/sqldrivers/qsqlite.dll" ]
 verifica "uninstalled: the Start-menu entry" [ ! -e "$menu/Offertix.lnk" ]
+verifica "uninstalled: the uninstaller's Start-menu entry" [ ! -e "$menu/Disinstalla Offertix.lnk" ]
 
 echo "installatore: $fallite failed"
 [ $fallite -eq 0 ]

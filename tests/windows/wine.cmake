@@ -17,8 +17,6 @@ set(fuori_wine
   # The four programs of the Linux package: offertix-import and offertix-parte are not built for
   # Windows (no libmdb, no Open CASCADE there).
   test_programmi
-  # Qt's own translations, which the Windows build does not carry yet.
-  test_traduzioniqt
   # The folders of a Linux home ($HOME/Documents, $HOME/Pictures); Windows' known folders are
   # the shell's, which the test's wine prefix does not lay out as the test expects.
   test_cartelle)
@@ -28,10 +26,14 @@ foreach(prova ${fuori_wine})
   endif()
 endforeach()
 
+# The texts of the windows on the screen, control by control, for the installer's pages.
+add_executable(testifinestre ${CMAKE_CURRENT_LIST_DIR}/testifinestre.cpp)
+target_link_options(testifinestre PRIVATE -municode -static)
 # The real program through its real installer, on the X display the run gives (scripts/windows.sh
-# starts an Xvfb): installed, started, its main window seen and kept as a screenshot, its
-# register found, a sheet opened, uninstalled leaving the register.
+# starts an Xvfb), in an Italian session: the installer's pages read back in Italian, installed,
+# started, its main window seen and kept as a screenshot, its register found, a sheet opened, a
+# whole quote exported as a PDF and read back, uninstalled leaving the register.
 add_test(NAME test_programmawindows
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/programma.sh ${CMAKE_BINARY_DIR} ${CMAKE_CPACK_COMMAND}
-          ${CMAKE_BINARY_DIR}/windows-principale.png)
+          ${CMAKE_BINARY_DIR}/windows-principale.png $<TARGET_FILE:testifinestre>)
 set_tests_properties(test_programmawindows PROPERTIES TIMEOUT 600 RUN_SERIAL ON)

@@ -11,7 +11,7 @@ class MisuratoreRapido;
 namespace offertix {
 
 // The measures of a part file read by the reader at lettore (offertix-parte), as the part-file
-// chain reads a file, under the same limits.
+// chain reads a file, under the same limits; nullptr where the build has no such reader (Windows).
 std::unique_ptr<cad::MisuratoreRapido> creaMisuratoreParte(const QString& lettore);
 
 } // namespace offertix

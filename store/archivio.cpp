@@ -500,6 +500,9 @@ Esito<void> Archivio::salvaParametri(const RigaParametri& riga) {
         if (const QString blocco = m_motore->bloccaTabella(QStringLiteral("Parametri")); !blocco.isEmpty())
             if (auto e = esegui(blocco); !e)
                 return e;
+        const auto prima = leggiParametri();
+        if (!prima)
+            return Errore{prima.errore()};
         const QString ordine = m_motore->ordine();
         const auto scritto =
             scriviRiga(QStringLiteral("Parametri"),
@@ -507,7 +510,7 @@ Esito<void> Archivio::salvaParametri(const RigaParametri& riga) {
                        QStringList{QStringLiteral("codice")} + nomiParametri(), valoriParametri(riga));
         if (!scritto)
             return Errore{scritto.errore()};
-        return {};
+        return registraStoria(*prima, riga);
     });
 }
 

@@ -77,6 +77,15 @@ const QList<TabellaAggiunta>& tabelleAggiunte() {
         {"Conferme",
          {codice, {QStringLiteral("data"), QStringLiteral("TEXT"), QStringLiteral("NOT NULL")}},
          false},
+        // One row per rate changed by a store of the parameter row: which store (1, 2, 3 ...),
+        // when and by whom, the rate's number and its value before and after (NULL: none).
+        {"StoriaParametri",
+         {intero("modifica"),
+          testo("data"),
+          testo("utente"),
+          intero("parametro"),
+          {QStringLiteral("vecchio"), QStringLiteral("REAL"), {}},
+          {QStringLiteral("nuovo"), QStringLiteral("REAL"), {}}}},
     };
     return elenco;
 }

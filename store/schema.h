@@ -49,7 +49,7 @@ struct TabellaAggiunta {
     bool controllata = true;
 };
 // Offerta (a model's quote), Azienda (the shop, one row), Conferme (when a summary was last
-// confirmed).
+// confirmed), StoriaParametri (each change of a rate).
 const QList<TabellaAggiunta>& tabelleAggiunte();
 QString creaTabella(const Motore& motore, const TabellaAggiunta& t);
 

@@ -154,6 +154,8 @@ void frmMain::costruisci() {
     QAction* offerta =
         voce(file, QStringLiteral("StampaPreventivo"), QStringLiteral("Stampa pre&ventivo..."));
     offerta->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    QAction* effetto =
+        voce(file, QStringLiteral("EffettoTariffe"), QStringLiteral("Effetto delle &tariffe..."));
     QAction* informazioni =
         voce(file, QStringLiteral("Informazioni"), QStringLiteral("&Informazioni su Offertix"));
     QMenu* lavorazioni = menuBar()->addMenu(QStringLiteral("&Lavorazioni"));
@@ -203,6 +205,7 @@ void frmMain::costruisci() {
             m_finestre.informazioni(this);
     });
     connect(elenco, &QAction::triggered, this, &frmMain::apriElenco);
+    connect(effetto, &QAction::triggered, this, &frmMain::apriEffettoTariffe);
     // F5 reads the lists again, as in any list of files; in no menu, whose items are fixed.
     auto* rileggi = new QAction(this);
     rileggi->setObjectName(QStringLiteral("RileggiElenco"));
@@ -537,6 +540,10 @@ void frmMain::apriUnaVolta(QPointer<QWidget>& aperta, const std::function<QWidge
     finestra->show();
     finestra->raise();
     finestra->activateWindow();
+}
+
+void frmMain::apriEffettoTariffe() {
+    apriUnaVolta(m_effettoTariffe, m_finestre.effettoTariffe);
 }
 
 QByteArray frmMain::geometriaElenco() const {

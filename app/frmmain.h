@@ -37,6 +37,8 @@ struct FinestreMain {
     // The shop's details and the quote for the customer, from the "&File" menu.
     std::function<QWidget*(QWidget* principale)> azienda{};
     std::function<QWidget*(QWidget* principale)> offerta{};
+    // "Effetto delle tariffe": the models a change of the rates moves, from the "&File" menu.
+    std::function<QWidget*(QWidget* principale)> effettoTariffe{};
 };
 
 class frmMain : public QMainWindow {
@@ -58,6 +60,9 @@ public:
     // built and painted (an opening with its check aside); elencoCaricato says when they
     // no longer do.
     bool elencoInAttesa() const { return m_attesaElenco; }
+
+    // Opens "Effetto delle tariffe", or brings the open one to the front.
+    void apriEffettoTariffe();
 
 signals:
     // The user confirmed the exit: the program ends at once.
@@ -118,6 +123,7 @@ private:
     QPointer<QWidget> m_aperte[4];
     QPointer<QWidget> m_azienda;
     QPointer<QWidget> m_offerta;
+    QPointer<QWidget> m_effettoTariffe;
     QPointer<QWidget> m_elenco;
     QByteArray m_geometriaElenco;
     // The code "&Nuovo" proposed, until the lists are refilled or a model is chosen.

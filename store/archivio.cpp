@@ -500,9 +500,9 @@ Esito<void> Archivio::salvaParametri(const RigaParametri& riga) {
         if (const QString blocco = m_motore->bloccaTabella(QStringLiteral("Parametri")); !blocco.isEmpty())
             if (auto e = esegui(blocco); !e)
                 return e;
-        const auto prima = leggiParametri();
-        if (!prima)
-            return Errore{prima.errore()};
+        // The rates it changes go to the history first, read off the row still in force.
+        if (auto e = registraStoria(riga); !e)
+            return e;
         const QString ordine = m_motore->ordine();
         const auto scritto =
             scriviRiga(QStringLiteral("Parametri"),
@@ -510,7 +510,7 @@ Esito<void> Archivio::salvaParametri(const RigaParametri& riga) {
                        QStringList{QStringLiteral("codice")} + nomiParametri(), valoriParametri(riga));
         if (!scritto)
             return Errore{scritto.errore()};
-        return registraStoria(*prima, riga);
+        return {};
     });
 }
 

@@ -353,8 +353,8 @@ private:
     Esito<bool> modelloEsiste(qint32 codice) const;
     // The confirm of a summary, inside its transaction: its moment (Conferme) and its revision.
     Esito<void> registraConferma(qint32 codice);
-    // The rates that differ between the row in force and the one replacing it, into the history.
-    Esito<void> registraStoria(const std::optional<RigaParametri>& prima, const RigaParametri& dopo);
+    // The rates that differ between the row in force and dopo, which replaces it, into the history.
+    Esito<void> registraStoria(const RigaParametri& dopo);
     Esito<void> registraRevisione(qint32 codice, const Riga& importi,
                                   OrigineRevisione origine = OrigineRevisione::Conferma, int daRevisione = 0);
     // Who confirms: the system's login, and on a server the role the session runs as.

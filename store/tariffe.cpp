@@ -80,7 +80,28 @@ QString selezioneUltime() {
 
 } // namespace
 
-Esito<void> Archivio::registraStoria(const std::optional<RigaParametri>& prima, const RigaParametri& dopo) {
+Esito<void> Archivio::registraStoria(const RigaParametri& dopo) {
+    const QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    // A statement of its own, not the one leggiParametri keeps: when that one was first prepared
+    // here, inside the store's transaction, a server connection lost later failed the parameter
+    // reads after the reconnection as well.
+    QStringList colonne;
+    for (int i = 1; i <= NumeroParametri; ++i)
+        colonne << QStringLiteral("p%1").arg(i);
+    if (!q.exec(QStringLiteral("SELECT %1 FROM Parametri ORDER BY %2 LIMIT 1")
+                    .arg(colonne.join(QStringLiteral(", ")), m_motore->ordine())))
+        return errore(q);
+    std::optional<RigaParametri> prima;
+    if (q.next()) {
+        prima.emplace();
+        for (int i = 0; i < NumeroParametri; ++i)
+            prima->p[size_t(i)] = numero(q.value(i));
+    } else if (q.lastError().isValid()) {
+        return errore(q);
+    }
+    q.finish();
     QList<int> cambiate;
     for (int i = 0; i < NumeroParametri; ++i) {
         const std::optional<double> vecchio = prima ? prima->p[size_t(i)] : std::nullopt;
@@ -89,9 +110,6 @@ Esito<void> Archivio::registraStoria(const std::optional<RigaParametri>& prima, 
     }
     if (cambiate.isEmpty())
         return {};
-    const QSqlDatabase db = QSqlDatabase::database(m_connessione, false);
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
     // Under the lock the store of the parameter row holds: no other program takes the number.
     if (!q.exec(QStringLiteral("SELECT MAX(modifica) FROM StoriaParametri")) || !q.next())
         return errore(q);

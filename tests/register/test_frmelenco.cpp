@@ -118,7 +118,7 @@ void TestFrmElenco::aspetto() {
         file << a->text();
     // The seed's item first, the new ones after it.
     QCOMPARE(file, (QStringList{"&Esci", "", "Elenco &modelli...", "&Duplica modello", "Dati a&ziendali...",
-                                "Stampa pre&ventivo...", "&Informazioni su Offertix"}));
+                                "Stampa pre&ventivo...", "Effetto delle &tariffe...", "&Informazioni su Offertix"}));
     QCOMPARE(b.voce("ElencoModelli")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
     frmElenco* e = b.apri();
     QVERIFY(e);

@@ -195,7 +195,8 @@ void TestServer::tabelleNonDelProgramma() {
     ArchivioTemporaneo t;
     sulRegistro(t.percorso(), {QStringLiteral("DROP TABLE Modello, Parametri, Costi, Lavorazioni, Materiali, "
                                               "Totali, Offerta, Conferme, Azienda, Revisioni, RevLavorazioni, "
-                                              "RevMateriali, RevCosti, RevParametri, Consuntivi, RevOrigine")});
+                                              "RevMateriali, RevCosti, RevParametri, Consuntivi, RevOrigine, "
+                                              "StoriaParametri")});
     sulRegistro(t.percorso(), sql);
     const auto a = Archivio::apriServer(t.percorso(), QStringLiteral("x"));
     QVERIFY(!a.ok());

@@ -6,7 +6,7 @@
 namespace offertix {
 
 Esito<void> EffettoTariffe::scorri(const Archivio& archivio, const RigaParametri& riferimento,
-                                   const Passo& passo, int* nonRicalcolabili) {
+                                   const Passo& passo, int* nonRicalcolabili, bool conCause) {
     int letti = 0;
     int saltati = 0;
     const auto esito = archivio.scorriUltimeRevisioni([&](const UltimaRevisione& u) {
@@ -34,12 +34,27 @@ Esito<void> EffettoTariffe::scorri(const Archivio& archivio, const RigaParametri
         v.revisione = copia.revisione.numero;
         v.totale = *totale;
         v.ricalcolato = *ricalcolato;
-        v.cause = Ricalcolo::cause(copia, riferimento, ricalcolato);
+        if (conCause) {
+            v.cause = Ricalcolo::cause(copia, riferimento, ricalcolato);
+            v.causeNote = true;
+        }
         return passo(&v, letti);
     });
     if (nonRicalcolabili)
         *nonRicalcolabili = saltati;
     return esito;
+}
+
+Esito<QList<int>> EffettoTariffe::cause(const Archivio& archivio, const VoceEffetto& voce,
+                                        const RigaParametri& riferimento) {
+    if (voce.causeNote)
+        return voce.cause;
+    const auto copia = archivio.caricaRevisione(voce.codice, voce.revisione);
+    if (!copia)
+        return Errore{copia.errore()};
+    if (!*copia)
+        return QList<int>{}; // gone meanwhile
+    return Ricalcolo::cause(**copia, riferimento, voce.ricalcolato);
 }
 
 Esito<QList<VoceEffetto>> EffettoTariffe::elenca(const Archivio& archivio, const RigaParametri& riferimento) {

@@ -24,7 +24,8 @@ struct VoceEffetto {
     int revisione = 0;
     double totale = 0;      // the last revision's "Costo totale stampo"
     double ricalcolato = 0; // the same at the reference rates
-    QList<int> cause;       // the parameters (1 .. 21) that move it
+    QList<int> cause;       // the parameters (1 .. 21) that move it, once known
+    bool causeNote = false; // whether cause has been worked out
 };
 
 class EffettoTariffe {
@@ -33,9 +34,14 @@ public:
     // read so far; false stops the reading.
     using Passo = std::function<bool(const VoceEffetto* voce, int letti)>;
     // Walks the register. Models whose last revision has no frozen rates, or whose sheets do not
-    // compute at the reference rates, are passed over (contati in nonRicalcolabili).
+    // compute at the reference rates, are passed over (counted in nonRicalcolabili). With
+    // conCause false the rates that cause each difference are left for cause() (each costs
+    // further recomputations, which a window needs only for the rows it shows).
     static Esito<void> scorri(const Archivio& archivio, const RigaParametri& riferimento, const Passo& passo,
-                              int* nonRicalcolabili = nullptr);
+                              int* nonRicalcolabili = nullptr, bool conCause = true);
+    // The rates that cause a listed model's difference, from its revision's frozen copies.
+    static Esito<QList<int>> cause(const Archivio& archivio, const VoceEffetto& voce,
+                                   const RigaParametri& riferimento);
     // The whole listing at once.
     static Esito<QList<VoceEffetto>> elenca(const Archivio& archivio, const RigaParametri& riferimento);
 };

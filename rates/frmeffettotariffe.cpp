@@ -50,6 +50,39 @@ QString euro(double v) {
     return QLocale().toString(v, 'f', 2) + QStringLiteral(" €");
 }
 
+// Filters on the code, the description and the customer, as "Elenco modelli" does. The causes
+// are worked out only for the rows shown, so a sort by them, which would work out every row's,
+// is not offered.
+class FiltroEffetto : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    void cerca(const QString& testo) {
+        m_cerca = testo;
+        invalidateFilter();
+    }
+    void sort(int colonna, Qt::SortOrder ordine) override {
+        if (colonna != ModelloEffetto::Cause)
+            QSortFilterProxyModel::sort(colonna, ordine);
+    }
+
+protected:
+    bool filterAcceptsRow(int riga, const QModelIndex& genitore) const override {
+        if (m_cerca.isEmpty())
+            return true;
+        for (const int c : {ModelloEffetto::Codice, ModelloEffetto::Descrizione, ModelloEffetto::Cliente})
+            if (sourceModel()
+                    ->index(riga, c, genitore)
+                    .data()
+                    .toString()
+                    .contains(m_cerca, Qt::CaseInsensitive))
+                return true;
+        return false;
+    }
+
+private:
+    QString m_cerca;
+};
+
 // Lets the window paint and take "Annulla" between two steps of a long work.
 void respira() {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -79,7 +112,7 @@ void frmEffettoTariffe::costruisci() {
     m_cerca = new QLineEdit(this);
     m_cerca->setObjectName(QStringLiteral("txtCerca"));
     m_cerca->setClearButtonEnabled(true);
-    m_cerca->setPlaceholderText(QStringLiteral("codice, descrizione, cliente o tariffa"));
+    m_cerca->setPlaceholderText(QStringLiteral("codice, descrizione o cliente"));
     etichettaCerca->setBuddy(m_cerca);
     sopra->addWidget(etichetta);
     sopra->addWidget(m_riferimento);
@@ -89,7 +122,12 @@ void frmEffettoTariffe::costruisci() {
     colonna->addLayout(sopra);
 
     m_modello = new ModelloEffetto(this);
-    m_filtro = new QSortFilterProxyModel(this);
+    m_modello->impostaCause([this](const VoceEffetto& v) {
+        const auto cause = EffettoTariffe::cause(m_archivio, v, m_riferimentoElenco);
+        return cause ? *cause : QList<int>{};
+    });
+    auto* filtro = new FiltroEffetto(this);
+    m_filtro = filtro;
     m_filtro->setSourceModel(m_modello);
     m_filtro->setSortRole(Qt::UserRole);
     m_filtro->setFilterCaseSensitivity(Qt::CaseInsensitive);
@@ -147,8 +185,8 @@ void frmEffettoTariffe::costruisci() {
     sotto->addWidget(chiudi);
     colonna->addLayout(sotto);
 
-    connect(m_cerca, &QLineEdit::textChanged, this, [this](const QString& testo) {
-        m_filtro->setFilterFixedString(testo.trimmed());
+    connect(m_cerca, &QLineEdit::textChanged, this, [this, filtro](const QString& testo) {
+        filtro->cerca(testo.trimmed());
         aggiornaPiede();
     });
     connect(m_riferimento, &QComboBox::activated, this, [this] { elenca(modificaScelta()); });
@@ -235,6 +273,7 @@ bool frmEffettoTariffe::elenca(std::optional<int> modifica) {
         riferimento = TariffeInVigore::dopo(**attuali, *storia, *modifica);
     }
     m_attuali = !modifica;
+    m_riferimentoElenco = riferimento;
     const auto quanti = m_archivio.contaModelli();
     m_modello->svuota();
     m_annullato = false;
@@ -257,16 +296,22 @@ bool frmEffettoTariffe::elenca(std::optional<int> modifica) {
             if (voce)
                 inAttesa.append(*voce);
             if (letti % m_blocco == 0 || orologio.elapsed() > 100) {
+                const bool prime = m_modello->rowCount() == 0 && !inAttesa.isEmpty();
                 m_modello->aggiungi(inAttesa);
                 inAttesa.clear();
+                if (prime)
+                    adattaColonne();
                 m_avanzamento->setValue(std::min(letti, m_avanzamento->maximum()));
                 respira();
                 orologio.restart();
             }
             return !m_annullato;
         },
-        &nonRicalcolabili);
+        &nonRicalcolabili, false);
+    const bool prime = m_modello->rowCount() == 0 && !inAttesa.isEmpty();
     m_modello->aggiungi(inAttesa);
+    if (prime)
+        adattaColonne();
     occupa(false);
     if (m_chiudiDopo) {
         close();
@@ -285,6 +330,15 @@ bool frmEffettoTariffe::elenca(std::optional<int> modifica) {
     m_stato->setText(stato);
     aggiornaPiede();
     return true;
+}
+
+void frmEffettoTariffe::adattaColonne() {
+    // To the rows in view and the headers, then a description never wider than forty
+    // characters; the causes take the rest.
+    m_tabella->resizeColumnsToContents();
+    const int carattere = m_tabella->fontMetrics().averageCharWidth();
+    for (const int c : {int(ModelloEffetto::Descrizione), int(ModelloEffetto::Cliente)})
+        m_tabella->setColumnWidth(c, std::min(m_tabella->columnWidth(c), 40 * carattere));
 }
 
 void frmEffettoTariffe::aggiornaPiede() {
@@ -410,7 +464,8 @@ void frmEffettoTariffe::esporta() {
     tabella.importi = {5, 6, 7};
     tabella.righe = [this](const Esportazione::Righe& riga) -> Esito<void> {
         for (int r = 0; r < m_filtro->rowCount(); ++r) {
-            const VoceEffetto& v = m_modello->voci()[m_filtro->mapToSource(m_filtro->index(r, 0)).row()];
+            const int sorgente = m_filtro->mapToSource(m_filtro->index(r, 0)).row();
+            const VoceEffetto& v = m_modello->voci()[sorgente];
             const auto p = ModelloEffetto::percentuale(v);
             const QVariantList valori{v.codice,
                                       v.descr,
@@ -421,7 +476,7 @@ void frmEffettoTariffe::esporta() {
                                       v.ricalcolato,
                                       ModelloEffetto::differenza(v),
                                       p ? QVariant(*p) : QVariant(),
-                                      ModelloEffetto::testoCause(v.cause)};
+                                      ModelloEffetto::testoCause(m_modello->cause(sorgente))};
             QString motivo;
             if (!riga(valori, motivo))
                 return Errore{motivo};

@@ -71,6 +71,7 @@ protected:
 private:
     void costruisci();
     void aggiornaPiede();
+    void adattaColonne();
     void occupa(bool occupato);
     std::optional<int> modificaScelta() const;
 
@@ -93,7 +94,8 @@ private:
     bool m_occupato = false;
     bool m_annullato = false;
     bool m_chiudiDopo = false;
-    bool m_attuali = true; // the listing's reference is the current rates
+    bool m_attuali = true;             // the listing's reference is the current rates
+    RigaParametri m_riferimentoElenco; // the rates the listing was computed at
 };
 
 } // namespace offertix

@@ -37,6 +37,15 @@ QString ModelloEffetto::testoCause(const QList<int>& cause) {
     return t.join(QStringLiteral("; "));
 }
 
+const QList<int>& ModelloEffetto::cause(int riga) const {
+    VoceEffetto& v = m_voci[riga];
+    if (!v.causeNote && m_causeDi) {
+        v.cause = m_causeDi(v);
+        v.causeNote = true;
+    }
+    return v.cause;
+}
+
 QString ModelloEffetto::testoData(const QString& iso) {
     const QDateTime t = QDateTime::fromString(iso, Qt::ISODate);
     return t.isValid() ? QLocale().toString(t, QLocale::ShortFormat) : iso;
@@ -76,13 +85,13 @@ QVariant ModelloEffetto::data(const QModelIndex& indice, int ruolo) const {
         case Percentuale:
             return percentuale(v).value_or(0);
         case Cause:
-            return testoCause(v.cause);
+            return testoCause(cause(indice.row()));
         default:
             return {};
         }
     }
     if (ruolo == Qt::ToolTipRole && indice.column() == Cause)
-        return testoCause(v.cause).replace(QStringLiteral("; "), QStringLiteral("\n"));
+        return testoCause(cause(indice.row())).replace(QStringLiteral("; "), QStringLiteral("\n"));
     if (ruolo != Qt::DisplayRole)
         return {};
     switch (indice.column()) {
@@ -106,7 +115,7 @@ QVariant ModelloEffetto::data(const QModelIndex& indice, int ruolo) const {
     }
     case Cause:
         return m_riprezzate.contains(indice.row()) ? QStringLiteral("riprezzato (rev. %1)").arg(v.revisione)
-                                                   : testoCause(v.cause);
+                                                   : testoCause(cause(indice.row()));
     default:
         return {};
     }

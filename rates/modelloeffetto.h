@@ -9,6 +9,7 @@
 #include <QAbstractTableModel>
 #include <QList>
 #include <QSet>
+#include <functional>
 #include <optional>
 
 namespace offertix {
@@ -37,6 +38,13 @@ public:
     QVariant headerData(int sezione, Qt::Orientation orientamento,
                         int ruolo = Qt::DisplayRole) const override;
 
+    // How a row's causes are worked out the first time they are asked for.
+    void impostaCause(std::function<QList<int>(const VoceEffetto&)> causeDi) {
+        m_causeDi = std::move(causeDi);
+    }
+    // The rates that cause the row's difference, worked out once.
+    const QList<int>& cause(int riga) const;
+
     void svuota();
     void aggiungi(const QList<VoceEffetto>& voci);
     const QList<VoceEffetto>& voci() const { return m_voci; }
@@ -53,7 +61,8 @@ public:
     static std::optional<double> percentuale(const VoceEffetto& v);
 
 private:
-    QList<VoceEffetto> m_voci;
+    mutable QList<VoceEffetto> m_voci; // their causes filled in when first asked for
+    std::function<QList<int>(const VoceEffetto&)> m_causeDi;
     QSet<int> m_riprezzate;
 };
 

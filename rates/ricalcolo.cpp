@@ -42,7 +42,7 @@ QHash<QString, double> importi(const CopiaRevisione& copia, const RigaParametri&
 }
 
 std::optional<double> totale(const CopiaRevisione& copia, const RigaParametri& tariffe) {
-    return totaleDi(importi(copia, tariffe));
+    return Spiegazione::totale(conTariffe(copia, tariffe));
 }
 
 std::optional<Righe> righe(const CopiaRevisione& copia, const RigaParametri& tariffe) {

@@ -229,7 +229,8 @@ void TestEffettoTariffe::elenco() {
     QVERIFY(finestra.carica());
     QCOMPARE(codiciDi(finestra.modello()), (QList<qint32>{1, 2}));
     const QHash<qint32, qint32> fresche = b.confermeFresche({1, 2});
-    for (const VoceEffetto& v : finestra.modello().voci()) {
+    for (int r = 0; r < finestra.modello().rowCount(); ++r) {
+        const VoceEffetto& v = finestra.modello().voci()[r];
         const auto revisioni = b.db.archivio().revisioni(v.codice);
         QVERIFY(revisioni && revisioni->size() == 1);
         QCOMPARE(v.revisione, 1);
@@ -238,7 +239,7 @@ void TestEffettoTariffe::elenco() {
                                     .value(QStringLiteral("v11"))
                                     .value());
         QVERIFY(v.ricalcolato > v.totale);
-        QCOMPARE(v.cause, QList<int>{21});
+        QCOMPARE(finestra.modello().cause(r), QList<int>{21});
         QCOMPARE(v.descr, QStringLiteral("Stampo %1").arg(v.codice));
     }
     QCOMPARE(finestra.modello().voci()[1].cliente, QStringLiteral("Plastiche Rossi\nVia Roma 1"));
@@ -487,7 +488,7 @@ void TestEffettoTariffe::riferimentoPrecedente() {
     const auto atteso =
         Prova::calcola(Prova::lavorazioniTipiche(), Prova::materialiTipici(), costi, intermedie);
     QCOMPARE(finestra.modello().voci()[0].ricalcolato, atteso.totali.value(QStringLiteral("v11")).value());
-    QCOMPARE(finestra.modello().voci()[0].cause, QList<int>{21});
+    QCOMPARE(finestra.modello().cause(0), QList<int>{21});
     finestra.findChild<QTableView*>(QStringLiteral("tblEffetto"))->selectAll();
     QVERIFY(!finestra.findChild<QPushButton*>(QStringLiteral("cmdRiprezza"))->isEnabled());
     // Before the first store there were no rates: nothing can be recomputed.
@@ -498,8 +499,13 @@ void TestEffettoTariffe::riferimentoPrecedente() {
     scelta->setCurrentIndex(0);
     emit scelta->activated(0);
     QCOMPARE(codiciDi(finestra.modello()), (QList<qint32>{1, 2}));
-    QCOMPARE(finestra.modello().voci()[0].cause, (QList<int>{4, 21}));
-    QCOMPARE(finestra.modello().voci()[1].cause, QList<int>{4});
+    QCOMPARE(finestra.modello().cause(0), (QList<int>{4, 21}));
+    QCOMPARE(finestra.modello().cause(1), QList<int>{4});
+    // Worked out at once by the listing without a window, the same.
+    const auto elenco = EffettoTariffe::elenca(a, attuali);
+    QVERIFY(elenco && elenco->size() == 2);
+    QCOMPARE(elenco->at(0).cause, (QList<int>{4, 21}));
+    QCOMPARE(elenco->at(1).cause, QList<int>{4});
 }
 
 void TestEffettoTariffe::esportazione_data() {

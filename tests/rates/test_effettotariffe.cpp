@@ -32,6 +32,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
@@ -193,6 +194,7 @@ private slots:
     void elenco_data();
     void elenco();
     void riprezza();
+    void annulla();
     void altroProgramma_data();
     void altroProgramma();
     void storia();
@@ -304,6 +306,39 @@ void TestEffettoTariffe::riprezza() {
     // Nothing more to re-price: a second listing is empty.
     QVERIFY(finestra.elenca(std::nullopt));
     QCOMPARE(finestra.modello().rowCount(), 0);
+}
+
+// "Annulla" stops the listing between two models, keeping the rows read so far, and the
+// re-pricing between two models, keeping the models already done and leaving the rest.
+void TestEffettoTariffe::annulla() {
+    Banco b;
+    b.confermaTutti();
+    if (QTest::currentTestFailed())
+        return;
+    b.cambia(false);
+    FintiMessaggi messaggi;
+    messaggi.permettiAvvisi(false);
+    frmEffettoTariffe finestra(b.db.archivio(), messaggi);
+    finestra.impostaBlocco(1);
+    const auto fermo =
+        connect(&finestra.modello(), &QAbstractItemModel::rowsInserted, &finestra,
+                [&finestra] { finestra.findChild<QPushButton*>(QStringLiteral("cmdAnnulla"))->click(); });
+    QVERIFY(finestra.carica());
+    disconnect(fermo);
+    QCOMPARE(codiciDi(finestra.modello()), QList<qint32>{1});
+    QVERIFY(finestra.findChild<QLabel*>(QStringLiteral("lblStato"))
+                ->text()
+                .startsWith(QStringLiteral("Elenco interrotto")));
+    QVERIFY(finestra.elenca(std::nullopt));
+    QCOMPARE(codiciDi(finestra.modello()), (QList<qint32>{1, 2}));
+
+    const auto osservazione = b.db.archivio().osservaScritture([&finestra] { finestra.annulla(); });
+    finestra.findChild<QTableView*>(QStringLiteral("tblEffetto"))->selectAll();
+    messaggi.rispondi(true);
+    finestra.riprezza();
+    QCOMPARE(b.db.archivio().revisioni(1)->size(), 2);
+    QCOMPARE(b.db.archivio().revisioni(2)->size(), 1);
+    QVERIFY(!finestra.occupato());
 }
 
 void TestEffettoTariffe::altroProgramma_data() {

@@ -22,7 +22,7 @@ struct VoceEffetto {
     QString descr, cliente;
     QString data; // the last revision's, ISO, local time
     int revisione = 0;
-    double totale = 0;      // the last revision's "Costo totale stampo"
+    double totale = 0;      // the last revision's "Costo totale compreso aggiuntivi" (v11)
     double ricalcolato = 0; // the same at the reference rates
     QList<int> cause;       // the parameters (1 .. 21) that move it, once known
     bool causeNote = false; // whether cause has been worked out

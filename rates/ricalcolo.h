@@ -17,7 +17,7 @@ namespace offertix::Ricalcolo {
 // The amounts the frozen sheets give at the rates ("Lavorazioni.v7" ... "Totali.v11"); an amount
 // the calculations could not reach is absent.
 QHash<QString, double> importi(const CopiaRevisione& copia, const RigaParametri& tariffe);
-// "Costo totale stampo" (Totali.v11) at the rates, or nullopt when the calculations stop first.
+// "Costo totale compreso aggiuntivi" (Totali.v11) at the rates, or nullopt when the calculations stop first.
 std::optional<double> totale(const CopiaRevisione& copia, const RigaParametri& tariffe);
 
 // The rows a confirm of every sheet at the rates would store: each sheet's columns as its

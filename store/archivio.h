@@ -274,8 +274,9 @@ public:
     // nothing adds none; the first store of the row is kept as changes from no value.
     Esito<QList<CambioTariffa>> storiaTariffe() const;
     // Hands riga the last revision of every model that has one, with its frozen copies, in
-    // order of code, read set-wise (one statement, not one per model). riga returns false to
-    // stop.
+    // order of code, read set-wise (a statement per run of 2000 codes, not one per model), each
+    // run whole before riga sees it, so riga may use the register meanwhile. riga returns false
+    // to stop.
     Esito<void> scorriUltimeRevisioni(const std::function<bool(const UltimaRevisione&)>& riga) const;
     // The login name revisions are kept under.
     static QString utenteDiSistema();

@@ -2,9 +2,9 @@
 //
 // StoriaParametri keeps, for each store of the parameter row that changes something, one row per
 // changed rate, written in the store's own transaction: the history holds a change exactly when
-// the row does. The last revisions are read in one statement joined on (codice, revisione), the
-// index every revisions' table has, so a register of 100,000 models is one pass, not 100,000
-// look-ups. The SQL is plain enough for either engine.
+// the row does. The last revisions are read set-wise, joined on (codice, revisione), the index
+// every revisions' table has, in runs of codes: a register of 100,000 models is fifty statements,
+// not 100,000 look-ups. The SQL is plain enough for either engine.
 
 #include "store/archivio.h"
 #include "store/motore.h"
@@ -14,6 +14,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <limits>
+#include <vector>
 
 namespace offertix {
 
@@ -73,9 +75,52 @@ QString selezioneUltime() {
     return QStringLiteral("SELECT %1 FROM Revisioni r JOIN Modello m ON m.codice = r.codice "
                           "LEFT JOIN RevOrigine o ON o.codice = r.codice AND o.revisione = r.revisione "
                           "LEFT JOIN Offerta f ON f.codice = r.codice%2 "
-                          "WHERE r.revisione = (SELECT MAX(x.revisione) FROM Revisioni x WHERE x.codice = "
-                          "r.codice) ORDER BY r.codice")
+                          "WHERE r.codice >= ? AND r.revisione = (SELECT MAX(x.revisione) FROM Revisioni x "
+                          "WHERE x.codice = r.codice) ORDER BY r.codice LIMIT ?")
         .arg(colonne.join(QStringLiteral(", ")), join);
+}
+
+// One row of the bulk read: the revision, the model's description and customer, its copies.
+UltimaRevisione ultimaDa(const QSqlQuery& q, const QStringList& importi, int dopoImporti) {
+    UltimaRevisione u;
+    Revisione& r = u.copia.revisione;
+    r.codice = q.value(0).toInt();
+    r.numero = q.value(1).toInt();
+    r.data = q.value(2).toString();
+    r.utente = q.value(3).toString();
+    for (int i = 0; i < importi.size(); ++i)
+        r.importi.insert(importi[i], numero(q.value(4 + i)));
+    r.migrazione = q.value(dopoImporti).toInt() != 0;
+    const int origine = q.value(dopoImporti + 1).toInt();
+    if (origine == int(OrigineRevisione::PreventivoRapido))
+        r.origine = OrigineRevisione::PreventivoRapido;
+    else if (origine == int(OrigineRevisione::Riprezzo)) {
+        r.origine = OrigineRevisione::Riprezzo;
+        r.daRevisione = q.value(dopoImporti + 2).toInt();
+    }
+    u.descr = q.value(dopoImporti + 3).toString();
+    u.cliente = q.value(dopoImporti + 4).toString();
+    int colonna = dopoImporti + 5;
+    for (const Parte& p : parti()) {
+        const bool presente = !q.value(colonna++).isNull();
+        if (p.alias[0] == 'p') {
+            if (presente) {
+                RigaParametri parametri;
+                for (int i = 0; i < NumeroParametri; ++i)
+                    parametri.p[size_t(i)] = numero(q.value(colonna + i));
+                u.copia.parametri = parametri;
+            }
+        } else if (presente) {
+            Riga copia;
+            for (int i = 0; i < p.colonne.size(); ++i)
+                copia.insert(p.colonne[i], numero(q.value(colonna + i)));
+            (p.alias[0] == 'l'   ? u.copia.lavorazioni
+             : p.alias[0] == 'a' ? u.copia.materiali
+                                 : u.copia.costi) = std::move(copia);
+        }
+        colonna += int(p.colonne.size());
+    }
+    return u;
 }
 
 } // namespace
@@ -154,55 +199,38 @@ Esito<void> Archivio::scorriUltimeRevisioni(const std::function<bool(const Ultim
     attendiVerifica();
     QSqlQuery q(QSqlDatabase::database(m_connessione, false));
     q.setForwardOnly(true);
-    if (!q.exec(selezioneUltime()))
+    if (!q.prepare(selezioneUltime()))
         return errore(q);
     const QStringList importi = colonne(Foglio::Totali);
     const int dopoImporti = 4 + int(importi.size());
-    while (q.next()) {
-        UltimaRevisione u;
-        Revisione& r = u.copia.revisione;
-        r.codice = q.value(0).toInt();
-        r.numero = q.value(1).toInt();
-        r.data = q.value(2).toString();
-        r.utente = q.value(3).toString();
-        for (int i = 0; i < importi.size(); ++i)
-            r.importi.insert(importi[i], numero(q.value(4 + i)));
-        r.migrazione = q.value(dopoImporti).toInt() != 0;
-        const int origine = q.value(dopoImporti + 1).toInt();
-        if (origine == int(OrigineRevisione::PreventivoRapido))
-            r.origine = OrigineRevisione::PreventivoRapido;
-        else if (origine == int(OrigineRevisione::Riprezzo)) {
-            r.origine = OrigineRevisione::Riprezzo;
-            r.daRevisione = q.value(dopoImporti + 2).toInt();
-        }
-        u.descr = q.value(dopoImporti + 3).toString();
-        u.cliente = q.value(dopoImporti + 4).toString();
-        int colonna = dopoImporti + 5;
-        for (const Parte& p : parti()) {
-            const bool presente = !q.value(colonna++).isNull();
-            if (p.alias[0] == 'p') {
-                if (presente) {
-                    RigaParametri parametri;
-                    for (int i = 0; i < NumeroParametri; ++i)
-                        parametri.p[size_t(i)] = numero(q.value(colonna + i));
-                    u.copia.parametri = parametri;
-                }
-            } else if (presente) {
-                Riga copia;
-                for (int i = 0; i < p.colonne.size(); ++i)
-                    copia.insert(p.colonne[i], numero(q.value(colonna + i)));
-                (p.alias[0] == 'l'   ? u.copia.lavorazioni
-                 : p.alias[0] == 'a' ? u.copia.materiali
-                                     : u.copia.costi) = std::move(copia);
-            }
-            colonna += int(p.colonne.size());
-        }
-        if (!riga(u))
+    // In runs of codes, each read whole before riga sees any of it: riga may reach the register
+    // meanwhile (a window that paints its rows as they come), which a server's connection refuses
+    // while a result is still being read.
+    constexpr int Blocco = 2000;
+    qint32 da = std::numeric_limits<qint32>::min();
+    std::vector<UltimaRevisione> blocco;
+    blocco.reserve(Blocco);
+    for (;;) {
+        q.addBindValue(da);
+        q.addBindValue(Blocco);
+        if (!q.exec())
+            return errore(q);
+        blocco.clear();
+        while (q.next())
+            blocco.push_back(ultimaDa(q, importi, dopoImporti));
+        if (q.lastError().isValid())
+            return errore(q);
+        q.finish();
+        for (const UltimaRevisione& u : blocco)
+            if (!riga(u))
+                return {};
+        if (int(blocco.size()) < Blocco)
             return {};
+        const qint32 ultimo = blocco.back().copia.revisione.codice;
+        if (ultimo == std::numeric_limits<qint32>::max())
+            return {};
+        da = ultimo + 1;
     }
-    if (q.lastError().isValid())
-        return errore(q);
-    return {};
 }
 
 } // namespace offertix

@@ -16,6 +16,8 @@
 #include "rates/modelloeffetto.h"
 #include "rates/ricalcolo.h"
 #include "rates/tariffeinvigore.h"
+#include "register/elencomodelli.h"
+#include "register/frmelenco.h"
 #include "sheets/frmcosti.h"
 #include "sheets/frmlavorazioni.h"
 #include "sheets/frmmateriali.h"
@@ -266,6 +268,15 @@ void TestEffettoTariffe::riprezza() {
     messaggi.permettiAvvisi(false);
     frmEffettoTariffe finestra(b.db.archivio(), messaggi);
     QVERIFY(finestra.carica());
+    // The register window, open beside it, shows the totals it has.
+    frmElenco registro(b.db.archivio(), messaggi);
+    registro.show();
+    const auto totaleNelRegistro = [&registro](qint32 codice) {
+        const int riga = registro.modello().rigaDi(codice);
+        return riga < 0 ? QString() : registro.modello().index(riga, ElencoModelli::Totale).data().toString();
+    };
+    const QString primaNelRegistro = totaleNelRegistro(1);
+    QVERIFY(!primaNelRegistro.isEmpty());
     int scritture = 0;
     const auto osservazione = b.db.archivio().osservaScritture([&] { ++scritture; });
     finestra.findChild<QTableView*>(QStringLiteral("tblEffetto"))->selectAll();
@@ -299,6 +310,10 @@ void TestEffettoTariffe::riprezza() {
         QCOMPARE(t->item(1, 6)->text(), QStringLiteral("Riprezzo della rev. 1"));
     }
     QCOMPARE(a.revisioni(3)->size(), 1);
+    QTRY_VERIFY(totaleNelRegistro(1) != primaNelRegistro);
+    // The register shows "Costo totale stampo".
+    QCOMPARE(totaleNelRegistro(1),
+             QLocale().toString(riga(a, Foglio::Totali, 1).value(QStringLiteral("v9")).value(), 'f', 2));
     for (const VoceEffetto& v : finestra.modello().voci()) {
         QCOMPARE(v.revisione, 2);
         QCOMPARE(v.totale, v.ricalcolato);

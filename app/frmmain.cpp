@@ -163,6 +163,8 @@ void frmMain::costruisci() {
     offerta->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     QAction* rapido =
         voce(file, QStringLiteral("PreventivoRapido"), QStringLiteral("Preventivo &rapido da file..."));
+    QAction* effetto =
+        voce(file, QStringLiteral("EffettoTariffe"), QStringLiteral("Effetto delle &tariffe..."));
     QAction* informazioni =
         voce(file, QStringLiteral("Informazioni"), QStringLiteral("&Informazioni su Offertix"));
     QMenu* lavorazioni = menuBar()->addMenu(QStringLiteral("&Lavorazioni"));
@@ -214,6 +216,7 @@ void frmMain::costruisci() {
     connect(elenco, &QAction::triggered, this, &frmMain::apriElenco);
     connect(rapido, &QAction::triggered, this, [this] { preventivoRapido({}); });
     setAcceptDrops(true);
+    connect(effetto, &QAction::triggered, this, &frmMain::apriEffettoTariffe);
     // F5 reads the lists again, as in any list of files; in no menu, whose items are fixed.
     auto* rileggi = new QAction(this);
     rileggi->setObjectName(QStringLiteral("RileggiElenco"));
@@ -548,6 +551,10 @@ void frmMain::apriUnaVolta(QPointer<QWidget>& aperta, const std::function<QWidge
     finestra->show();
     finestra->raise();
     finestra->activateWindow();
+}
+
+void frmMain::apriEffettoTariffe() {
+    apriUnaVolta(m_effettoTariffe, m_finestre.effettoTariffe);
 }
 
 QByteArray frmMain::geometriaElenco() const {

@@ -43,6 +43,8 @@ struct FinestreMain {
     // dropped on the window; what it stores comes back through the SeguitoRapido.
     std::function<QWidget*(QWidget* principale, const QStringList& file, const SeguitoRapido& seguito)>
         rapido{};
+    // "Effetto delle tariffe": the models a change of the rates moves, from the "&File" menu.
+    std::function<QWidget*(QWidget* principale)> effettoTariffe{};
 };
 
 class frmMain : public QMainWindow {
@@ -64,6 +66,9 @@ public:
     // built and painted (an opening with its check aside); elencoCaricato says when they
     // no longer do.
     bool elencoInAttesa() const { return m_attesaElenco; }
+
+    // Opens "Effetto delle tariffe", or brings the open one to the front.
+    void apriEffettoTariffe();
 
 signals:
     // The user confirmed the exit: the program ends at once.
@@ -129,6 +134,7 @@ private:
     QPointer<QWidget> m_aperte[4];
     QPointer<QWidget> m_azienda;
     QPointer<QWidget> m_offerta;
+    QPointer<QWidget> m_effettoTariffe;
     QPointer<QWidget> m_elenco;
     QPointer<QWidget> m_rapido;
     QByteArray m_geometriaElenco;

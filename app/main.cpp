@@ -18,6 +18,8 @@
 #include "quick/avviorapido.h"
 #include "quote/frmazienda.h"
 #include "quote/frmofferta.h"
+#include "rates/frmeffettotariffe.h"
+#include "rates/frmstoriatariffe.h"
 #include "sheets/frmcosti.h"
 #include "sheets/frmlavorazioni.h"
 #include "sheets/frmmateriali.h"
@@ -210,8 +212,34 @@ int main(int argc, char* argv[]) {
                                  misuratore.get(), seguito);
     };
 
+    finestre.effettoTariffe = [&](QWidget* principale) -> QWidget* {
+        auto* finestra = new frmEffettoTariffe(db, messaggi, principale);
+        // Shown at once, so that it fills before the user's eyes with its progress bar.
+        finestra->setAttribute(Qt::WA_DeleteOnClose);
+        finestra->show();
+        QTimer::singleShot(0, finestra, [finestra] { finestra->carica(); });
+        return finestra;
+    };
+
     impostazioneCaratteri.attendi();
     frmMain principale(*apertura, stato, messaggi, finestre);
+    // After a confirm that changed the rates, the models they move are one question away.
+    parametri.quandoCambiate([&](QWidget*, const std::optional<RigaParametri>&, const RigaParametri&) {
+        QTimer::singleShot(0, &principale, [&] {
+            if (messaggi.chiedi(QStringLiteral("Le tariffe sono cambiate. Vedere quali preventivi cambiano e di "
+                                               "quanto?")))
+                principale.apriEffettoTariffe();
+        });
+    });
+    parametri.impostaStoria([&](QWidget* foglio) {
+        auto* storia = new frmStoriaTariffe(db, messaggi, foglio);
+        storia->setAttribute(Qt::WA_DeleteOnClose);
+        if (!storia->carica()) {
+            delete storia;
+            return;
+        }
+        storia->show();
+    });
     // The register window opens with the size it last had, also in a later session.
     const QString geometriaElenco = QStringLiteral("elenco/geometria");
     principale.impostaGeometriaElenco(QSettings(QStringLiteral("Offertix"), QStringLiteral("Offertix"))

@@ -131,6 +131,9 @@ grep -q '^| Quote.*| ok |$' "$risultati/offerta.md" || esito=1
 # The Access import of a 10,000-model file beside mdb-export of the same six tables, as whole
 # processes run in turn.
 righe bench_importazione --coppie "$coppie"
+# "Effetto delle tariffe" on 100,000 models that one changed rate all moves, beside the bare reads
+# of the same rows and one recomputation each (a pair is about half a minute).
+righe bench_tariffe --coppie "$coppie"
 "$build/bench/tabella_prestazioni" --elenco "$risultati/bench_elenco.json" >"$risultati/elenco.md" || esito=1
 
 modello=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')

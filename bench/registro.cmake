@@ -44,3 +44,8 @@ add_dependencies(bench_avvio offertix finestra_nuda scansione_nuda)
 # bare Qt window of the same size and fields reading the same row, pair by pair.
 add_executable(bench_foglio ${CMAKE_CURRENT_LIST_DIR}/bench_foglio.cpp ${CMAKE_CURRENT_LIST_DIR}/coppie.h)
 target_link_libraries(bench_foglio PRIVATE banco mainwindow sheets params cad)
+
+# "Effetto delle tariffe" over every model's last revision beside the bare reads of the same
+# rows and one recomputation each.
+add_executable(bench_tariffe ${CMAKE_CURRENT_LIST_DIR}/bench_tariffe.cpp ${CMAKE_CURRENT_LIST_DIR}/coppie.h)
+target_link_libraries(bench_tariffe PRIVATE banco rates SQLite::SQLite3)

@@ -40,6 +40,18 @@ QTableWidgetItem* cella(const QString& testo, bool destra = false) {
 
 } // namespace
 
+QString frmRevisioni::origine(const Revisione& revisione) {
+    switch (revisione.origine) {
+    case OrigineRevisione::PreventivoRapido:
+        return QStringLiteral("Preventivo rapido");
+    case OrigineRevisione::Riprezzo:
+        return QStringLiteral("Riprezzo della rev. %1").arg(revisione.daRevisione);
+    case OrigineRevisione::Conferma:
+        break;
+    }
+    return QStringLiteral("Conferma");
+}
+
 frmRevisioni::frmRevisioni(Archivio& archivio, Messaggi& messaggi, qint32 codice, const QString& descr,
                            Confronto::Didascalie didascalie, QWidget* genitore)
     : QWidget(genitore, Qt::Window), m_archivio(archivio), m_messaggi(messaggi), m_codice(codice),
@@ -48,15 +60,19 @@ frmRevisioni::frmRevisioni(Archivio& archivio, Messaggi& messaggi, qint32 codice
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Revisioni del modello %1 - %2").arg(codice).arg(descr));
 
-    m_tabella = new QTableWidget(0, 6, this);
+    m_tabella = new QTableWidget(0, 7, this);
     m_tabella->setObjectName(QStringLiteral("tblRevisioni"));
     m_tabella->setHorizontalHeaderLabels({QStringLiteral("Rev."), QStringLiteral("Data"),
                                           QStringLiteral("Utente"), QStringLiteral("Totale"),
-                                          QStringLiteral("Differenza"), QStringLiteral("Consuntivo")});
+                                          QStringLiteral("Differenza"), QStringLiteral("Consuntivo"),
+                                          QStringLiteral("Origine")});
     m_tabella->horizontalHeaderItem(3)->setToolTip(QStringLiteral("Costo totale compreso aggiuntivi"));
     m_tabella->horizontalHeaderItem(4)->setToolTip(QStringLiteral("Differenza dalla revisione precedente"));
     m_tabella->horizontalHeaderItem(5)->setToolTip(
         QStringLiteral("Differenza del costo effettivo dal preventivo, quando è stato scritto"));
+    m_tabella->horizontalHeaderItem(6)->setToolTip(
+        QStringLiteral("Come è nata la revisione: una conferma del preventivo, un preventivo rapido da un file "
+                       "o il riprezzo di una revisione precedente alle tariffe del momento"));
     m_tabella->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tabella->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_tabella->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -140,6 +156,7 @@ void frmRevisioni::ricarica() {
                          : QString());
         }
         m_tabella->setItem(i, 5, cella(scostamento, true));
+        m_tabella->setItem(i, 6, cella(origine(r)));
     }
     m_tabella->resizeColumnsToContents();
     if (!m_revisioni.isEmpty())

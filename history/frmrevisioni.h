@@ -26,6 +26,9 @@ class frmRevisioni : public QWidget {
 public:
     frmRevisioni(Archivio& archivio, Messaggi& messaggi, qint32 codice, const QString& descr,
                  Confronto::Didascalie didascalie, QWidget* genitore = nullptr);
+    // How the list's last column names a revision's origin: "Conferma", "Preventivo rapido",
+    // "Riprezzo della rev. 2".
+    static QString origine(const Revisione& revisione);
 
     void ricarica();
     qint32 codice() const { return m_codice; }

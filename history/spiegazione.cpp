@@ -40,8 +40,14 @@ struct Tracce {
 };
 
 // The sheets' calculations in the order they publish to one another, over the frozen copies.
-Importi catena(const CopiaRevisione& copia, Tracce* tracce, Testi* testiRiepilogo) {
+// With soloTotale only "Totali.v11" is gathered: the sheets' own amounts are computed all the same
+// (each step reads what the earlier ones wrote), but not read back one by one.
+Importi catena(const CopiaRevisione& copia, Tracce* tracce, Testi* testiRiepilogo, bool soloTotale = false) {
     Importi esito;
+    const auto raccogli = [&](Importi& importi, const QString& tabella, const Testi& t) {
+        if (!soloTotale)
+            Spiegazione::raccogli(importi, tabella, t);
+    };
     StatoPreventivo stato;
 
     // Machining: its fields zero-filled, as its calculation runs.
@@ -97,6 +103,11 @@ Importi catena(const CopiaRevisione& copia, Tracce* tracce, Testi* testiRiepilog
         *testiRiepilogo = riepilogo;
     if (guasto)
         return esito;
+    if (soloTotale) {
+        if (const auto totale = campo(riepilogo, "txt11"))
+            esito.insert(QStringLiteral("Totali.v11"), *totale);
+        return esito;
+    }
     raccogli(esito, QStringLiteral("Totali"), riepilogo);
     return esito;
 }
@@ -105,6 +116,12 @@ Importi catena(const CopiaRevisione& copia, Tracce* tracce, Testi* testiRiepilog
 
 Importi importi(const CopiaRevisione& copia) {
     return catena(copia, nullptr, nullptr);
+}
+
+std::optional<double> totale(const CopiaRevisione& copia) {
+    const Importi i = catena(copia, nullptr, nullptr, true);
+    const auto it = i.constFind(QStringLiteral("Totali.v11"));
+    return it == i.cend() ? std::nullopt : std::optional<double>(*it);
 }
 
 Traccia traccia(const CopiaRevisione& copia, const Confronto::Didascalie& didascalie, Testi* riepilogo) {

@@ -24,6 +24,8 @@ using Importi = QHash<QString, double>;
 // Every amount the calculations give from a revision's frozen copies; an amount a calculation
 // could not reach (a value that is not a number, a missing rate) is absent.
 Importi importi(const CopiaRevisione& copia);
+// Only the summary's "Costo totale stampo" of the same calculations (Totali.v11), or nullopt.
+std::optional<double> totale(const CopiaRevisione& copia);
 
 struct Quota {
     QString tabella;    // "Parametri", "Lavorazioni" ...

@@ -1,7 +1,9 @@
 #include "params/gestoreparametri.h"
 
 #include "params/frmparametri.h"
+#include "store/archivio.h"
 
+#include <QAction>
 #include <QEventLoop>
 
 namespace offertix {
@@ -38,6 +40,29 @@ frmParametri* GestoreParametri::crea() {
     foglio->setAttribute(Qt::WA_DeleteOnClose);
     // A closed sheet is gone for the gestore at once, even before its deferred deletion.
     QObject::connect(foglio, &QDialog::finished, foglio, [this] { m_foglio.clear(); });
+    if (m_storia) {
+        // Beside the sheet's own controls, which stay as they are: its context menu.
+        auto* storia = new QAction(QStringLiteral("Storia delle &tariffe..."), foglio);
+        storia->setObjectName(QStringLiteral("StoriaTariffe"));
+        foglio->addAction(storia);
+        foglio->setContextMenuPolicy(Qt::ActionsContextMenu);
+        QObject::connect(storia, &QAction::triggered, foglio, [this, foglio] { m_storia(foglio); });
+    }
+    if (m_cambiate) {
+        // The rates as the sheet found them, against the row its confirm leaves: read from the
+        // register both times, so a store refused or made by another program is not taken for
+        // this sheet's change.
+        const auto letta = m_archivio.leggiParametri();
+        const std::optional<RigaParametri> prima = letta ? *letta : std::nullopt;
+        QObject::connect(foglio, &QDialog::accepted, foglio, [this, foglio, prima, valida = letta.ok()] {
+            const auto dopo = m_archivio.leggiParametri();
+            if (!valida || !dopo || !*dopo)
+                return;
+            if (prima && prima->p == (*dopo)->p)
+                return;
+            m_cambiate(foglio, prima, **dopo);
+        });
+    }
     m_foglio = foglio;
     return foglio;
 }

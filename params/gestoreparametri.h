@@ -7,9 +7,12 @@
 // Deleting the gestore deletes an open sheet at once, without its close handling (the
 // program's end).
 
+#include "core/righe.h"
 #include "params/aperturaparametri.h"
 
 #include <QPointer>
+#include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -38,6 +41,14 @@ public:
     // The open sheet, or nullptr.
     frmParametri* aperto() const;
 
+    // Called after a confirm of the sheet that changed at least one rate, with the sheet (still
+    // there, about to close) and the row before and after.
+    using Cambiate = std::function<void(QWidget* foglio, const std::optional<RigaParametri>& prima,
+                                        const RigaParametri& dopo)>;
+    void quandoCambiate(Cambiate cambiate) { m_cambiate = std::move(cambiate); }
+    // The history of the rates, offered by the sheet's context menu ("Storia delle tariffe...").
+    void impostaStoria(std::function<void(QWidget* foglio)> storia) { m_storia = std::move(storia); }
+
 private:
     // A new sheet, loaded; nullptr (after a message) when the row could not be read.
     frmParametri* crea();
@@ -46,6 +57,8 @@ private:
     StatoPreventivo& m_stato;
     Messaggi& m_messaggi;
     QPointer<frmParametri> m_foglio;
+    Cambiate m_cambiate;
+    std::function<void(QWidget*)> m_storia;
 };
 
 } // namespace offertix

@@ -233,9 +233,9 @@ QString testoDi(const QVariant& v, TipoValore tipo, bool& numero) {
     return v.toString();
 }
 
-Esito<int> scriviCsv(const Archivio& archivio, const std::optional<QList<qint32>>& codici,
-                     const QFileInfo& destinazione, const Esportazione::Avanzamento& avanzamento) {
-    const QList<ColonnaEsportata> colonne = Archivio::colonneEsportate();
+Esito<int> scriviCsv(const Esportazione::Tabella& tabella, const QFileInfo& destinazione,
+                     const Esportazione::Avanzamento& avanzamento) {
+    const QList<ColonnaEsportata>& colonne = tabella.colonne;
     // Written beside the target and renamed over it once whole and flushed to the disk; the
     // new file takes the permissions of the one it replaces, or those of the user's umask.
     QSaveFile file(destinazione.absoluteFilePath());
@@ -256,7 +256,7 @@ Esito<int> scriviCsv(const Archivio& archivio, const std::optional<QList<qint32>
             blocco.clear();
         }
     };
-    const QStringList testata = Esportazione::intestazioni();
+    const QStringList& testata = tabella.intestazioni;
     for (int i = 0; i < testata.size(); ++i) {
         if (i > 0)
             linea += separatore;
@@ -264,7 +264,7 @@ Esito<int> scriviCsv(const Archivio& archivio, const std::optional<QList<qint32>
     }
     chiudiLinea();
     int righe = 0;
-    const auto esito = archivio.scorriEsportazione(codici, [&](const QVariantList& valori, QString& motivo) {
+    const auto esito = tabella.righe([&](const QVariantList& valori, QString& motivo) {
         for (int i = 0; i < colonne.size(); ++i) {
             if (i > 0)
                 linea += separatore;
@@ -379,12 +379,15 @@ std::optional<QString> mettiAlPosto(const QString& provvisorio, const QFileInfo&
     return std::nullopt;
 }
 
-Esito<int> scriviXlsx(const Archivio& archivio, const std::optional<QList<qint32>>& codici,
-                      const QFileInfo& destinazione, const Esportazione::Avanzamento& avanzamento) {
+Esito<int> scriviXlsx(const Esportazione::Tabella& tabella, const QFileInfo& destinazione,
+                      const Esportazione::Avanzamento& avanzamento) {
     using Stile = ScrittoreExcel::Stile;
-    const QList<ColonnaEsportata> colonne = Archivio::colonneEsportate();
-    const QStringList testata = Esportazione::intestazioni();
-    const QList<Genere> genere = generi(colonne, testata);
+    const QList<ColonnaEsportata>& colonne = tabella.colonne;
+    const QStringList& testata = tabella.intestazioni;
+    QList<Genere> genere = generi(colonne, testata);
+    for (const int i : tabella.importi)
+        if (i >= 0 && i < genere.size())
+            genere[i] = Genere::Importo;
     // A folder of this export's own beside the target (the same disk, so the rename is one
     // step): the workbook and the library's own temporary files go there, and whatever a
     // failure leaves goes with the folder.
@@ -399,7 +402,8 @@ Esito<int> scriviXlsx(const Archivio& archivio, const std::optional<QList<qint32
     ScrittoreExcel& x = **creato;
     // The library creates the workbook with fopen: the permissions of the user's umask.
     const QString provvisorio = privata.filePath(QStringLiteral("libro.xlsx"));
-    if (!x.apri(provvisorio, privata.path(), "Modelli"))
+    const QByteArray foglio = tabella.foglio.toUtf8();
+    if (!x.apri(provvisorio, privata.path(), foglio.constData()))
         return Errore{motivoXlsx(x.guasto(), destinazione)};
 
     // Widths: the whole header on one line (up to a limit), widened to the widest value once
@@ -416,7 +420,7 @@ Esito<int> scriviXlsx(const Archivio& archivio, const std::optional<QList<qint32
     x.blocca(1, 2);
 
     quint32 riga = 0;
-    const auto esito = archivio.scorriEsportazione(codici, [&](const QVariantList& valori, QString& motivo) {
+    const auto esito = tabella.righe([&](const QVariantList& valori, QString& motivo) {
         ++riga;
         for (int i = 0; scritto && i < colonne.size(); ++i) {
             const QVariant& v = valori[i];
@@ -514,8 +518,22 @@ Esito<int> Esportazione::scrivi(const Archivio& archivio, const std::optional<QL
     const QFileInfo destinazione(percorso);
     if (const auto motivo = ostacolo(destinazione))
         return Errore{*motivo};
-    return formato == Formato::Csv ? scriviCsv(archivio, codici, destinazione, avanzamento)
-                                   : scriviXlsx(archivio, codici, destinazione, avanzamento);
+    Tabella tabella;
+    tabella.foglio = QStringLiteral("Modelli");
+    tabella.intestazioni = intestazioni();
+    tabella.colonne = Archivio::colonneEsportate();
+    tabella.righe = [&](const Righe& riga) { return archivio.scorriEsportazione(codici, riga); };
+    return formato == Formato::Csv ? scriviCsv(tabella, destinazione, avanzamento)
+                                   : scriviXlsx(tabella, destinazione, avanzamento);
+}
+
+Esito<int> Esportazione::scriviTabella(const Tabella& tabella, const QString& percorso, Formato formato,
+                                       const Avanzamento& avanzamento) {
+    const QFileInfo destinazione(percorso);
+    if (const auto motivo = ostacolo(destinazione))
+        return Errore{*motivo};
+    return formato == Formato::Csv ? scriviCsv(tabella, destinazione, avanzamento)
+                                   : scriviXlsx(tabella, destinazione, avanzamento);
 }
 
 } // namespace offertix

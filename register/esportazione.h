@@ -15,6 +15,7 @@
 // its numbers are the same whatever the session's locale.
 
 #include "core/esito.h"
+#include "store/archivio.h"
 
 #include <QList>
 #include <QString>
@@ -41,6 +42,20 @@ public:
     // is nullopt). The number of rows written, or why nothing was.
     static Esito<int> scrivi(const Archivio& archivio, const std::optional<QList<qint32>>& codici,
                              const QString& percorso, Formato formato, const Avanzamento& avanzamento = {});
+    // Any listing of the program's own, written by the same writers as the register: a column's
+    // kind as the register's export has it (Numero under a "Costo ..." header is an amount), the
+    // columns in importi amounts whatever their header, and the rows handed one by one by righe,
+    // which stops when its callback returns false (whose text then comes back).
+    using Righe = std::function<bool(const QVariantList& valori, QString& errore)>;
+    struct Tabella {
+        QString foglio; // the workbook's sheet
+        QStringList intestazioni;
+        QList<ColonnaEsportata> colonne;
+        QList<int> importi;
+        std::function<Esito<void>(const Righe& riga)> righe;
+    };
+    static Esito<int> scriviTabella(const Tabella& tabella, const QString& percorso, Formato formato,
+                                    const Avanzamento& avanzamento = {});
     // The reason of an export its Avanzamento stopped.
     static QString annullata();
 };

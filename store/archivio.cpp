@@ -500,6 +500,9 @@ Esito<void> Archivio::salvaParametri(const RigaParametri& riga) {
         if (const QString blocco = m_motore->bloccaTabella(QStringLiteral("Parametri")); !blocco.isEmpty())
             if (auto e = esegui(blocco); !e)
                 return e;
+        // The rates it changes go to the history first, read off the row still in force.
+        if (auto e = registraStoria(riga); !e)
+            return e;
         const QString ordine = m_motore->ordine();
         const auto scritto =
             scriviRiga(QStringLiteral("Parametri"),

@@ -74,6 +74,22 @@ struct CopiaRevisione {
     std::optional<RigaParametri> parametri; // its codice is 0: the copy belongs to the revision
 };
 
+// One rate changed by a store of the parameter row, kept with the store that changed it.
+struct CambioTariffa {
+    int modifica = 0;                     // the store's number: 1, 2, 3 ... in the order they were made
+    QString data;                         // ISO, local time
+    QString utente;                       // as revisions record it
+    int parametro = 0;                    // 1 .. 21
+    std::optional<double> vecchio, nuovo; // nullopt: no value
+};
+
+// A model's last revision with its frozen copies, as the bulk read hands it over.
+struct UltimaRevisione {
+    CopiaRevisione copia;
+    QString descr;
+    QString cliente; // from the model's quote details; empty when none
+};
+
 // The last revision of a model with the actual costs typed for it.
 struct ConsuntivoUltimo {
     qint32 codice = 0;
@@ -190,7 +206,8 @@ public:
 
     // The first row of Parametri in table order, or nullopt when the table has none.
     Esito<std::optional<RigaParametri>> leggiParametri() const;
-    // Edits the first row of Parametri, or adds it when the table has none.
+    // Edits the first row of Parametri, or adds it when the table has none; each rate it changes
+    // is kept in the rate history (storiaTariffe), in the same transaction.
     Esito<void> salvaParametri(const RigaParametri& riga);
     // Adds a row at the end of Parametri. Only a file brought over from elsewhere has more
     // than one; the program itself keeps using the first.
@@ -258,6 +275,14 @@ public:
     Esito<void> salvaConsuntivo(qint32 codice, int numero, const Riga& effettivi);
     // Every model whose last revision has actual costs, with them.
     Esito<QList<ConsuntivoUltimo>> consuntiviUltimeRevisioni() const;
+    // Every rate change the parameter row's stores made, oldest first. A store that changes
+    // nothing adds none; the first store of the row is kept as changes from no value.
+    Esito<QList<CambioTariffa>> storiaTariffe() const;
+    // Hands riga the last revision of every model that has one, with its frozen copies, in
+    // order of code, read set-wise (a statement per run of 2000 codes, not one per model), each
+    // run whole before riga sees it, so riga may use the register meanwhile. riga returns false
+    // to stop.
+    Esito<void> scorriUltimeRevisioni(const std::function<bool(const UltimaRevisione&)>& riga) const;
     // The login name revisions are kept under.
     static QString utenteDiSistema();
     // Copies every table of the program from this register into destinazione (a file or a
@@ -334,6 +359,8 @@ private:
     Esito<bool> modelloEsiste(qint32 codice) const;
     // The confirm of a summary, inside its transaction: its moment (Conferme) and its revision.
     Esito<void> registraConferma(qint32 codice);
+    // The rates that differ between the row in force and dopo, which replaces it, into the history.
+    Esito<void> registraStoria(const RigaParametri& dopo);
     Esito<void> registraRevisione(qint32 codice, const Riga& importi,
                                   OrigineRevisione origine = OrigineRevisione::Conferma, int daRevisione = 0);
     // Who confirms: the system's login, and on a server the role the session runs as.

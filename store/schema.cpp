@@ -83,6 +83,15 @@ const QList<TabellaAggiunta>& tabelleAggiunte() {
         // The rules of a quick quote from a part file, one row.
         {"RegoleRapido",
          {reale("muro"), reale("fondo"), reale("fresato"), reale("tornito"), reale("rilavorare")}},
+        // One row per rate changed by a store of the parameter row: which store (1, 2, 3 ...),
+        // when and by whom, the rate's number and its value before and after (NULL: none).
+        {"StoriaParametri",
+         {intero("modifica"),
+          testo("data"),
+          testo("utente"),
+          intero("parametro"),
+          {QStringLiteral("vecchio"), QStringLiteral("REAL"), {}},
+          {QStringLiteral("nuovo"), QStringLiteral("REAL"), {}}}},
     };
     return elenco;
 }

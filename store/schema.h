@@ -49,7 +49,8 @@ struct TabellaAggiunta {
     bool controllata = true;
 };
 // Offerta (a model's quote), Azienda (the shop, one row), Conferme (when a summary was last
-// confirmed), RegoleRapido (the rules of a quick quote, one row).
+// confirmed), RegoleRapido (the rules of a quick quote, one row), StoriaParametri (each change
+// of a rate).
 const QList<TabellaAggiunta>& tabelleAggiunte();
 QString creaTabella(const Motore& motore, const TabellaAggiunta& t);
 

@@ -493,10 +493,10 @@ void TestFrmMain::menuFileDelPreventivo() {
     // The original item, a separator, then the items added to it.
     QCOMPARE(testi, (QStringList{"&Esci", "", "Elenco &modelli...", "&Duplica modello", "Dati a&ziendali...",
                                  "Stampa pre&ventivo...", "Preventivo &rapido da file...",
-                                 "&Informazioni su Offertix"}));
+                                 "Effetto delle &tariffe...", "&Informazioni su Offertix"}));
     QVERIFY(file->actions().at(1)->isSeparator());
     QCOMPARE(nomi, (QStringList{"Esci", "", "ElencoModelli", "DuplicaModello", "Azienda", "StampaPreventivo",
-                                "PreventivoRapido", "Informazioni"}));
+                                "PreventivoRapido", "EffettoTariffe", "Informazioni"}));
     auto* stampa = b.finestra->findChild<QAction*>(QStringLiteral("StampaPreventivo"));
     QCOMPARE(stampa->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
 

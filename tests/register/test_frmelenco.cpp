@@ -119,7 +119,7 @@ void TestFrmElenco::aspetto() {
     // The seed's item first, the new ones after it.
     QCOMPARE(file, (QStringList{"&Esci", "", "Elenco &modelli...", "&Duplica modello", "Dati a&ziendali...",
                                 "Stampa pre&ventivo...", "Preventivo &rapido da file...",
-                                "&Informazioni su Offertix"}));
+                                "Effetto delle &tariffe...", "&Informazioni su Offertix"}));
     QCOMPARE(b.voce("ElencoModelli")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
     frmElenco* e = b.apri();
     QVERIFY(e);

@@ -196,7 +196,7 @@ void TestServer::tabelleNonDelProgramma() {
     sulRegistro(t.percorso(), {QStringLiteral("DROP TABLE Modello, Parametri, Costi, Lavorazioni, Materiali, "
                                               "Totali, Offerta, Conferme, Azienda, Revisioni, RevLavorazioni, "
                                               "RevMateriali, RevCosti, RevParametri, Consuntivi, RevOrigine, "
-                                              "RegoleRapido")});
+                                              "RegoleRapido, StoriaParametri")});
     sulRegistro(t.percorso(), sql);
     const auto a = Archivio::apriServer(t.percorso(), QStringLiteral("x"));
     QVERIFY(!a.ok());

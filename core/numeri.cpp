@@ -5,15 +5,42 @@
 #include <cstdlib>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace offertix::Numeri {
 
 namespace {
 
-QLocale localeSenzaGruppi() {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
-    return locale;
+// The default locale and what reading and showing need of it, kept per thread: a calculation
+// reads and writes every field's text, and setting the options on a fresh QLocale allocates
+// each time. Rebuilt whenever the default locale is another (QLocale::setDefault).
+struct LocaleInUso {
+    QLocale base;
+    QLocale senzaGruppi;
+    QString decimale;
+    QString meno;
+};
+
+const LocaleInUso& localeInUso() {
+    thread_local std::optional<LocaleInUso> inUso;
+    const QLocale attuale;
+    if (!inUso || inUso->base != attuale) {
+        // The system locale answers every question under a lock of Qt's, which a calculation
+        // of many fields meets thousands of times: its named twin reads numbers the same way
+        // from Qt's own tables, and is taken whenever its number symbols are the same (the
+        // user may have changed them in the system's regional settings).
+        const QLocale gemello(attuale.language(), attuale.script(), attuale.territory());
+        const bool uguali = gemello.decimalPoint() == attuale.decimalPoint() &&
+                            gemello.groupSeparator() == attuale.groupSeparator() &&
+                            gemello.negativeSign() == attuale.negativeSign() &&
+                            gemello.positiveSign() == attuale.positiveSign() &&
+                            gemello.exponential() == attuale.exponential() &&
+                            gemello.zeroDigit() == attuale.zeroDigit();
+        QLocale senza = uguali ? gemello : attuale;
+        senza.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+        inUso = LocaleInUso{attuale, senza, attuale.decimalPoint(), attuale.negativeSign()};
+    }
+    return *inUso;
 }
 
 // The largest finite double shows as "1,79769313486232E+308" (15 digits round it up), which is
@@ -58,7 +85,7 @@ std::optional<double> leggi(const QString& testo) {
     if (pulito.isEmpty())
         return std::nullopt;
     bool ok = false;
-    const double valore = localeSenzaGruppi().toDouble(pulito, &ok);
+    const double valore = localeInUso().senzaGruppi.toDouble(pulito, &ok);
     if (!ok || !std::isfinite(valore))
         return vicinoAlMassimo(pulito);
     return valore;
@@ -76,10 +103,11 @@ std::optional<QString> mostra(double valore) {
     // to_chars writes "1e+15" and "1.5e-05"; %G writes the exponent upper case with
     // at least two digits, as to_chars already does.
     testo.replace(QLatin1Char('e'), QLatin1Char('E'));
-    const QString decimale = QLocale().decimalPoint();
+    const LocaleInUso& locale = localeInUso();
+    const QString& decimale = locale.decimale;
     if (decimale != QLatin1String("."))
         testo.replace(QLatin1Char('.'), decimale);
-    const QString meno = QLocale().negativeSign();
+    const QString& meno = locale.meno;
     if (meno != QLatin1String("-")) {
         // Only the leading sign is the locale's; the exponent sign stays as %G writes it.
         if (testo.startsWith(QLatin1Char('-')))

@@ -6,8 +6,8 @@
 #include "rates/riprezzo.h"
 #include "rates/tariffeinvigore.h"
 #include "register/esportazione.h"
+#include "register/sceltaesportazione.h"
 #include "store/archivio.h"
-#include "ui/cartelle.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -15,7 +15,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -34,16 +33,8 @@ namespace offertix {
 namespace {
 
 QString chiediFile(QWidget* finestra) {
-    const QString xlsx = QStringLiteral("Cartella di Excel (*.xlsx)");
-    const QString csv = QStringLiteral("CSV, valori separati (*.csv)");
-    QString filtro = xlsx;
-    QString percorso = QFileDialog::getSaveFileName(
-        finestra, QStringLiteral("Esporta l'effetto delle tariffe"),
-        QDir(Cartelle::documenti()).filePath(QStringLiteral("Effetto delle tariffe.xlsx")),
-        xlsx + QStringLiteral(";;") + csv, &filtro);
-    if (!percorso.isEmpty() && !Esportazione::formatoDi(percorso))
-        percorso += filtro == csv ? QStringLiteral(".csv") : QStringLiteral(".xlsx");
-    return percorso;
+    return SceltaEsportazione::chiedi(finestra, QStringLiteral("Esporta l'effetto delle tariffe"),
+                                      QStringLiteral("Effetto delle tariffe.xlsx"));
 }
 
 QString euro(double v) {

@@ -5,14 +5,13 @@
 #include "register/duplicazione.h"
 #include "register/elencomodelli.h"
 #include "register/esportazione.h"
+#include "register/sceltaesportazione.h"
 #include "store/archivio.h"
-#include "ui/cartelle.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDataStream>
 #include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -34,18 +33,9 @@ namespace offertix {
 
 namespace {
 
-// The save dialog: the format follows the chosen filter when the name has no extension.
 QString chiediFile(QWidget* finestra) {
-    const QString xlsx = QStringLiteral("Cartella di Excel (*.xlsx)");
-    const QString csv = QStringLiteral("CSV, valori separati (*.csv)");
-    QString filtro = xlsx;
-    QString percorso = QFileDialog::getSaveFileName(
-        finestra, QStringLiteral("Esporta l'elenco dei modelli"),
-        QDir(Cartelle::documenti()).filePath(QStringLiteral("Modelli.xlsx")),
-        xlsx + QStringLiteral(";;") + csv, &filtro);
-    if (!percorso.isEmpty() && !Esportazione::formatoDi(percorso))
-        percorso += filtro == csv ? QStringLiteral(".csv") : QStringLiteral(".xlsx");
-    return percorso;
+    return SceltaEsportazione::chiedi(finestra, QStringLiteral("Esporta l'elenco dei modelli"),
+                                      QStringLiteral("Modelli.xlsx"));
 }
 
 // The hourglass for as long as the export runs, restored on every path.
@@ -208,11 +198,12 @@ void frmElenco::costruisci() {
     });
     connect(m_tabella, &QWidget::customContextMenuRequested, this, &frmElenco::menuContestuale);
     // Shift+F10 as well as the Menu key: the menu of the current row, beside it.
-    connect(new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), m_tabella, nullptr, nullptr, Qt::WidgetShortcut),
-            &QShortcut::activated, this, [this] {
-                const QRect cella = m_tabella->visualRect(m_tabella->currentIndex());
-                menuContestuale(cella.isValid() ? cella.center() : QPoint(0, 0));
-            });
+    connect(
+        new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), m_tabella, nullptr, nullptr, Qt::WidgetShortcut),
+        &QShortcut::activated, this, [this] {
+            const QRect cella = m_tabella->visualRect(m_tabella->currentIndex());
+            menuContestuale(cella.isValid() ? cella.center() : QPoint(0, 0));
+        });
     connect(m_modello, &QAbstractItemModel::layoutChanged, this, [this] {
         if (const QModelIndex i = m_tabella->currentIndex(); i.isValid())
             m_tabella->scrollTo(i);

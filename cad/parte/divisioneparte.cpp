@@ -348,7 +348,8 @@ double affina(const TopoDS_Shape& solido, int asse, const Scatola& s, double da,
 struct Misura {
     LatoDiviso lato;
     Bnd_Box scatola;
-    bool pieno = false;
+    std::vector<TopoDS_Shape> pezzi; // the split's solids on this side
+    int facce = 0;
 };
 
 EsitoDivisione errore(std::string motivo) {
@@ -423,13 +424,12 @@ EsitoDivisione dividi(FormeLette& forme, int asse, std::optional<double> pianoMm
     }
     Misura matrice, punzone;
     for (TopExp_Explorer e(divisore.Shape(), TopAbs_SOLID); e.More(); e.Next()) {
-        const Scatola pezzo = scatolaDi(e.Current());
+        Bnd_Box scatola;
+        BRepBndLib::AddOptimal(e.Current(), scatola, Standard_False, Standard_False);
+        const Scatola pezzo = scatolaDi(scatola);
         if (pezzo.vuota)
             continue;
         Misura& m = (pezzo.min[size_t(asse)] + pezzo.max[size_t(asse)]) / 2 > parte.pianoMm ? matrice : punzone;
-        GProp_GProps massa;
-        BRepGProp::VolumeProperties(e.Current(), massa);
-        m.lato.volumeMm3 += std::abs(massa.Mass());
         TopTools_IndexedMapOfShape facce;
         TopExp::MapShapes(e.Current(), TopAbs_FACE, facce);
         for (int i = 1; i <= facce.Extent(); ++i) {
@@ -439,11 +439,24 @@ EsitoDivisione dividi(FormeLette& forme, int asse, std::optional<double> pianoMm
             BRepGProp::SurfaceProperties(facce(i), superficie);
             m.lato.areaMm2 += superficie.Mass();
         }
-        BRepBndLib::AddOptimal(e.Current(), m.scatola, Standard_False, Standard_False);
-        m.pieno = true;
+        m.facce += facce.Extent();
+        m.scatola.Add(scatola);
+        m.pezzi.push_back(e.Current());
     }
+    // The volumes: the side of fewer faces is integrated, the other is the whole solid's volume
+    // (measured, the right way out, when the file was read) less that one, since the split
+    // neither takes away nor adds material. Integrating over the more detailed side's faces
+    // (a cavity's pockets and ribs) is the dearest step of the measure.
+    Misura& integrato = matrice.facce <= punzone.facce ? matrice : punzone;
+    Misura& resto = &integrato == &matrice ? punzone : matrice;
+    for (const TopoDS_Shape& pezzo : integrato.pezzi) {
+        GProp_GProps massa;
+        BRepGProp::VolumeProperties(pezzo, massa);
+        integrato.lato.volumeMm3 += std::abs(massa.Mass());
+    }
+    resto.lato.volumeMm3 = resto.pezzi.empty() ? 0 : scelto.volumeMm3 - integrato.lato.volumeMm3;
     for (Misura* m : {&matrice, &punzone}) {
-        if (!m->pieno || !(m->lato.volumeMm3 > scelto.volumeMm3 * 1e-9))
+        if (m->pezzi.empty() || !(m->lato.volumeMm3 > scelto.volumeMm3 * 1e-9))
             return errore(std::string("il piano di divisione a ") + mm(parte.pianoMm) + " mm lascia vuoto il lato " +
                           (m == &matrice ? "della matrice" : "del punzone"));
         const Scatola b = scatolaDi(m->scatola);

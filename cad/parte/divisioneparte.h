@@ -18,7 +18,8 @@
 // is taken, and of equal ones the lowest.
 //
 // For each side: the height from the plane to the part's furthest point on that side, the
-// part's volume there, the area of the part's own faces there (the cut faces on the plane are
+// part's volume there (integrated on the side of fewer faces; the other side's is the whole
+// solid's less that), the area of the part's own faces there (the cut faces on the plane are
 // not the part's; a face of the part that lies on the plane itself counts to the side whose
 // material it bounds, the one its outward normal points away from), and the footprint: that
 // side's exact bounding box across the axis. A given plane outside the part, or one that

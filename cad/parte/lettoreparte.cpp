@@ -251,6 +251,15 @@ EsitoForme errore(std::string motivo) {
     return {std::nullopt, std::move(motivo)};
 }
 
+// The STEP reader of the last reading, kept to the end of the process: taking apart its model
+// (every entity of the file, each a handle of its own) costs about as much as measuring a
+// solid of a few thousand faces, and offertix-parte answers and exits at once. A further
+// reading in the same process replaces it.
+std::optional<STEPControl_Reader>& lettoreStep() {
+    static std::optional<STEPControl_Reader> lettore;
+    return lettore;
+}
+
 } // namespace
 
 EsitoForme leggiForme(const std::string& percorso) {
@@ -262,7 +271,8 @@ EsitoForme leggiForme(const std::string& percorso) {
 
     FormeLette parte;
     TopoDS_Shape forma;
-    std::optional<STEPControl_Reader> step;
+    std::optional<STEPControl_Reader>& step = lettoreStep();
+    step.reset();
     try {
         switch (formato(percorso)) {
         case Formato::Step: {

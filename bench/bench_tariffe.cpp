@@ -137,6 +137,13 @@ int main(int argc, char** argv) {
         if (!db.open())
             fallisci("apertura");
         QSqlQuery q(db);
+        // Other benchmarks open the shared register with the program, whose opening already gave
+        // every summary its first revision, then with no rates to freeze: those revisions go, so
+        // that this opening makes them again beside the rates stored here.
+        for (const char* t : {"Revisioni", "RevLavorazioni", "RevMateriali", "RevCosti", "RevParametri",
+                              "Consuntivi", "RevOrigine", "StoriaParametri"})
+            if (!q.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(t))))
+                fallisci("le revisioni di prima");
         QStringList colonne, segnaposti;
         for (int n = 1; n <= NumeroParametri; ++n) {
             colonne << QStringLiteral("p%1").arg(n);
@@ -204,9 +211,12 @@ int main(int argc, char** argv) {
         riferimento << tr;
         rapporto << tp / tr;
     }
-    if (elencatiProgramma != elencatiNudo || elencatiProgramma != modelli)
+    // Timings of a listing that is not the reference's would compare different work.
+    if (elencatiProgramma != elencatiNudo || elencatiProgramma != modelli) {
         std::fprintf(stderr, "bench_tariffe: elencati %d dal programma, %d dal riferimento, su %d\n",
                      elencatiProgramma, elencatiNudo, modelli);
+        return 1;
+    }
     bool mancato = false;
     riga(QStringLiteral("Effetto delle tariffe: the first rows shown, median of %1 listings").arg(coppie),
          migliaia(modelli), durata(primeRighe.mediana()), QStringLiteral("–"), QStringLiteral("–"),

@@ -1,5 +1,6 @@
 #include "quick/frmpreventivorapido.h"
 
+#include "core/campofoglio.h"
 #include "core/messaggi.h"
 #include "core/numeri.h"
 #include "quick/frmregolepreventivorapido.h"
@@ -56,6 +57,15 @@ struct RigaMezzo {
         valore;
 };
 
+// A row that shows a machining field: its caption as the sheet's table gives it, its text as the
+// sheet's calculation left it.
+RigaMezzo delFoglio(const char* chiave, Lavorazioni::Campo Lavorazioni::CampiMezzo::*campo,
+                    const char* unita) {
+    return {chiave, (Lavorazioni::Matrice.*campo).didascalia, unita,
+            [campo](const cad::LatoParte&, const Rapido::Blocco*, const Lavorazioni::CampiMezzo& c,
+                    const Testi* t) { return t ? t->value(QLatin1String((c.*campo).nome)) : QString(); }};
+}
+
 QString campo(const Testi* t, const char* nome) {
     return t ? t->value(QLatin1String(nome)) : QString();
 }
@@ -77,15 +87,14 @@ const std::vector<RigaMezzo>& righeMezzo() {
          [](L, B b, C, T) {
              return b ? dimensioni({(*b)[0], (*b)[1], (*b)[2]}) : QString();
          }},
-        {"grezzo", "Vol del grezzo", "dm3", [](L, B, C c, T t) { return campo(t, c.grezzo.nome); }},
-        {"lavorato", "Vol lavorato", "dm3", [](L, B, C c, T t) { return campo(t, c.lavorato.nome); }},
-        {"calcolato", "Vol calcolato", "dm3", [](L, B, C c, T t) { return campo(t, c.calcolato.nome); }},
-        {"profondita", "Profondità di fresatura", "mm",
-         [](L, B, C c, T t) { return campo(t, c.profondita.nome); }},
-        {"superficie", "Superficie", "dm2", [](L, B, C c, T t) { return campo(t, c.superficie.nome); }},
-        {"fresato", "% Vol Fresato", "%", [](L, B, C c, T t) { return campo(t, c.fresato.nome); }},
-        {"tornito", "% Vol Tornito", "%", [](L, B, C c, T t) { return campo(t, c.tornito.nome); }},
-        {"rilavorare", "% Sup da rilavorare", "%", [](L, B, C c, T t) { return campo(t, c.supRilavorare.nome); }},
+        delFoglio("grezzo", &Lavorazioni::CampiMezzo::grezzo, "dm3"),
+        delFoglio("lavorato", &Lavorazioni::CampiMezzo::lavorato, "dm3"),
+        delFoglio("calcolato", &Lavorazioni::CampiMezzo::calcolato, "dm3"),
+        delFoglio("profondita", &Lavorazioni::CampiMezzo::profondita, "mm"),
+        delFoglio("superficie", &Lavorazioni::CampiMezzo::superficie, "dm2"),
+        delFoglio("fresato", &Lavorazioni::CampiMezzo::fresato, "%"),
+        delFoglio("tornito", &Lavorazioni::CampiMezzo::tornito, "%"),
+        delFoglio("rilavorare", &Lavorazioni::CampiMezzo::supRilavorare, "%"),
         {"costo", "Costo lavorazione", "€",
          [](L, B, C c, T t) { return t ? euro(campo(t, c.totale.nome)) : QString(); }},
     };
@@ -176,7 +185,7 @@ void frmPreventivoRapido::costruisci() {
     griglia->addWidget(new QLabel(QStringLiteral("<b>Punzone</b>"), mezzi), 0, 2, Qt::AlignRight);
     int r = 1;
     for (const RigaMezzo& riga : righeMezzo()) {
-        griglia->addWidget(new QLabel(QString::fromUtf8(riga.didascalia), mezzi), r, 0);
+        griglia->addWidget(new QLabel(CampiFoglio::testoLetto(riga.didascalia), mezzi), r, 0);
         for (const char* mezzo : {"matrice", "punzone"}) {
             const QString nome =
                 QStringLiteral("%1.%2").arg(QLatin1String(mezzo), QLatin1String(riga.chiave));

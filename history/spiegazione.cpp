@@ -8,6 +8,7 @@
 #include "sheets/calcolomateriali.h"
 #include "summary/riepilogo.h"
 
+#include <array>
 #include <cmath>
 
 namespace offertix::Spiegazione {
@@ -16,10 +17,20 @@ namespace {
 
 // A frozen row as the texts its sheet would show: an empty column an empty text.
 Testi testi(const std::optional<Riga>& riga, int campi) {
+    // The names, made once: a listing of every model's last revision recomputes thousands.
+    constexpr int Massimo = 35;
+    static const auto nomi = [] {
+        std::array<std::pair<QString, QString>, Massimo> n;
+        for (int i = 0; i < Massimo; ++i)
+            n[size_t(i)] = {QStringLiteral("v%1").arg(i + 1), QStringLiteral("txt%1").arg(i + 1)};
+        return n;
+    }();
+    Q_ASSERT(campi <= Massimo);
     Testi t;
-    for (int n = 1; n <= campi; ++n) {
-        const std::optional<double> v = riga ? riga->value(QStringLiteral("v%1").arg(n)) : std::nullopt;
-        t.insert(QStringLiteral("txt%1").arg(n), v ? Numeri::mostra(*v).value_or(QString()) : QString());
+    for (int i = 0; i < campi; ++i) {
+        const auto& [colonna, campo] = nomi[size_t(i)];
+        const std::optional<double> v = riga ? riga->value(colonna) : std::nullopt;
+        t.insert(campo, v ? Numeri::mostra(*v).value_or(QString()) : QString());
     }
     return t;
 }

@@ -566,6 +566,10 @@ void TestEffettoTariffe::esportazione_data() {
 
 // The listing as shown (filtered, in the view's order) read back as a spreadsheet reads it.
 void TestEffettoTariffe::esportazione() {
+#ifdef Q_OS_WIN
+    QSKIP("il file scritto è riletto da un programma Linux (python3 con openpyxl), la cui uscita sotto "
+          "wine non arriva al processo Windows");
+#endif
     QFETCH(QString, nome);
     Banco b;
     b.confermaTutti();

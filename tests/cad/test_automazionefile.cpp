@@ -74,17 +74,32 @@ protected:
 // A progress window whose user presses "Annulla" after the given time.
 class AnnullaDopo : public cad::Avanzamento {
 public:
-    explicit AnnullaDopo(int ms) : m_ms(ms) {}
+    explicit AnnullaDopo(int ms) : m_ms(ms) {
+        m_pressione.setSingleShot(true);
+        QObject::connect(&m_pressione, &QTimer::timeout, [this] {
+            if (m_annulla)
+                m_annulla();
+        });
+    }
     int iniziate = 0, finite = 0;
+    // As the real window, the reading's "Annulla" holds only while it runs: a later reading
+    // is not stopped by the press meant for an earlier one.
     void inizia(const QString&, std::function<void()> annulla) override {
         ++iniziate;
-        QTimer::singleShot(m_ms, [annulla] { annulla(); });
+        m_annulla = std::move(annulla);
+        m_pressione.start(m_ms);
     }
-    void finisce() override { ++finite; }
+    void finisce() override {
+        ++finite;
+        m_pressione.stop();
+        m_annulla = nullptr;
+    }
     QList<QObject*> ammessi() const override { return {}; }
 
 private:
     int m_ms;
+    std::function<void()> m_annulla;
+    QTimer m_pressione;
 };
 
 // The offertix-parte processes this test has started that are still there.

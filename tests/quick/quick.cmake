@@ -10,4 +10,9 @@ if(TARGET partirapide)
     LIBS quick cad partiprova partirapide)
   target_compile_definitions(test_rapidodalfile PRIVATE OFFERTIX_PARTE="$<TARGET_FILE:offertix-parte>")
   add_dependencies(test_rapidodalfile offertix-parte)
+  if(OFFERTIX_SANITIZERS)
+    # Open CASCADE's writers keep some allocations to the end of the process (the fixtures).
+    set_property(TEST test_rapidodalfile APPEND PROPERTY ENVIRONMENT
+      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/cad/occt.supp:print_suppressions=0")
+  endif()
 endif()

@@ -68,6 +68,8 @@ public:
             QTest::qWait(20);
         return QFile::exists(m_attesi);
     }
+    // The file attesi() reads; the scenes that take orders read files beside it.
+    QString percorsoAttesi() const { return m_attesi; }
     // What FreeCAD itself measures of the model the bridge should read ({} when none).
     QJsonObject attesi() const {
         QFile f(m_attesi);
@@ -162,6 +164,7 @@ private slots:
     void cartellaDelSocket();
     void richiesteSbagliate();
     void areeDiUnaCorsa();
+    void letturaDopoUnaModifica();
     void cosaVedeUtente_data();
     void cosaVedeUtente();
     void selezioneNellaGui();
@@ -581,6 +584,29 @@ void TestFreeCAD::areeDiUnaCorsa() {
 // solid or no document. Figures by hand: a 10 x 20 x 30 body is 6,000 mm3 and 2,200 mm2,
 // scaled 2x 48,000 mm3 and 8,800 mm2. FreeCAD's selection exists only in its GUI, which
 // freecadcmd has not: it is not reached here.
+// The bridge remembers a body's volume between readings; a body edited in FreeCAD is a new
+// one, read afresh, volume and surface alike.
+void TestFreeCAD::letturaDopoUnaModifica() {
+    FreeCADInProva freecad(m_casa->path(), runtime(), QStringLiteral("modificata"));
+    QVERIFY2(freecad.pronto(), freecad.uscita().constData());
+    cad::AutomazioneFreeCAD cad;
+    FintiMessaggi messaggi;
+    messaggi.permettiAvvisi(false);
+    QVERIFY(vicino(LeggiVolume(cad, messaggi), 2));
+    QVERIFY(vicino(LeggiSuperficie(cad, messaggi), 10 * 0.6));
+
+    const QString attesi = freecad.percorsoAttesi();
+    QFile cambia(attesi + QStringLiteral(".cambia"));
+    QVERIFY(cambia.open(QIODevice::WriteOnly));
+    cambia.close();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(attesi + QStringLiteral(".cambiata")), 30000);
+
+    const double v = LeggiVolume(cad, messaggi);
+    QVERIFY2(vicino(v, 4), qPrintable(QString::number(v, 'g', 17)));
+    const double s = LeggiSuperficie(cad, messaggi);
+    QVERIFY2(vicino(s, 16 * 0.6), qPrintable(QString::number(s, 'g', 17)));
+}
+
 void TestFreeCAD::cosaVedeUtente_data() {
     QTest::addColumn<QString>("scena");
     QTest::addColumn<int>("risposta"); // the line the user takes; -1 cancels

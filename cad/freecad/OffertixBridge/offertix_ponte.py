@@ -209,6 +209,29 @@ def candidati(documento):
     return visibili or elenco
 
 
+# The last bodies measured, each beside its volume in mm3, most recent first. A body's volume
+# costs about as much as summing the areas of all its faces (1.3 s for 100,000 faces), and the
+# body's sign is needed by every reading, a surface too; the volume then surface of one part,
+# or a part read again, find it here. Each shape is held, not only its identity, so that a
+# shape freed by a recompute can never lend its address to another; two at most stay alive.
+_VOLUMI_NOTI = 2
+_volumi_noti = []
+
+
+def _volume_di(forma):
+    """The shape's volume in mm3, measured once while the shape stays the same (the same
+    geometry, placement and orientation: a recompute or a move makes another shape)."""
+    for k, (nota, volume) in enumerate(_volumi_noti):
+        if nota.isEqual(forma):
+            if k:
+                _volumi_noti.insert(0, _volumi_noti.pop(k))
+            return volume
+    volume = forma.Volume
+    _volumi_noti.insert(0, (forma, volume))
+    del _volumi_noti[_VOLUMI_NOTI:]
+    return volume
+
+
 def _orientato(solido):
     """The solid the right way out: a closed solid whose faces point inwards measures a
     negative volume and is turned over. Raises Guasto when it cannot be."""
@@ -465,7 +488,7 @@ class Connessione(QtCore.QObject):
         forma = _forma(modello)  # a copy: later edits do not reach it
         if forma is None or not forma.Solids:
             raise Guasto("il modello non ha un solido")
-        if forma.Volume < 0:
+        if _volume_di(forma) < 0:
             # Solids turned inside out, turned back; the shape's other pieces never counted.
             import Part
 
@@ -473,7 +496,7 @@ class Connessione(QtCore.QObject):
         return self._nuovo("corpo", forma)
 
     def _volume(self, richiesta):
-        return ("numero", self._oggetto(richiesta, "corpo").Volume / 1e9)
+        return ("numero", _volume_di(self._oggetto(richiesta, "corpo")) / 1e9)
 
     def _facce(self, richiesta):
         forma = self._oggetto(richiesta, "corpo")

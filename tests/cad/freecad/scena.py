@@ -180,6 +180,16 @@ def rovesciato(FreeCAD):
     return None
 
 
+def modificata(FreeCAD):
+    # A 100 x 200 x 100 box made 200 long once the test asks (see main): what a reading
+    # remembers of a body must not outlive the body.
+    doc = FreeCAD.newDocument("Modificata")
+    box = doc.addObject("Part::Box", "Box")
+    box.Length, box.Width, box.Height = 100, 200, 100
+    doc.recompute()
+    return box
+
+
 SCENE = {
     "scatola": scatola,
     "taglio": taglio,
@@ -195,6 +205,7 @@ SCENE = {
     "due_visibili": due_visibili,
     "tutti_nascosti": tutti_nascosti,
     "rovesciato": rovesciato,
+    "modificata": modificata,
 }
 
 
@@ -204,6 +215,7 @@ def main():
     import offertix_ponte
 
     modello = SCENE[os.environ["OFFERTIX_SCENA"]](FreeCAD)
+    tenuti = []  # what must live as long as the bridge serves
     atteso = {}
     if modello is not None:
         atteso = {"volume": modello.Shape.Volume, "area": modello.Shape.Area}
@@ -213,6 +225,23 @@ def main():
         with open(destinazione + ".tmp", "w") as f:
             json.dump(atteso, f)
         os.replace(destinazione + ".tmp", destinazione)
+        if os.environ["OFFERTIX_SCENA"] == "modificata":
+            # The file <attesi>.cambia asks for the edit, on FreeCAD's thread as a user's
+            # would be; <attesi>.cambiata says it is done.
+            from PySide2 import QtCore
+
+            def guarda():
+                if not os.path.exists(destinazione + ".cambia"):
+                    return
+                orologio.stop()
+                modello.Length = 200
+                modello.Document.recompute()
+                open(destinazione + ".cambiata", "w").close()
+
+            orologio = QtCore.QTimer()
+            orologio.timeout.connect(guarda)
+            orologio.start(20)
+            tenuti.append(orologio)
 
     return offertix_ponte.servi(pronto)
 

@@ -469,6 +469,38 @@ int ElencoModelli::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : NumeroColonne;
 }
 
+QList<int> ElencoModelli::righePiuLarghe() const {
+    // A number's text grows with its magnitude; a minus sign counts as one more digit.
+    const auto peso = [](double x) { return std::isnan(x) ? -1.0 : x < 0 ? -x * 10 : x; };
+    int codice = -1, descr = -1, cliente = -1, totale = -1, consuntivoPiu = -1, confermato = -1;
+    double pesoCodice = -1, pesoTotale = -1, pesoConsuntivo = -1;
+    quint32 lunghezzaDescr = 0, lunghezzaCliente = 0;
+    for (int i = 0; i < mostrati(); ++i) {
+        const int posto = m_mostrati[size_t(i)];
+        const Riga& r = m_righe[size_t(posto)];
+        if (const double p = peso(double(r.codice)); p > pesoCodice)
+            pesoCodice = p, codice = i;
+        if (r.descr.lunghezza > lunghezzaDescr || descr < 0)
+            lunghezzaDescr = r.descr.lunghezza, descr = i;
+        if (const quint32 l = clienteDi(r).lunghezza; l > lunghezzaCliente)
+            lunghezzaCliente = l, cliente = i;
+        if (const double p = peso(r.totale); p > pesoTotale)
+            pesoTotale = p, totale = i;
+        if (const double p = peso(consuntivo(posto)); p > pesoConsuntivo)
+            pesoConsuntivo = p, consuntivoPiu = i;
+        // A date with its time is longer than one without.
+        if (r.confermato != 0 &&
+            (confermato < 0 ||
+             (conOra(r.confermato) && !conOra(m_righe[size_t(m_mostrati[size_t(confermato)])].confermato))))
+            confermato = i;
+    }
+    QList<int> righe;
+    for (const int i : {codice, descr, cliente, totale, consuntivoPiu, confermato})
+        if (i >= 0 && !righe.contains(i))
+            righe << i;
+    return righe;
+}
+
 QVariant ElencoModelli::data(const QModelIndex& indice, int ruolo) const {
     if (!indice.isValid() || indice.row() >= mostrati())
         return {};

@@ -42,6 +42,11 @@ public:
     int rigaDi(qint32 codice) const;
     // The codes of the shown rows, in the shown order.
     QList<qint32> codiciMostrati() const;
+    // The shown rows whose texts are likely the widest of their columns (the longest
+    // description and customer, the amounts and codes of most digits, a confirmation with its
+    // time), found in one walk without formatting a text: with the rows on screen they are
+    // what a column must fit, without measuring every row.
+    QList<int> righePiuLarghe() const;
 
     // A text in the form the filter compares: case folded, accents dropped.
     static QString semplifica(QStringView testo);

@@ -44,6 +44,27 @@ struct Clessidra {
     ~Clessidra() { QApplication::restoreOverrideCursor(); }
 };
 
+// The register's table, which can measure chosen rows of a column as sizeHintForColumn
+// measures its rows (same options, same delegate): that one walks up to
+// resizeContentsPrecision() rows (a thousand) of a hidden view through the delegate, for every
+// column, which made most of the window's opening.
+class TabellaModelli : public QTableView {
+public:
+    using QTableView::QTableView;
+    int larghezzaRighe(int colonna, const QList<int>& righe) const {
+        ensurePolished();
+        QStyleOptionViewItem opzione;
+        initViewItemOption(&opzione);
+        int larghezza = 0;
+        for (const int riga : righe) {
+            const QModelIndex i = model()->index(riga, colonna);
+            if (i.isValid())
+                larghezza = std::max(larghezza, itemDelegateForIndex(i)->sizeHint(opzione, i).width());
+        }
+        return showGrid() ? larghezza + 1 : larghezza;
+    }
+};
+
 } // namespace
 
 frmElenco::frmElenco(Archivio& archivio, Messaggi& messaggi, QWidget* parent)
@@ -61,17 +82,26 @@ frmElenco::frmElenco(Archivio& archivio, Messaggi& messaggi, QWidget* parent)
 
 void frmElenco::adattaColonne() {
     // Each column as wide as its heading and what it shows; the description takes the rest,
-    // and the window grows, within the screen, to show the longest of them whole.
+    // and the window grows, within the screen, to show the longest of them whole. What it
+    // shows is measured on the rows a window on this screen can show at once and on the rows
+    // the model found likeliest the widest of each column: a few dozen rows through the
+    // delegate instead of a thousand per column.
     QHeaderView* testata = m_tabella->horizontalHeader();
-    const QAbstractItemView* vista = m_tabella; // QTableView hides it, QAbstractItemView offers it
+    const QRect schermo = screen()->availableGeometry();
+    QList<int> righe = m_modello->righePiuLarghe();
+    const int sulloSchermo =
+        std::min(m_modello->mostrati(),
+                 schermo.height() / std::max(1, m_tabella->verticalHeader()->defaultSectionSize()) + 1);
+    for (int r = 0; r < sulloSchermo; ++r)
+        righe << r;
+    const auto* tabella = static_cast<const TabellaModelli*>(m_tabella);
     int larghezza = 2 * m_tabella->frameWidth() + m_tabella->verticalScrollBar()->sizeHint().width();
     for (int c = 0; c < ElencoModelli::NumeroColonne; ++c) {
-        const int adatta = std::max(testata->sectionSizeHint(c), vista->sizeHintForColumn(c));
+        const int adatta = std::max(testata->sectionSizeHint(c), tabella->larghezzaRighe(c, righe));
         if (c != ElencoModelli::Descrizione)
             testata->resizeSection(c, adatta);
         larghezza += adatta;
     }
-    const QRect schermo = screen()->availableGeometry();
     const QMargins margini = layout()->contentsMargins();
     const int bordi = margini.left() + margini.right();
     resize(std::clamp(larghezza + bordi, width(), schermo.width() * 9 / 10), height());
@@ -121,7 +151,7 @@ void frmElenco::costruisci() {
     etichetta->setBuddy(m_cerca);
 
     m_modello = new ElencoModelli(this);
-    m_tabella = new QTableView(this);
+    m_tabella = new TabellaModelli(this);
     m_tabella->setObjectName(QStringLiteral("tblModelli"));
     m_tabella->setModel(m_modello);
     m_tabella->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -41,6 +41,8 @@ private slots:
     void testiInOgniForma();
     void confermatoInOgniForma_data();
     void confermatoInOgniForma();
+    void righePiuLarghe_data();
+    void righePiuLarghe();
 
 private:
     std::unique_ptr<ArchivioTemporaneo> m_db;
@@ -403,6 +405,39 @@ void TestElencoModelli::confermatoInOgniForma() {
         QCOMPARE(ordine, (QList<qint32>{3, 2, 1}));
     else
         QCOMPARE(ordine, (QList<qint32>{3, 1, 2}));
+}
+
+void TestElencoModelli::righePiuLarghe_data() {
+    QTest::addColumn<QString>("filtro");
+    QTest::addColumn<int>("ordine"); // the column sorted by, -1 for table order
+    QTest::newRow("tutti") << QString() << -1;
+    QTest::newRow("tutti per totale") << QString() << int(ElencoModelli::Totale);
+    QTest::newRow("filtrati") << QStringLiteral("coperchio") << -1;
+    QTest::newRow("nessuno") << QStringLiteral("zzz") << -1;
+}
+
+void TestElencoModelli::righePiuLarghe() {
+    // Among the rows given is, for every column, one of its longest shown texts.
+    QFETCH(QString, filtro);
+    QFETCH(int, ordine);
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    ElencoModelli m;
+    QVERIFY(!m.carica(m_db->archivio()));
+    m.filtra(filtro);
+    if (ordine >= 0)
+        m.sort(ordine, Qt::DescendingOrder);
+    const QList<int> righe = m.righePiuLarghe();
+    for (const int r : righe)
+        QVERIFY(r >= 0 && r < m.mostrati());
+    for (int c = 0; c < ElencoModelli::NumeroColonne; ++c) {
+        const auto lunghezza = [&](int r) { return m.data(m.index(r, c)).toString().size(); };
+        qsizetype tutte = 0, date = 0;
+        for (int r = 0; r < m.mostrati(); ++r)
+            tutte = std::max(tutte, lunghezza(r));
+        for (const int r : righe)
+            date = std::max(date, lunghezza(r));
+        QVERIFY2(date == tutte, qPrintable(m.headerData(c, Qt::Horizontal).toString()));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestElencoModelli)

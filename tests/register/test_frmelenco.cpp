@@ -108,6 +108,7 @@ private slots:
     void scrittureDelProgrammaSubito();
     void scrittureDiUnAltroProgramma();
     void colonneAlContenuto();
+    void colonneAlValoreLontano();
     void ricordaLeColonne();
 };
 
@@ -605,6 +606,29 @@ void TestFrmElenco::colonneAlContenuto() {
     QVERIFY(testata->sectionSize(ElencoModelli::Descrizione) > 0);
     // A shortened description keeps its end, "(copia)".
     QCOMPARE(t->textElideMode(), Qt::ElideMiddle);
+}
+
+void TestFrmElenco::colonneAlValoreLontano() {
+    // The widest customer far below what a window shows, and beyond the thousand rows a view
+    // measures of a column: its column still shows it whole.
+    ArchivioTemporaneo db;
+    for (qint32 codice = 1; codice <= 1200; ++codice)
+        QVERIFY(db.archivio().salvaModello({codice, QStringLiteral("Modello %1").arg(codice)}).ok());
+    RigaOfferta o;
+    o.codice = 1150;
+    o.cliente = QStringLiteral("Officine Meccaniche Lombarde di Precisione S.p.A. di Lumezzane");
+    o.data = QDate(2026, 3, 1);
+    QVERIFY(db.archivio().salvaOfferta(o).ok());
+    FintiMessaggi messaggi;
+    frmElenco e(db.archivio(), messaggi);
+    e.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&e));
+    QTableView* t = tabella(&e);
+    QCOMPARE(e.modello().totali(), 1200);
+    QCOMPARE(cella(&e, 1150, ElencoModelli::Cliente), o.cliente);
+    QVERIFY(t->horizontalHeader()->sectionSize(ElencoModelli::Cliente) >
+            t->fontMetrics().horizontalAdvance(o.cliente));
+    QVERIFY(e.frameGeometry().width() <= e.screen()->availableGeometry().width());
 }
 
 void TestFrmElenco::ricordaLeColonne() {

@@ -8,18 +8,21 @@ namespace offertix {
 namespace {
 
 // A quick quote's reading as a part-file reading shows itself: the hourglass, then from 0.3 s
-// the window with "Annulla", which stops the reader at once.
+// the window with "Annulla", which stops the reader at once. The window is made at the first
+// reading, not at the program's start.
 class MisuratoreConAvanzamento : public cad::MisuratoreRapido {
 public:
-    explicit MisuratoreConAvanzamento(const QString& lettore) : m_avanzamento(nullptr), m_parte(lettore) {
-        m_parte.impostaAvanzamento(&m_avanzamento);
-    }
+    explicit MisuratoreConAvanzamento(const QString& lettore) : m_parte(lettore) {}
     Esito<cad::MisureRapide> misura(const QString& file, const cad::SceltaRapida& scelta) override {
+        if (!m_avanzamento) {
+            m_avanzamento = std::make_unique<AvanzamentoLettura>(nullptr);
+            m_parte.impostaAvanzamento(m_avanzamento.get());
+        }
         return m_parte.misura(file, scelta);
     }
 
 private:
-    AvanzamentoLettura m_avanzamento;
+    std::unique_ptr<AvanzamentoLettura> m_avanzamento;
     cad::MisuratoreParte m_parte;
 };
 

@@ -19,6 +19,7 @@
 #include "bench/registrogrande.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -267,7 +268,10 @@ std::vector<Operazione> operazioni(Archivio& a, Nudo& n, NudoQt& qt, const Testi
     const auto trovaCodice = n.tieni(t.trovaCodice), massimo = n.tieni(t.massimo),
                trovaDescr = n.tieni(t.trovaDescr), aggiornaModello = n.tieni(t.aggiornaModello),
                inserisciModello = n.tieni(t.inserisciModello), salvaLav = n.tieni(t.salvaLav),
-               salvaPar = n.tieni(t.salvaPar);
+               salvaPar = n.tieni(t.salvaPar), leggiPar = n.tieni(t.leggiPar),
+               massimaModifica = n.tieni(QStringLiteral("SELECT MAX(modifica) FROM StoriaParametri")),
+               inserisciStoria = n.tieni(QStringLiteral("INSERT INTO StoriaParametri (modifica, data, utente, "
+                                                        "parametro, vecchio, nuovo) VALUES (?, ?, ?, ?, ?, ?)"));
     const QStringList colonneLav = t.colonneLav;
     const auto leggiModello = [](sqlite3_stmt* s) {
         if (sqlite3_step(s) != SQLITE_ROW)
@@ -445,9 +449,39 @@ std::vector<Operazione> operazioni(Archivio& a, Nudo& n, NudoQt& qt, const Testi
                          r.p[size_t(i)] = c * 0.5 + i;
                      return bool(a.salvaParametri(r));
                  },
+                 // The store keeps the rate history in the same transaction: the row in force is
+                 // read, and each changed rate gets its row under the change's number.
                  [=, &n](int c) {
                      if (!n.esegui("BEGIN IMMEDIATE"))
                          return false;
+                     sqlite3_stmt* l = leggiPar();
+                     if (sqlite3_step(l) != SQLITE_ROW)
+                         return false;
+                     double prima[NumeroParametri];
+                     for (int i = 0; i < NumeroParametri; ++i)
+                         prima[i] = sqlite3_column_double(l, i + 1);
+                     sqlite3_reset(l);
+                     sqlite3_stmt* m = massimaModifica();
+                     if (sqlite3_step(m) != SQLITE_ROW)
+                         return false;
+                     const int modifica = sqlite3_column_int(m, 0) + 1;
+                     sqlite3_reset(m);
+                     static const QByteArray data = QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8();
+                     static const QByteArray utente = Archivio::utenteDiSistema().toUtf8();
+                     for (int i = 0; i < NumeroParametri; ++i) {
+                         const double dopo = c * 0.5 + i;
+                         if (dopo == prima[i])
+                             continue;
+                         sqlite3_stmt* st = inserisciStoria();
+                         sqlite3_bind_int(st, 1, modifica);
+                         sqlite3_bind_text(st, 2, data.constData(), int(data.size()), SQLITE_STATIC);
+                         sqlite3_bind_text(st, 3, utente.constData(), int(utente.size()), SQLITE_STATIC);
+                         sqlite3_bind_int(st, 4, i + 1);
+                         sqlite3_bind_double(st, 5, prima[i]);
+                         sqlite3_bind_double(st, 6, dopo);
+                         if (!n.esegui(st))
+                             return false;
+                     }
                      sqlite3_stmt* s = salvaPar();
                      sqlite3_bind_int(s, 1, c);
                      for (int i = 0; i < NumeroParametri; ++i)
